@@ -1,6 +1,7 @@
 // The what-if tools beside their peers, in one run: the engine on a
 // 200-variable, 1,000-row program beside scipy's linprog (HiGHS) on the same
-// matrix, and the whole solver run on that model as a sheet; a 100 × 100
+// matrix, and the whole solver run on that model as a sheet; a two-variable
+// integer model with no integer point beside scipy's milp; a 100 × 100
 // two-variable data table; goal seek over a chain of 10,000 formulas. The
 // LibreOffice rows (its table operation and seekGoal) run through
 // python3-uno in what_if_peers.py.
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <variant>
 
 #include "median.h"
 #include "tavrinel-vizaza/app/app.h"
@@ -80,6 +82,19 @@ int main() {
     std::string cmd =
         "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/what_if_peers.py' --linprog /tmp/vizaza-what-if-lp.txt";
     if (std::system(cmd.c_str()) != 0) std::printf("linprog run failed\n");
+
+    // Every relaxation feasible, no integer point (3x + 66y = 44): the search
+    // ends at its caps.
+    {
+        const solver::Lp descent{{4.5, 4.5}, {{{0.375, 8.25}, solver::Rel::Eq, 5.5}}, {true, false}, {true, true}};
+        bool capped = false;
+        const double took = bench::median_seconds(
+            ROUNDS, [&] { capped = std::holds_alternative<solver::NodeLimit>(solver::solve_lp(descent)); });
+        std::printf("engine, integer model without an integer point: %.1f ms (%s)\n", took * 1e3,
+                    capped ? "search limit" : "other outcome");
+        cmd = "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/what_if_peers.py' --descent";
+        if (std::system(cmd.c_str()) != 0) std::printf("milp run failed\n");
+    }
 
     // The same program as a sheet: variables in row 1, each row's left side
     // a SUMPRODUCT over them, the objective another.

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The peers' side of bench-vizaza-what-if: scipy's linprog (HiGHS) on the
-engine's program (--linprog FILE), or with --office LibreOffice Calc's table
+engine's program (--linprog FILE), scipy's milp on a two-variable integer
+model without an integer point (--descent), or with --office LibreOffice Calc's table
 operation over a 100 × 100 block and seekGoal over a chain of 10,000
 formulas; medians of several rounds."""
 import os
@@ -29,6 +30,20 @@ def linprog_row(path):
 
     s = median_of(5, run)
     print("scipy linprog (HiGHS), same program: %.1f ms (optimum %.6g)" % (s * 1e3, -res.fun))
+
+
+def descent_row():
+    import numpy as np
+    from scipy.optimize import Bounds, LinearConstraint, milp
+    res = None
+
+    def run():
+        nonlocal res
+        res = milp(c=np.array([-4.5, -4.5]), constraints=LinearConstraint(np.array([[0.375, 8.25]]), 5.5, 5.5),
+                   integrality=np.array([1, 1]), bounds=Bounds([-np.inf, 0], [np.inf, np.inf]))
+
+    s = median_of(5, run)
+    print("scipy milp (HiGHS), same model: %.1f ms (%s)" % (s * 1e3, res.message))
 
 
 def office(rounds):
@@ -69,5 +84,7 @@ def office(rounds):
 if __name__ == "__main__":
     if sys.argv[1] == "--linprog":
         linprog_row(sys.argv[2])
+    elif sys.argv[1] == "--descent":
+        descent_row()
     else:
         office(int(sys.argv[2]))

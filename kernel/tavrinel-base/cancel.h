@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace tavrinel_base {
@@ -25,6 +26,14 @@ class CancelToken {
   private:
     explicit CancelToken(std::shared_ptr<std::atomic<bool>> flag) : flag_(std::move(flag)) {}
     std::shared_ptr<std::atomic<bool>> flag_;
+};
+
+// How far long work has come, written by the thread doing it and read by
+// another while it runs: units done, and the units known so far (work may
+// find more as it goes).
+struct Progress {
+    std::atomic<std::uint64_t> done{0};
+    std::atomic<std::uint64_t> total{0};
 };
 
 }  // namespace tavrinel_base

@@ -25,6 +25,7 @@ typedef struct TavrinelCancelToken TavrinelCancelToken;
 typedef struct TavrinelRecoverySnapshot TavrinelRecoverySnapshot;
 typedef struct TavrinelDoc TavrinelDoc;
 typedef struct TavrinelBook TavrinelBook;
+typedef struct TavrinelPasswordTry TavrinelPasswordTry;
 /* A snapshot is a whole handle of its own, freed with tavrinel_book_free. */
 typedef struct TavrinelBook TavrinelBookSnapshot;
 
@@ -51,6 +52,10 @@ int32_t tavrinel_abi_version(void) TAVRINEL_NOEXCEPT;
 TavrinelCancelToken* tavrinel_cancel_new(void) TAVRINEL_NOEXCEPT;
 void tavrinel_cancel_request(TavrinelCancelToken* token) TAVRINEL_NOEXCEPT;
 void tavrinel_cancel_free(TavrinelCancelToken* token) TAVRINEL_NOEXCEPT;
+/* How far the work handed the token has come, readable from any thread while
+ * it runs: units done and units known so far (a recalculation counts formulas,
+ * and may find more as it goes). Either pointer may be NULL. */
+void tavrinel_cancel_progress(const TavrinelCancelToken* token, uint64_t* done, uint64_t* total) TAVRINEL_NOEXCEPT;
 
 int tavrinel_function_count(const char* locale) TAVRINEL_NOEXCEPT;
 int tavrinel_function_info(const char* locale, int index, TavrinelFunctionInfo* out) TAVRINEL_NOEXCEPT;
@@ -435,6 +440,10 @@ int tavrinel_doc_set_picture(TavrinelDoc* doc, const TavrinelPicture* picture) T
  * or protection, -5 internal failure, -6 password, -7 save conflict, -8 cancelled. */
 int tavrinel_book_new(const char* locale, TavrinelBook** out) TAVRINEL_NOEXCEPT;
 int tavrinel_book_open(const char* path, const char* locale, TavrinelBook** out) TAVRINEL_NOEXCEPT;
+/* As tavrinel_book_open, but no formula is computed: each shows the value the
+ * file stores and waits, and the book is held (tavrinel_book_hold_recalculation)
+ * for the caller to recalculate, on a copy or on it. */
+int tavrinel_book_open_stored(const char* path, const char* locale, TavrinelBook** out) TAVRINEL_NOEXCEPT;
 void tavrinel_book_free(TavrinelBook* book) TAVRINEL_NOEXCEPT;
 TavrinelBookSnapshot* tavrinel_book_snapshot(const TavrinelBook* book) TAVRINEL_NOEXCEPT;
 int tavrinel_book_restore(TavrinelBook* book, const TavrinelBookSnapshot* snapshot) TAVRINEL_NOEXCEPT;
@@ -463,7 +472,8 @@ int tavrinel_book_cell_format(const TavrinelBook* book, uint32_t sheet, uint32_t
  * cell_format read it: a kind and number per cell, three lengths per cell (shown text,
  * input, format code) and their bytes packed in that order. The cell arrays hold every
  * cell (at most 4,000,000); the bytes are written only when all fit, their count given
- * whatever the capacity. */
+ * whatever the capacity. On a held book (tavrinel_book_hold_recalculation) a formula that
+ * waits has kind 5 and no shown text, its input and format as ever. */
 int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
                               uint32_t col2, int32_t* kinds, double* numbers, uint64_t* lengths, uint64_t cell_capacity,
                               char* bytes, uint64_t byte_capacity, uint64_t* out_bytes) TAVRINEL_NOEXCEPT;
@@ -475,6 +485,8 @@ int32_t tavrinel_book_sheet_count(const TavrinelBook* book) TAVRINEL_NOEXCEPT;
 int tavrinel_book_sheet_name(const TavrinelBook* book, uint32_t sheet, char* dst, uint64_t capacity,
                              uint64_t* length) TAVRINEL_NOEXCEPT;
 int tavrinel_book_recalculate(TavrinelBook* book) TAVRINEL_NOEXCEPT;
+/* Computes what waits unless the token is set meanwhile (-8, every formula
+ * pending again); its progress is counted into the token. */
 int tavrinel_book_recalculate_cancellable(TavrinelBook* book, const TavrinelCancelToken* token) TAVRINEL_NOEXCEPT;
 /* A block of one sheet's cells, first and last row and column included. */
 typedef struct TavrinelCellArea {
@@ -493,9 +505,26 @@ typedef struct TavrinelCellArea {
  * rules, protection, outlines, tables, sheet names and print settings). */
 int tavrinel_book_recalculate_first(TavrinelBook* book, const TavrinelCellArea* areas,
                                     uint32_t count) TAVRINEL_NOEXCEPT;
-/* 1 while formulas wait for the rest of a recalculation, 0 when none does, -1 for a
- * book not live or busy. */
+/* 1 while formulas wait for the rest of a recalculation or, held, for one, 0 when
+ * none does, -1 for a book not live or busy. */
 int32_t tavrinel_book_recalculation_waits(const TavrinelBook* book) TAVRINEL_NOEXCEPT;
+/* hold 1: the formulas that wait are left to a recalculation the caller runs
+ * elsewhere (a copy recalculated off this thread, then applied): no call computes
+ * them here; a change stores what it changes and leaves its dependents waiting too;
+ * a call that would read a waiting value is refused (-2, "значения книги ещё
+ * пересчитываются / ..."), unless the book shows stored values. Changes of cells,
+ * styles, formats, sizes, notes and links, saves (as the book stands), snapshots,
+ * restores and recalculations may run held; a snapshot of a held book is held. The
+ * hold ends by itself once nothing waits. hold 0 ends it, computing what waits. */
+int tavrinel_book_hold_recalculation(TavrinelBook* book, uint8_t hold) TAVRINEL_NOEXCEPT;
+/* on 1: reads give a waiting formula the value it holds (the file's, or the last
+ * computed), for a display that marks it (tavrinel_book_cells_waiting); on 0: the
+ * rule above. */
+int tavrinel_book_show_stored(TavrinelBook* book, uint8_t on) TAVRINEL_NOEXCEPT;
+/* One byte per cell of the rectangle, row-major: 1 where a formula waits, else 0.
+ * At most capacity bytes are written; the rectangle's cell count is the length. */
+int tavrinel_book_cells_waiting(const TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                                uint32_t col2, uint8_t* marks, uint64_t capacity, uint64_t* length) TAVRINEL_NOEXCEPT;
 
 /* Saving: flags bits 0-7 the flavour (0 workbook, 1 macro-enabled, 2 template,
  * 3 macro-enabled template), bit 8 leaves the macro project out. */
@@ -530,6 +559,20 @@ uint32_t tavrinel_book_protected_range_count(const TavrinelBook* book, uint32_t 
 int tavrinel_book_remove_protected_range(TavrinelBook* book, uint32_t sheet, uint32_t index) TAVRINEL_NOEXCEPT;
 int tavrinel_book_unlock_protected_range(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
                                          const char* password) TAVRINEL_NOEXCEPT;
+/* A password tried against a protection with the hash off the caller's thread:
+ * made at once (which: 0 the sheet's protection, 1 the workbook's, 2 the protected
+ * range at row and col), the stored form copied; a stored form no password can
+ * match (a spin count above 10,000,000, an unknown algorithm, a bad hash) is
+ * refused here with its text, never hashed. */
+int tavrinel_book_password_try(const TavrinelBook* book, uint32_t which, uint32_t sheet, uint32_t row, uint32_t col,
+                               const char* password, TavrinelPasswordTry** out) TAVRINEL_NOEXCEPT;
+/* The hash: 0 the password matches, -6 not. Enters no handle, so any thread. */
+int tavrinel_password_try_run(TavrinelPasswordTry* attempt) TAVRINEL_NOEXCEPT;
+/* Unprotects the sheet or workbook, or unlocks the range, as a matching try allows:
+ * -6 for a try that did not match or was not run, -3 when the stored form changed
+ * since the try was made. */
+int tavrinel_book_password_apply(TavrinelBook* book, const TavrinelPasswordTry* attempt) TAVRINEL_NOEXCEPT;
+void tavrinel_password_try_free(TavrinelPasswordTry* attempt) TAVRINEL_NOEXCEPT;
 
 /* Sheets. A NULL or blank name on adding takes the next free generated name;
  * the new sheet is last. Renaming strips surrounding white space. */

@@ -78,7 +78,7 @@ void add_tables(book::Workbook& workbook, std::span<const tables::TableData> tab
 }
 
 void store_cells(book::Workbook& workbook, std::size_t sheet, std::string_view sheet_name,
-                 std::span<const CellData> cells, import::Report& report) {
+                 std::span<const CellData> cells, import::Report& report, bool keep_stored) {
     const CoveredAreas covered(cells);
     // Held for this sheet alone: a sheet has few distinct relative forms.
     book::FormulaCache cache(std::size_t(1) << 28);
@@ -174,6 +174,9 @@ void store_cells(book::Workbook& workbook, std::size_t sheet, std::string_view s
         if (!message.empty()) issue(c, message, false);
     }
     flush();
+    if (!keep_stored) return;
+    for (const CellData& c : cells)
+        if (c.formula && in_grid(c.row, c.col)) workbook.keep_stored_value(sheet, c.row, c.col, c.value);
 }
 
 std::set<std::uint32_t> filter_hidden_rows(const book::Workbook& workbook, std::size_t sheet,

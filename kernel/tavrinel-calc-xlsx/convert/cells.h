@@ -47,13 +47,15 @@ bool in_grid(std::uint32_t row, std::uint32_t col);
 void add_tables(tavrinel_calc::book::Workbook& workbook, std::span<const tables::TableData> tables);
 
 // Stores the cells of sheet `sheet` by the conversion's rules and appends
-// an issue for every formula the engine does not take as stored.
+// an issue for every formula the engine does not take as stored; with
+// `keep_stored`, each pending formula shows the value the file stores.
 void store_cells(tavrinel_calc::book::Workbook& workbook, std::size_t sheet, std::string_view sheet_name,
-                 std::span<const CellData> cells, import::Report& report);
+                 std::span<const CellData> cells, import::Report& report, bool keep_stored = false);
 
 // The rows of `layout`'s hidden rows that its autofilter or a table's own
 // filter takes out, with the cells shown in the format their style gives
-// (the workbook must be calculated); none without a filter.
+// (the workbook must be calculated, or show its stored values); none
+// without a filter.
 std::set<std::uint32_t> filter_hidden_rows(const tavrinel_calc::book::Workbook& workbook, std::size_t sheet,
                                            const sheet_layout::SheetLayout& layout, std::span<const CellData> cells,
                                            std::span<const std::string> xf_formats,

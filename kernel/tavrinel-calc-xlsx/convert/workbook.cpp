@@ -8,7 +8,7 @@ namespace tavrinel_calc_xlsx {
 
 namespace book = tavrinel_calc::book;
 
-Conversion to_workbook_diagnosed(const XlsxBook& parsed) {
+Conversion to_workbook_diagnosed(const XlsxBook& parsed, Pending pending) {
     Conversion out;
     book::Workbook& wb = out.workbook;
     if (parsed.date1904) wb.set_date_system(tavrinel_calc::date::DateSystem::Date1904);
@@ -26,7 +26,8 @@ Conversion to_workbook_diagnosed(const XlsxBook& parsed) {
     convert::add_tables(wb, parsed.tables);
 
     for (std::size_t s = 0; s < parsed.sheets.size(); ++s)
-        convert::store_cells(wb, s, parsed.sheets[s].name, parsed.sheets[s].cells, out.report);
+        convert::store_cells(wb, s, parsed.sheets[s].name, parsed.sheets[s].cells, out.report,
+                             pending == Pending::Stored);
 
     auto filtered_sheet = [&](std::size_t s) {
         const SheetData& sheet = parsed.sheets[s];
@@ -35,7 +36,7 @@ Conversion to_workbook_diagnosed(const XlsxBook& parsed) {
     bool filtering = false;
     for (std::size_t s = 0; s < parsed.sheets.size(); ++s) filtering = filtering || filtered_sheet(s);
     if (!filtering) return out;
-    wb.recalc();
+    if (pending == Pending::Empty) wb.recalc();
     for (std::size_t s = 0; s < parsed.sheets.size(); ++s) {
         const SheetData& sheet = parsed.sheets[s];
         if (!filtered_sheet(s)) continue;

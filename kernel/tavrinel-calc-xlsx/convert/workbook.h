@@ -16,10 +16,15 @@ struct Conversion {
     import::Report report;
 };
 
+// What a pending formula shows until it is computed: nothing, or the value
+// the file stores for it.
+enum class Pending : std::uint8_t { Empty, Stored };
+
 // Never fails: what cannot be converted is reported or left out. Formulas
-// are left pending; the workbook is calculated here only when some sheet has
-// hidden rows and an autofilter, to tell the rows the filter hides.
-Conversion to_workbook_diagnosed(const XlsxBook& book);
+// are left pending; with empty values the workbook is calculated here only
+// when some sheet has hidden rows and an autofilter, to tell the rows the
+// filter hides, and with stored values never (the filter reads those).
+Conversion to_workbook_diagnosed(const XlsxBook& book, Pending pending = Pending::Empty);
 
 // The number-format code of every cell not shown as "General", and the
 // style of every cell whose style is not the default, by (sheet, row, col).

@@ -40,9 +40,9 @@ FormulaKind array(std::string ref) {
 struct Converted {
     book::Workbook wb;
     import::Report report;
-    explicit Converted(std::vector<CellData> cells, std::string sheet = "S") {
+    explicit Converted(std::vector<CellData> cells, std::string sheet = "S", bool keep_stored = false) {
         wb.add_sheet(sheet);
-        convert::store_cells(wb, 0, sheet, cells, report);
+        convert::store_cells(wb, 0, sheet, cells, report, keep_stored);
     }
     bool holds(std::uint32_t r, std::uint32_t c) const { return wb.sheets[0].cells.find(r, c) != nullptr; }
 };
@@ -206,6 +206,38 @@ TEST(ConvertCells, ACellGivenTwiceEndsAsItsLaterEntry) {
         EXPECT_EQ(f != nullptr, k.implicit.has_value()) << k.what;
         if (f && k.implicit) EXPECT_EQ(f->tree(0, 0)->is<ast::Expr::Implicit>(), *k.implicit) << k.what;
         EXPECT_EQ(c.wb.value(0, 0, 0), k.value) << k.what;
+    }
+}
+
+// With the stored values kept, a formula shows what the file stores until it
+// is computed, and computing gives its own value.
+TEST(ConvertCells, StoredValuesShowUntilTheFormulasAreComputed) {
+    struct Case {
+        const char* what;
+        std::vector<CellData> cells;
+        Value stored;    // before recalculation
+        Value computed;  // after
+    } cases[] = {
+        {"a number", {formula_cell(0, 0, "2*3", Value(99.0))}, Value(99.0), Value(6.0)},
+        {"a text", {formula_cell(0, 0, "\"a\"&\"b\"", Value::text("old"))}, Value::text("old"), Value::text("ab")},
+        {"nothing stored", {formula_cell(0, 0, "1+1")}, Value(), Value(2.0)},
+        {"given twice, the later entry's",
+         {formula_cell(0, 0, "1+1", Value(5.0)), formula_cell(0, 0, "2+2", Value(7.0))},
+         Value(7.0),
+         Value(4.0)},
+        {"a formula then a value",
+         {formula_cell(0, 0, "1+1", Value(5.0)), value_cell(0, 0, Value(8.0))},
+         Value(8.0),
+         Value(8.0)},
+    };
+    for (const auto& k : cases) {
+        Converted c(k.cells, "S", true);
+        EXPECT_EQ(c.wb.value(0, 0, 0), k.stored) << k.what;
+        c.wb.recalc();
+        EXPECT_EQ(c.wb.value(0, 0, 0), k.computed) << k.what;
+        // Without them the cell shows nothing until computed.
+        Converted plain(k.cells);
+        if (plain.wb.formula_at(0, 0, 0)) EXPECT_EQ(plain.wb.value(0, 0, 0), Value()) << k.what;
     }
 }
 

@@ -329,6 +329,13 @@ void Workbook::set_value(std::size_t s, std::uint32_t r, std::uint32_t c, Value 
     if (!graph.no_dependents()) changed(s, r, c);
 }
 
+void Workbook::keep_stored_value(std::size_t s, std::uint32_t r, std::uint32_t c, Value v) {
+    if (s >= sheets.size()) return;
+    Cell* cell = sheets[s].cells.find(r, c);
+    if (cell && cell->formula && cell->formula->state == FormulaState::Pending && !v.is_array())
+        cell->value = std::move(v);
+}
+
 bool Workbook::set_row_visibility(std::size_t s, std::set<std::uint32_t> hidden, std::set<std::uint32_t> filter) {
     if (s >= sheets.size()) return false;
     std::set<std::uint32_t> filtered;

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "tavrinel-base/cancel.h"
 #include "tavrinel-calc/book/memory.h"
 #include "tavrinel-calc/book/tables.h"
 #include "tavrinel-calc/format/date.h"
@@ -269,6 +270,11 @@ struct FormulaTree {
 // with formulas still pending, whose values are then stale.
 enum class RecalcStatus : std::uint8_t { Complete, Incomplete };
 
+// How far a recalculation has come, read by another thread while it runs:
+// formulas computed, and formulas its passes took up so far (a later pass
+// may add some).
+using RecalcProgress = tavrinel_base::Progress;
+
 // What a recalculation that computed a part first (`Workbook::recalc_first`)
 // left for its rest: the cells of its pass, how many of them are still
 // pending, and the work its budget had left.
@@ -319,6 +325,8 @@ class Workbook : public graph::BookView {
     graph::Graph graph;
     graph::CellSet dirty;
     std::shared_ptr<std::atomic<bool>> cancel;
+    // Counted into while a recalculation that reports its progress runs.
+    std::shared_ptr<RecalcProgress> progress;
     std::unique_ptr<eval::RangeCache> range_cache;
     // Bytes the arrays and texts of one recalculation may hold at once: the
     // evaluator's default budget (eval::ArrayBudget::BYTES, which it checks
@@ -414,7 +422,10 @@ class Workbook : public graph::BookView {
     // Whether a formula in the area waits for recalculation, so that its
     // value is not yet the computed one.
     bool pending_in(const Area& area) const;
-    bool recalc_cancellable(std::shared_ptr<std::atomic<bool>> flag);
+    // Every pending formula computed unless the flag is set meanwhile; then
+    // false, and every formula pending again. `progress`, when given, counts
+    // what is computed as it goes.
+    bool recalc_cancellable(std::shared_ptr<std::atomic<bool>> flag, std::shared_ptr<RecalcProgress> progress = {});
     void set_date_system(date::DateSystem system);
 
     // Typed input.
@@ -422,6 +433,9 @@ class Workbook : public graph::BookView {
     std::expected<void, InputError> set_input_in(std::size_t s, std::uint32_t r, std::uint32_t c, std::string_view text,
                                                  const locale::Locale& loc);
     void set_value(std::size_t s, std::uint32_t r, std::uint32_t c, Value v);
+    // The value a file stored for the formula at the cell, shown until the
+    // formula is computed; nothing for a cell without a pending formula.
+    void keep_stored_value(std::size_t s, std::uint32_t r, std::uint32_t c, Value v);
 
     // Spills.
     void clear_spill(std::size_t s, std::uint32_t ar, std::uint32_t ac, std::uint32_t rows, std::uint32_t cols);

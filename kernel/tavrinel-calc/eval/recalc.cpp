@@ -407,6 +407,7 @@ void pass_loop(void* p) {
         if (book.dirty.empty() || book.cancelled()) return done();
         Pass pass{book, book.dirty.sorted(), {}, {}, {}, {}};
         book.dirty.clear();
+        if (book.progress) book.progress->total.fetch_add(pass.batch.size(), std::memory_order_relaxed);
         if (book.range_cache) book.range_cache->clear();
         if (!pass.index() || !pass.edges()) continue;
         if (pooled(book, pass.batch.size())) {

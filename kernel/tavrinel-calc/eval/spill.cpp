@@ -52,6 +52,8 @@ bool blocked_by_cells(const book::Workbook& book, std::size_t s, std::uint32_t r
 
 void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c, Value v) {
     if (book.cancelled()) return;
+    // Stores run on the recalculation thread alone: one writer.
+    if (book.progress) book.progress->done.fetch_add(1, std::memory_order_relaxed);
     keep(v);  // the cell's result is the workbook's memory, not the evaluation's
     book::Sheet& sh = book.sheets[s];
     const book::Formula* before = book.formula_at(s, r, c);

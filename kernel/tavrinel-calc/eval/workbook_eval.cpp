@@ -86,11 +86,13 @@ bool Workbook::pending_in(const Area& a) const {
     return pending;
 }
 
-bool Workbook::recalc_cancellable(std::shared_ptr<std::atomic<bool>> flag) {
+bool Workbook::recalc_cancellable(std::shared_ptr<std::atomic<bool>> flag, std::shared_ptr<RecalcProgress> counts) {
     cancel = flag;
+    progress = std::move(counts);
     (void)eval::recalc_inner(*this, {});
     bool was_set = flag->load();
     cancel.reset();
+    progress.reset();
     if (was_set) mark_all_dirty();
     return !was_set;
 }

@@ -3,6 +3,8 @@
 // from clear to set. An operation keeps a copy of its own, so the caller may
 // free the token while the operation still polls the flag.
 
+#include <memory>
+
 #include "tavrinel-base/cancel.h"
 #include "tavrinel-ffi/tavrinel.h"
 
@@ -15,6 +17,8 @@ inline constexpr char NULL_TOKEN_TEXT[] = "книга/token NULL / null book/tok
 
 struct TavrinelCancelToken {
     tavrinel_base::CancelToken token = tavrinel_base::CancelToken::make();
+    // What the work the token was handed to reports of its progress.
+    std::shared_ptr<tavrinel_base::Progress> progress = std::make_shared<tavrinel_base::Progress>();
 
     bool is_cancelled() const { return token.cancelled(); }
     void request() const { token.cancel(); }

@@ -85,7 +85,12 @@ Inside::Inside(const void* address, Kind kind) {
         entry_ = Entry::Entered;
     }
     // Outside the lock: what a handle does on entry may take long.
-    handle_->entered();
+    if (const char* refused = handle_->entered()) {
+        handle_->owner.store(0, std::memory_order_release);
+        handle_ = nullptr;
+        entry_ = Entry::Refused;
+        refusal_ = refused;
+    }
 }
 
 Inside::~Inside() {

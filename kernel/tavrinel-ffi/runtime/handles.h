@@ -20,8 +20,9 @@ struct Handle {
     virtual ~Handle() = default;
 
     // Called on the thread that has just entered the handle alone, before
-    // its call reads anything.
-    virtual void entered() noexcept {}
+    // its call reads anything: nothing lets the call go on, a text refuses
+    // it with that message (the handle is left at once).
+    virtual const char* entered() noexcept { return nullptr; }
 
     const Kind kind;
     // The thread inside the handle, 0 while none is.
@@ -35,7 +36,8 @@ inline constexpr char BUSY_TEXT[] = "дескриптор занят други�
 // Registers a new handle under the address the caller will see.
 void add(const void* address, Handle* handle);
 
-enum class Entry : std::uint8_t { Entered, Unknown, Busy };
+// Refused: the handle turned the call away on entry (see `entered`).
+enum class Entry : std::uint8_t { Entered, Unknown, Busy, Refused };
 
 // Takes the handle at `address` out of the registry for freeing; Unknown when
 // it is not live, Busy when a thread is inside it (it then stays live).
@@ -51,10 +53,13 @@ class Inside {
 
     Entry entry() const { return entry_; }
     Handle* handle() const { return handle_; }
+    // The handle's message for a Refused entry.
+    const char* refusal() const { return refusal_; }
 
   private:
     Handle* handle_ = nullptr;
     Entry entry_ = Entry::Unknown;
+    const char* refusal_ = "";
 };
 
 // Several threads inside the live handle at `address` at once, for handles
@@ -69,6 +74,8 @@ class Shared {
 
     Entry entry() const { return entry_; }
     Handle* handle() const { return handle_; }
+    // Shared entries run no entry check, so none is refused.
+    const char* refusal() const { return ""; }
 
   private:
     Handle* handle_ = nullptr;
@@ -81,6 +88,7 @@ class Entered {
   public:
     explicit Entered(const T* address) : way_(address, T::KIND) {}
     Entry entry() const { return way_.entry(); }
+    const char* refusal() const { return way_.refusal(); }
     T& operator*() const { return *static_cast<T*>(way_.handle()); }
     T* operator->() const { return static_cast<T*>(way_.handle()); }
 

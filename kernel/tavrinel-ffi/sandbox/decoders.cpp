@@ -106,18 +106,18 @@ std::expected<DecodedDoc, DecodeFailure> decode_doc(std::span<const std::uint8_t
     return without_password(bytes, source);
 }
 
-std::expected<DecodedBook, DecodeFailure> decode_book(std::span<const std::uint8_t> bytes) {
+std::expected<DecodedBook, DecodeFailure> decode_book(std::span<const std::uint8_t> bytes, bool stored) {
     namespace xlsx = tavrinel_calc_xlsx;
     auto read = xlsx::read_xlsx(bytes);
     if (!read) return fail(UNDECODABLE, read.error().message);
     // A formula the engine would not take as stored would change on the
     // next save, so the book is refused whole rather than opened altered.
-    auto converted = xlsx::to_workbook_diagnosed(*read);
+    auto converted = xlsx::to_workbook_diagnosed(*read, stored ? xlsx::Pending::Stored : xlsx::Pending::Empty);
     if (!converted.report.empty()) return fail(UNDECODABLE, converted.report.display());
     if (converted.workbook.sheets.empty()) return fail(UNDECODABLE, std::string(message::NO_SHEETS));
     DecodedBook d;
     d.book = std::move(converted.workbook);
-    (void)tavrinel_calc::eval::recalc_inner(d.book, {});
+    if (!stored) (void)tavrinel_calc::eval::recalc_inner(d.book, {});
 
     for (const auto& [key, code] : xlsx::cell_formats(*read)) d.formats[{key.sheet, key.row, key.col}] = code;
     for (const auto& [key, style] : xlsx::cell_style_map(*read)) d.styles[{key.sheet, key.row, key.col}] = style;

@@ -45,6 +45,8 @@ inline constexpr std::string_view OOXML_DEFAULT_PASSWORD = "VelvetSweatshop";
 std::expected<DecodedDoc, DecodeFailure> decode_doc(std::span<const std::uint8_t> bytes,
                                                     std::optional<std::string_view> password, codec_kzx::Source source);
 
-std::expected<DecodedBook, DecodeFailure> decode_book(std::span<const std::uint8_t> bytes);
+// Every formula computed, or with `stored` none: each shows the value the
+// file stores, pending.
+std::expected<DecodedBook, DecodeFailure> decode_book(std::span<const std::uint8_t> bytes, bool stored = false);
 
 }  // namespace tavrinel_ffi::sandbox

@@ -174,9 +174,10 @@ Bytes handle(std::span<const std::uint8_t> payload) {
             probe_suspects(*doc);
             return encode_then_discard(Reply{reply::Doc{std::move(*doc)}});
         }
-        case 1: {
+        case 1:
+        case 4: {
             if (book_decode_hook()) book_decode_hook()(r.bytes);
-            auto book = decode_book(r.bytes);
+            auto book = decode_book(r.bytes, r.tag == 4);
             if (!book) return encode_reply(error_reply(std::move(book).error()));
             return encode_then_discard(Reply{reply::Book{std::move(*book)}});
         }

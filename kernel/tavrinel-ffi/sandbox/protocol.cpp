@@ -83,7 +83,7 @@ void Request::put(Bytes& out) const {
 
 namespace {
 
-// The tag is read as one byte, so that a tag of 4 or more is the invalid
+// The tag is read as one byte, so that a tag past the variants is the invalid
 // "variant" rather than whatever a varint reading would make of it.
 Result<std::uint8_t> variant_tag(Reader& r, std::uint8_t variants) {
     TAVRINEL_LET(tag, r.byte());
@@ -108,7 +108,7 @@ Result<std::span<const std::uint8_t>> borrowed_bytes(Reader& r) {
 
 Result<RequestView> RequestView::take(Reader& r) {
     RequestView v;
-    TAVRINEL_LET(tag, variant_tag(r, 4));
+    TAVRINEL_LET(tag, variant_tag(r, 5));
     v.tag = tag;
     if (tag == 0) {
         TAVRINEL_LET(password, tavrinel_wire::take<std::optional<std::string>>(r));
@@ -132,8 +132,10 @@ Result<Request> Request::take(Reader& r) {
             return Request{request::DecodeBook{std::move(bytes)}};
         case 2:
             return Request{request::ProbeImage{std::move(bytes)}};
-        default:
+        case 3:
             return Request{request::Job{std::move(v.name), std::move(bytes)}};
+        default:
+            return Request{request::DecodeBookStored{std::move(bytes)}};
     }
 }
 

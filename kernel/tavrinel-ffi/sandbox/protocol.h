@@ -70,10 +70,16 @@ struct Job {
     std::string name;
     Bytes payload;
 };
+// A workbook decoded without computing a formula: each shows the value the
+// file stores until the caller recalculates.
+struct DecodeBookStored {
+    Bytes bytes;
+};
 }  // namespace request
 
 struct Request {
-    std::variant<request::DecodeDoc, request::DecodeBook, request::ProbeImage, request::Job> value;
+    std::variant<request::DecodeDoc, request::DecodeBook, request::ProbeImage, request::Job, request::DecodeBookStored>
+        value;
 
     void put(Bytes& out) const;
     static tavrinel_wire::Result<Request> take(tavrinel_wire::Reader& r);

@@ -176,6 +176,8 @@ extern "C" int tavrinel_book_write_block(TavrinelBook* book, uint32_t sheet, uin
                                          uint64_t cell_count, const char* bytes, uint64_t byte_count,
                                          const TavrinelCellStyle* styles, uint64_t style_count,
                                          TavrinelBlockUndo* undo) noexcept {
+    // Stores what the block holds; its recalculation waits while held.
+    const HeldScope held;
     if ((cells == nullptr && cell_count > 0) || (bytes == nullptr && byte_count > 0) ||
         (styles == nullptr && style_count > 0) ||
         (undo != nullptr && (undo->lengths == nullptr || undo->styles == nullptr || undo->done == nullptr ||
@@ -241,7 +243,7 @@ extern "C" int tavrinel_book_write_block(TavrinelBook* book, uint32_t sheet, uin
                 }
                 if (rc != render::OK) break;
             }
-        if (stored && (flags & RECALCULATE)) b.workbook.recalc();
+        if (stored && (flags & RECALCULATE)) b.recalc_now();
         return rc;
     });
 }

@@ -20,6 +20,8 @@ using tavrinel_calc::value::Value;
 namespace date = tavrinel_calc::date;
 
 constexpr std::string_view GENERAL = "General";
+// The kind of a formula a block read gives as waiting for a held recalculation.
+constexpr std::int32_t WAITING_KIND = 5;
 // Serials from here on lie past 9999-12-31.
 constexpr double SERIAL_END = 2958466;
 // Days between the 1900 and 1904 date systems' day zero.
@@ -117,7 +119,7 @@ int set_input_impl(TavrinelBook* book, std::uint32_t sheet, std::uint32_t row, s
         auto text = text_arg(input, arg::INPUT);
         if (!text) return render::BAD_ARGUMENT;
         const int rc = store_input(b, sheet, row, col, *text);
-        if (rc == render::OK && recalculate) b.workbook.recalc();
+        if (rc == render::OK && recalculate) b.recalc_now();
         return rc;
     });
 }
@@ -143,17 +145,21 @@ using tavrinel_calc::value::Value;
 
 extern "C" int tavrinel_book_set_input(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
                                        const char* input) noexcept {
+    // Stores the input; its recalculation waits while held.
+    const HeldScope held;
     return set_input_impl(book, sheet, row, col, input, true);
 }
 
 extern "C" int tavrinel_book_set_input_deferred(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
                                                 const char* input) noexcept {
+    const HeldScope held;
     return set_input_impl(book, sheet, row, col, input, false);
 }
 
 extern "C" int tavrinel_book_cell_input(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, char* dst,
                                         uint64_t capacity, uint64_t* length) noexcept {
-    const ReadScope read = cell_read(sheet, row, col, true);
+    // A formula's input is its text, whatever it gives; any other cell's value is its own.
+    const ReadScope read = cell_read(sheet, row, col, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
         return write_text(edit_text(b, sheet, row, col), dst, capacity, length);
@@ -227,7 +233,10 @@ extern "C" int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t shee
     }
     const Rect area = normalised(row1, col1, row2, col2);
     const ReadScope read({{sheet, area.r1, area.c1, area.r2, area.c2}, true});
+    // Held, a waiting formula is given as waiting, its value not read.
+    const HeldScope held;
     return book_call(book, [&](const TavrinelBook& b) {
+        const bool marks = b.held && !b.shows_stored && b.waiting();
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         const Rect r = normalised(row1, col1, row2, col2);
         if (!cell_ok(r.r2, r.c2)) return render::BAD_ARGUMENT;
@@ -256,6 +265,22 @@ extern "C" int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t shee
         std::uint64_t k = 0;
         for (std::uint32_t row = r.r1; row <= r.r2; ++row)
             for (std::uint32_t col = r.c1; col <= r.c2; ++col, ++k) {
+                if (marks) {
+                    const tavrinel_calc::book::Formula* f = b.workbook.formula_at(sheet, row, col);
+                    if (f && f->state != tavrinel_calc::book::FormulaState::Done) {
+                        kinds[k] = WAITING_KIND;
+                        numbers[k] = 0;
+                        lengths[3 * k] = 0;
+                        const std::size_t start = packed.size();
+                        packed += edit_text_as(b, sheet, row, col, Value(), format_for(GENERAL), nullptr);
+                        lengths[3 * k + 1] = packed.size() - start;
+                        auto it = b.cell_formats.find(CellKey{sheet, row, col});
+                        const std::string_view code = it == b.cell_formats.end() ? std::string_view() : it->second;
+                        packed += code;
+                        lengths[3 * k + 2] = code.size();
+                        continue;
+                    }
+                }
                 const Value v = b.workbook.value(sheet, row, col);
                 const Value first = first_of(v);
                 value_kind(first, kinds[k], numbers[k]);
@@ -332,6 +357,8 @@ extern "C" int tavrinel_book_sheet_name(const TavrinelBook* book, uint32_t sheet
 }
 
 extern "C" int tavrinel_book_recalculate(TavrinelBook* book) noexcept {
+    // Asked of the handle itself: computes what waits, held or not.
+    const HeldScope held;
     return book_call(book, [](TavrinelBook& b) {
         b.changed();
         b.workbook.recalc();
@@ -341,6 +368,7 @@ extern "C" int tavrinel_book_recalculate(TavrinelBook* book) noexcept {
 
 extern "C" int tavrinel_book_recalculate_first(TavrinelBook* book, const TavrinelCellArea* areas,
                                                uint32_t count) noexcept {
+    const HeldScope held;
     if (areas == nullptr && count > 0) {
         render::fail(NULL_POINTER_TEXT);
         return render::BAD_ARGUMENT;
@@ -361,19 +389,21 @@ extern "C" int tavrinel_book_recalculate_first(TavrinelBook* book, const Tavrine
 
 extern "C" int32_t tavrinel_book_recalculation_waits(const TavrinelBook* book) noexcept {
     const ReadScope read = cell_read(0, 0, 0, false);
-    return book_value<int32_t>(book, -1, [](const TavrinelBook& b) { return b.workbook.rest_deferred() ? 1 : 0; });
+    return book_value<int32_t>(book, -1, [](const TavrinelBook& b) { return b.waiting() ? 1 : 0; });
 }
 
 extern "C" int tavrinel_book_recalculate_cancellable(TavrinelBook* book, const TavrinelCancelToken* token) noexcept {
+    const HeldScope held;
     if (book == nullptr || token == nullptr) {
         render::fail(cancel::NULL_TOKEN_TEXT);
         return render::BAD_ARGUMENT;
     }
-    // The flag is ours from here on: the token may be freed meanwhile.
+    // The flag and the counts are ours from here on: the token may be freed meanwhile.
     auto flag = token->share().flag();
+    auto progress = token->progress;
     return book_call(book, [&](TavrinelBook& b) {
         b.changed();
-        if (b.workbook.recalc_cancellable(flag)) return render::OK;
+        if (b.workbook.recalc_cancellable(flag, std::move(progress))) return render::OK;
         render::fail(cancel::CANCELLED_TEXT);
         return render::CANCELLED;
     });

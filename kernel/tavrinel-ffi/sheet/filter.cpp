@@ -55,7 +55,7 @@ void refresh_row_visibility(TavrinelBook& book, std::uint32_t sheet) {
         }
     if (book.workbook.set_row_visibility(sheet, std::move(hidden), std::move(filtered))) {
         book.changed();
-        book.workbook.recalc();
+        book.recalc_now();
     }
 }
 
@@ -222,7 +222,7 @@ extern "C" int tavrinel_book_set_autofilter(TavrinelBook* book, uint32_t sheet, 
                 layout->autofilter.reset();
                 wb.remove_name(DATABASE_NAME, sheet);
                 b.changed();
-                wb.recalc();
+                b.recalc_now();
                 refresh_row_visibility(b, sheet);
                 return render::OK;
             }
@@ -235,7 +235,7 @@ extern "C" int tavrinel_book_set_autofilter(TavrinelBook* book, uint32_t sheet, 
             }
             wb.set_name_hidden(DATABASE_NAME, sheet, true);
             b.changed();
-            wb.recalc();
+            b.recalc_now();
             xl::AutoFilter next;
             next.area = {r.r1, r.c1, r.r2, r.c2};
             if (layout->autofilter) {

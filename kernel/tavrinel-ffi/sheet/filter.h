@@ -38,6 +38,10 @@ int guard_first(TavrinelBook* book, std::uint32_t sheet, const sheet_protect::Ac
             render::fail(handles::BUSY_TEXT);
             return render::PANIC;
         }
+        if (in.entry() == handles::Entry::Refused) {
+            render::fail(in.refusal());
+            return render::REFUSED;
+        }
         const bool live = in.entry() == handles::Entry::Entered;
         if (live) {
             call_hook();

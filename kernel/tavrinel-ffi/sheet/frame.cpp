@@ -19,6 +19,7 @@ std::function<void()> hook;
 namespace {
 
 thread_local const CellsRead* current_read = nullptr;
+thread_local bool in_held_call = false;
 
 }  // namespace
 
@@ -32,6 +33,18 @@ ReadScope::~ReadScope() {
 
 const CellsRead* reading() {
     return current_read;
+}
+
+HeldScope::HeldScope() : outer_(in_held_call) {
+    in_held_call = true;
+}
+
+HeldScope::~HeldScope() {
+    in_held_call = outer_;
+}
+
+bool held_call() {
+    return in_held_call;
 }
 
 ReadScope cell_read(std::uint32_t sheet, std::uint32_t row, std::uint32_t col, bool values) {

@@ -67,6 +67,24 @@ class ReadScope {
 
 // The innermost ReadScope of this thread, if any.
 const CellsRead* reading();
+
+inline constexpr char HELD_TEXT[] =
+    "значения книги ещё пересчитываются / the workbook's values are still being recalculated";
+
+// Names the calls of this thread, while it lives, as ones that may run on a
+// handle whose values are held (TavrinelBook::held): they store or copy
+// what is there and read no value that waits.
+class HeldScope {
+  public:
+    HeldScope();
+    ~HeldScope();
+    HeldScope(const HeldScope&) = delete;
+    HeldScope& operator=(const HeldScope&) = delete;
+
+  private:
+    bool outer_;
+};
+bool held_call();
 // One cell's ReadScope.
 ReadScope cell_read(std::uint32_t sheet, std::uint32_t row, std::uint32_t col, bool values);
 
@@ -82,6 +100,10 @@ int on_book(Book* book, Body&& body) {
     if (in.entry() == handles::Entry::Busy) {
         render::fail(handles::BUSY_TEXT);
         return render::PANIC;
+    }
+    if (in.entry() == handles::Entry::Refused) {
+        render::fail(in.refusal());
+        return render::REFUSED;
     }
     call_hook();
     return body(*in);

@@ -99,10 +99,15 @@ using namespace tavrinel_ffi::sheet;
 
 TavrinelBook::TavrinelBook(BookParts parts) : Handle(KIND), BookParts(std::move(parts)) {}
 
-void TavrinelBook::entered() noexcept {
-    if (!workbook.rest_deferred()) return;
-    if (const tavrinel_ffi::sheet::CellsRead* read = tavrinel_ffi::sheet::reading())
-        if (!read->values || !workbook.pending_in(read->area)) return;
+const char* TavrinelBook::entered() noexcept {
+    if (held && workbook.dirty.empty()) held = false;
+    if (!waiting()) return nullptr;
+    const tavrinel_ffi::sheet::CellsRead* read = tavrinel_ffi::sheet::reading();
+    if (read && (!read->values || !workbook.pending_in(read->area))) return nullptr;
+    if (held) {
+        if (shows_stored || tavrinel_ffi::sheet::held_call()) return nullptr;
+        return tavrinel_ffi::sheet::HELD_TEXT;
+    }
     try {
         changed();
         workbook.recalc();
@@ -110,6 +115,7 @@ void TavrinelBook::entered() noexcept {
         // As a recalculation that failed in its own call: the formulas it
         // did not reach keep their old values.
     }
+    return nullptr;
 }
 
 SheetLayout* TavrinelBook::layout_of(std::uint32_t sheet) {
@@ -204,6 +210,8 @@ extern "C" void tavrinel_book_free(TavrinelBook* book) noexcept {
 }
 
 extern "C" TavrinelBookSnapshot* tavrinel_book_snapshot(const TavrinelBook* book) noexcept {
+    // A copy of a held book is held: its formulas wait as the book's do.
+    const HeldScope held;
     try {
         handles::Entered<TavrinelBook> in(book);
         if (in.entry() != handles::Entry::Entered) return nullptr;
@@ -216,6 +224,7 @@ extern "C" TavrinelBookSnapshot* tavrinel_book_snapshot(const TavrinelBook* book
 }
 
 extern "C" int tavrinel_book_restore(TavrinelBook* book, const TavrinelBookSnapshot* snapshot) noexcept {
+    const HeldScope held;
     return render::guarded([&] {
         if (book == nullptr || snapshot == nullptr) {
             render::fail(NULL_BOOK_OR_SNAPSHOT_TEXT);
@@ -229,6 +238,10 @@ extern "C" int tavrinel_book_restore(TavrinelBook* book, const TavrinelBookSnaps
         if (source.entry() == handles::Entry::Busy) {
             render::fail(handles::BUSY_TEXT);
             return render::PANIC;
+        }
+        if (source.entry() == handles::Entry::Refused) {
+            render::fail(source.refusal());
+            return render::REFUSED;
         }
         // Restoring a handle from itself leaves it as it is.
         if (book == snapshot) return render::OK;
@@ -244,6 +257,7 @@ extern "C" int tavrinel_book_restore(TavrinelBook* book, const TavrinelBookSnaps
 }
 
 extern "C" int tavrinel_book_retained_bytes(const TavrinelBook* book, uint64_t* out) noexcept {
+    const HeldScope held;
     return book_call(book, [&](const TavrinelBook& b) {
         if (out == nullptr) {
             render::fail(NULL_OUT_TEXT);

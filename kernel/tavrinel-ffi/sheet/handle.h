@@ -62,6 +62,11 @@ struct BookParts {
     std::shared_ptr<const std::vector<tavrinel_calc_xlsx::compat::Notice>> notices;
     const tavrinel_calc::locale::Locale* locale = &tavrinel_calc::locale::EN;
     saved_file::SavedFile saved_version;
+    // The pending formulas wait for a recalculation the caller runs
+    // elsewhere, on a copy: no call computes them here (a change leaves its
+    // dependents pending too) until one is asked of the handle itself. A
+    // copy of such content is held as well; the hold ends once none waits.
+    bool held = false;
 
     bool russian() const { return locale == &tavrinel_calc::locale::RU; }
 };
@@ -88,8 +93,20 @@ struct TavrinelBook : tavrinel_ffi::handles::Handle, tavrinel_ffi::sheet::BookPa
 
     // A recalculation's rest that waits is computed here, before any call
     // but a read of cells none of which waits for it (see sheet::ReadScope):
-    // nothing reads a value that is not yet the computed one.
-    void entered() noexcept override;
+    // nothing reads a value that is not yet the computed one. While `held`
+    // nothing is computed here: such a call is refused instead, unless the
+    // handle shows stored values or the call may run held (sheet::HeldScope).
+    const char* entered() noexcept override;
+
+    // Reads give a waiting formula the value it holds (the file's, or the
+    // last one computed), for a display that marks it as waiting.
+    bool shows_stored = false;
+    // Whether a formula waits: for the rest of a recalculation, or held.
+    bool waiting() const { return workbook.rest_deferred() || (held && !workbook.dirty.empty()); }
+    // The recalculation after a change, unless the values are held.
+    void recalc_now() {
+        if (!held) workbook.recalc();
+    }
 
     // The side model of a sheet, the list first lengthened to the sheet
     // count; nothing (with the message recorded) for a sheet not there.

@@ -170,6 +170,7 @@ extern "C" int tavrinel_book_comment(const TavrinelBook* book, uint32_t sheet, u
 
 extern "C" int tavrinel_book_set_comment(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
                                          const char* text, const char* author) noexcept {
+    const HeldScope held;
     return book_call(book, [&](TavrinelBook& b) {
         if (int rc = sheet_protect::guard(b, sheet, Action::allowed(merges::OBJECTS)); rc != render::OK) return rc;
         if (!cell_ok(row, col)) return render::BAD_ARGUMENT;
@@ -211,6 +212,7 @@ extern "C" int tavrinel_book_hyperlink(const TavrinelBook* book, uint32_t sheet,
 
 extern "C" int tavrinel_book_set_hyperlink(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
                                            const char* target, const char* location, const char* tooltip) noexcept {
+    const HeldScope held;
     return book_call(book, [&](TavrinelBook& b) {
         if (int rc = sheet_protect::guard(b, sheet, Action::allowed(merges::INSERT_HYPERLINKS)); rc != render::OK)
             return rc;

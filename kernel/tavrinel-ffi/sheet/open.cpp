@@ -52,13 +52,15 @@ std::expected<sandbox::DecodedBook, sandbox::DecodeFailure> sized(
     return book;
 }
 
-std::expected<sandbox::DecodedBook, sandbox::DecodeFailure> decode_any(std::span<const std::uint8_t> bytes) {
+std::expected<sandbox::DecodedBook, sandbox::DecodeFailure> decode_any(std::span<const std::uint8_t> bytes,
+                                                                       bool stored) {
     std::optional<sandbox::Reply> reply = hooked(bytes);
     if (!reply) {
-        auto outcome =
-            sandbox::run(sandbox::Request{sandbox::request::DecodeBook{sandbox::Bytes(bytes.begin(), bytes.end())}});
+        sandbox::Bytes copy(bytes.begin(), bytes.end());
+        auto outcome = sandbox::run(stored ? sandbox::Request{sandbox::request::DecodeBookStored{std::move(copy)}}
+                                           : sandbox::Request{sandbox::request::DecodeBook{std::move(copy)}});
         if (!outcome) return std::unexpected(std::move(outcome).error());
-        if (std::holds_alternative<sandbox::InProcess>(*outcome)) return sandbox::decode_book(bytes);
+        if (std::holds_alternative<sandbox::InProcess>(*outcome)) return sandbox::decode_book(bytes, stored);
         reply = std::move(std::get<sandbox::Reply>(*outcome));
     }
     if (auto* e = std::get_if<sandbox::reply::Error>(&reply->value))
@@ -71,8 +73,8 @@ std::expected<sandbox::DecodedBook, sandbox::DecodeFailure> decode_any(std::span
 
 }  // namespace
 
-std::expected<sandbox::DecodedBook, sandbox::DecodeFailure> decode(std::span<const std::uint8_t> bytes) {
-    return sized(decode_any(bytes));
+std::expected<sandbox::DecodedBook, sandbox::DecodeFailure> decode(std::span<const std::uint8_t> bytes, bool stored) {
+    return sized(decode_any(bytes, stored));
 }
 
 }  // namespace tavrinel_ffi::sheet
@@ -80,7 +82,9 @@ std::expected<sandbox::DecodedBook, sandbox::DecodeFailure> decode(std::span<con
 using namespace tavrinel_ffi;
 using namespace tavrinel_ffi::sheet;
 
-extern "C" int tavrinel_book_open(const char* path, const char* locale, TavrinelBook** out) noexcept {
+namespace {
+
+int open_book(const char* path, const char* locale, TavrinelBook** out, bool stored) {
     return render::guarded([&] {
         if (out == nullptr) {
             render::fail(NULL_OUT_TEXT);
@@ -102,17 +106,28 @@ extern "C" int tavrinel_book_open(const char* path, const char* locale, Tavrinel
             render::fail(context + ": " + read.error().text);
             return render::IO_FAILED;
         }
-        auto decoded = decode(read->bytes);
+        auto decoded = decode(read->bytes, stored);
         if (!decoded) {
             render::fail(context + ": " + decoded.error().message);
             return static_cast<int>(decoded.error().code);
         }
         read->bytes = {};
         TavrinelBook book(parts_from(std::move(*decoded), chosen, std::move(read->file)));
+        book.held = stored;
         // The engine learns at once which hidden rows the filters hide.
         for (std::uint32_t s = 0; s < book.workbook.sheets.size(); ++s) refresh_row_visibility(book, s);
         *out = publish(std::move(static_cast<BookParts&>(book)));
         sandbox::return_freed_memory();
         return render::OK;
     });
+}
+
+}  // namespace
+
+extern "C" int tavrinel_book_open(const char* path, const char* locale, TavrinelBook** out) noexcept {
+    return open_book(path, locale, out, false);
+}
+
+extern "C" int tavrinel_book_open_stored(const char* path, const char* locale, TavrinelBook** out) noexcept {
+    return open_book(path, locale, out, true);
 }

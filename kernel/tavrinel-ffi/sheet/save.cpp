@@ -60,6 +60,10 @@ int save_xlsx(const TavrinelBook* book, const char* path, bool recovery, std::op
             render::fail(handles::BUSY_TEXT);
             return render::PANIC;
         }
+        if (in.entry() == handles::Entry::Refused) {
+            render::fail(in.refusal());
+            return render::REFUSED;
+        }
         auto where = path_arg(path);
         if (!where) return render::BAD_ARGUMENT;
         call_hook();
@@ -88,6 +92,9 @@ using namespace tavrinel_ffi;
 using namespace tavrinel_ffi::sheet;
 
 extern "C" int tavrinel_book_save_as(TavrinelBook* book, const char* path, uint32_t flags) noexcept {
+    // A held book is written as it stands: the workbook part asks for a full
+    // recalculation on load, as every save does.
+    const HeldScope held;
     if ((flags & ~NO_MACROS_BIT_VALUE) > 3) {
         render::fail("вид книги " + std::to_string(flags) + " / bad flavour");
         return render::BAD_ARGUMENT;
@@ -97,10 +104,12 @@ extern "C" int tavrinel_book_save_as(TavrinelBook* book, const char* path, uint3
 }
 
 extern "C" int tavrinel_book_save_xlsx(TavrinelBook* book, const char* path) noexcept {
+    const HeldScope held;
     return save_xlsx(book, path, false, std::nullopt, MacroChoice::Unspecified);
 }
 
 extern "C" int tavrinel_book_save_recovery_xlsx(const TavrinelBook* book, const char* path) noexcept {
+    const HeldScope held;
     return save_xlsx(book, path, true, std::nullopt, MacroChoice::Unspecified);
 }
 

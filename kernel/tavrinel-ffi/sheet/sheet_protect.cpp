@@ -2,7 +2,11 @@
 #include "tavrinel-ffi/sheet/sheet_protect.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "tavrinel-calc-xlsx/sheet/protect.h"
 #include "tavrinel-cipher/encodings/base64.h"
@@ -383,4 +387,153 @@ extern "C" int32_t tavrinel_book_cell_edit_state(const TavrinelBook* book, uint3
     } catch (...) {
         return 0;
     }
+}
+
+// A password tried off the window thread: the stored form copied when it is
+// made, the hash run without the book, the change made only if the stored
+// form is still the one tried.
+struct TavrinelPasswordTry {
+    std::uint32_t which = 0;
+    std::uint32_t sheet = 0;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    protect::Password stored;
+    std::string typed;
+    // 1 not run yet, 0 the password matches, -6 it does not.
+    std::atomic<int> result{1};
+
+    TavrinelPasswordTry() = default;
+    TavrinelPasswordTry(const TavrinelPasswordTry&) = delete;
+    TavrinelPasswordTry& operator=(const TavrinelPasswordTry&) = delete;
+    ~TavrinelPasswordTry() {
+        // The typed password does not outlive the try.
+        volatile char* p = typed.data();
+        for (std::size_t i = 0; i < typed.size(); ++i) p[i] = 0;
+    }
+};
+
+namespace {
+
+constexpr std::uint32_t TRY_SHEET = 0, TRY_WORKBOOK = 1, TRY_RANGE = 2;
+constexpr char TRY_KIND_TEXT[] = "вид проверки пароля / password check kind";
+constexpr char TRY_CHANGED_TEXT[] =
+    "Защита изменилась, пока проверялся пароль: повторите / the protection changed while the password was checked";
+
+// The stored password a try is made against, or none (the message
+// recorded); an empty one where nothing is protected.
+std::optional<protect::Password> stored_password(const TavrinelBook& b, std::uint32_t which, std::uint32_t sheet,
+                                                 std::uint32_t row, std::uint32_t col) {
+    if (which == TRY_WORKBOOK) {
+        if (!b.passthrough || !b.passthrough->protection) return protect::Password{};
+        return b.passthrough->protection->workbook_password;
+    }
+    if (which != TRY_SHEET && which != TRY_RANGE) {
+        render::fail(TRY_KIND_TEXT);
+        return std::nullopt;
+    }
+    if (!sheet_ok(b, sheet)) return std::nullopt;
+    const SheetLayout* layout = b.layout_at(sheet);
+    if (which == TRY_SHEET) {
+        if (layout == nullptr || !layout->sheet_protection || !layout->sheet_protection->sheet)
+            return protect::Password{};
+        return layout->sheet_protection->password;
+    }
+    if (layout != nullptr)
+        for (const auto& range : layout->protected_ranges)
+            if (range.contains(row, col)) return range.password;
+    render::fail(NOT_IN_RANGE_TEXT);
+    return std::nullopt;
+}
+
+}  // namespace
+
+extern "C" int tavrinel_book_password_try(const TavrinelBook* book, uint32_t which, uint32_t sheet, uint32_t row,
+                                          uint32_t col, const char* password, TavrinelPasswordTry** out) noexcept {
+    return render::guarded([&] {
+        if (out == nullptr) {
+            render::fail(NULL_OUT_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        *out = nullptr;
+        auto typed = text_arg(password, arg::PASSWORD);
+        if (!typed) return render::BAD_ARGUMENT;
+        // Side models only: no value.
+        const ReadScope read = cell_read(0, 0, 0, false);
+        return book_call(book, [&](const TavrinelBook& b) {
+            auto stored = stored_password(b, which, sheet, row, col);
+            if (!stored) return render::BAD_ARGUMENT;
+            // A stored form no password could match is refused here, never hashed.
+            if (stored->hash)
+                if (const char* fault = damage(*stored->hash)) {
+                    render::fail(fault);
+                    return render::BAD_ARGUMENT;
+                }
+            auto made = std::make_unique<TavrinelPasswordTry>();
+            made->which = which;
+            made->sheet = sheet;
+            made->row = row;
+            made->col = col;
+            made->stored = std::move(*stored);
+            made->typed = std::string(*typed);
+            *out = made.release();
+            return render::OK;
+        });
+    });
+}
+
+extern "C" int tavrinel_password_try_run(TavrinelPasswordTry* attempt) noexcept {
+    return render::guarded([&] {
+        if (attempt == nullptr) {
+            render::fail(NULL_POINTER_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        const int result = attempt->stored.verify(attempt->typed) ? render::OK : render::PASSWORD;
+        attempt->result.store(result, std::memory_order_release);
+        if (result != render::OK) render::fail(WRONG_PASSWORD_TEXT);
+        return result;
+    });
+}
+
+extern "C" int tavrinel_book_password_apply(TavrinelBook* book, const TavrinelPasswordTry* attempt) noexcept {
+    return render::guarded([&] {
+        if (attempt == nullptr) {
+            render::fail(NULL_POINTER_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        return on_book(book, [&](TavrinelBook& b) {
+            auto now = stored_password(b, attempt->which, attempt->sheet, attempt->row, attempt->col);
+            if (!now) return render::BAD_ARGUMENT;
+            if (!(*now == attempt->stored)) {
+                render::fail(TRY_CHANGED_TEXT);
+                return render::BAD_ARGUMENT;
+            }
+            if (attempt->result.load(std::memory_order_acquire) != render::OK) {
+                render::fail(WRONG_PASSWORD_TEXT);
+                return render::PASSWORD;
+            }
+            if (attempt->which == TRY_WORKBOOK) {
+                if (b.passthrough && b.passthrough->protection) b.own_passthrough().protection.reset();
+                return render::OK;
+            }
+            SheetLayout* layout = b.layout_of(attempt->sheet);
+            if (layout == nullptr) return render::BAD_ARGUMENT;
+            if (attempt->which == TRY_SHEET) {
+                if (layout->sheet_protection && layout->sheet_protection->sheet) {
+                    layout->sheet_protection.reset();
+                    layout->raw.protection.reset();
+                }
+                return render::OK;
+            }
+            for (auto& range : layout->protected_ranges)
+                if (range.contains(attempt->row, attempt->col)) {
+                    range.unlocked = true;
+                    break;
+                }
+            return render::OK;
+        });
+    });
+}
+
+extern "C" void tavrinel_password_try_free(TavrinelPasswordTry* attempt) noexcept {
+    delete attempt;
 }

@@ -362,6 +362,10 @@ extern "C" int tavrinel_book_validation_count(const TavrinelBook* book, uint32_t
         render::fail(handles::BUSY_TEXT);
         return 0;
     }
+    if (in.entry() == handles::Entry::Refused) {
+        render::fail(in.refusal());
+        return 0;
+    }
     if (!sheet_ok(*in, sheet)) return 0;
     const SheetLayout* layout = in->layout_at(sheet);
     return layout ? int(std::min<std::size_t>(layout->validations.size(), INT32_MAX)) : 0;
@@ -493,10 +497,16 @@ extern "C" int tavrinel_book_validate_input(TavrinelBook* book, uint32_t sheet, 
         if (!cell_ok(row, col)) return render::BAD_ARGUMENT;
         auto entry = text_arg(text, arg::INPUT);
         if (!entry) return render::BAD_ARGUMENT;
+        // A cell without a rule reads nothing; a rule's bounds may read what waits.
+        const HeldScope held;
         return on_book(book, [&](TavrinelBook& b) {
             SheetLayout* layout = b.layout_of(sheet);
             if (layout == nullptr) return render::BAD_ARGUMENT;
             const Validation* rule = rule_at(layout, row, col, false);
+            if (rule && b.held && b.waiting()) {
+                render::fail(HELD_TEXT);
+                return render::REFUSED;
+            }
             const bool good = entry_passes(b, sheet, row, col, rule, *entry);
             *ok = good ? 1 : 0;
             std::string said;

@@ -90,7 +90,7 @@ int transact(TavrinelBook& book, const std::function<Stores(const TavrinelBook&)
     book.cell_formats.swap(next.formats);
     book.cell_styles.swap(next.styles);
     book.layouts.swap(next.layouts);
-    if (recalculate) book.workbook.recalc();
+    if (recalculate) book.recalc_now();
     return render::OK;
 }
 

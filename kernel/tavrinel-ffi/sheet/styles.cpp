@@ -217,6 +217,7 @@ extern "C" int tavrinel_book_range_styles(const TavrinelBook* book, uint32_t she
 
 extern "C" int tavrinel_book_set_cell_style(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1,
                                             uint32_t row2, uint32_t col2, const TavrinelCellStyle* style) noexcept {
+    const HeldScope held;
     return book_call(book, [&](TavrinelBook& b) {
         if (int rc = sheet_protect::guard(b, sheet, Action::allowed(styles::FORMAT_CELLS)); rc != render::OK) return rc;
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
@@ -243,6 +244,7 @@ extern "C" int tavrinel_book_set_cell_style(TavrinelBook* book, uint32_t sheet, 
 
 extern "C" int tavrinel_book_set_format(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
                                         const char* code) noexcept {
+    const HeldScope held;
     return book_call(book, [&](TavrinelBook& b) {
         if (int rc = sheet_protect::guard(b, sheet, Action::allowed(styles::FORMAT_CELLS)); rc != render::OK) return rc;
         if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
@@ -346,6 +348,7 @@ int set_sizes(TavrinelBook* book, std::uint32_t sheet, std::uint32_t a, std::uin
 
 extern "C" int tavrinel_book_set_col_width(TavrinelBook* book, uint32_t sheet, uint32_t col1, uint32_t col2,
                                            double width) noexcept {
+    const HeldScope held;
     return set_sizes(book, sheet, col1, col2, width, false,
                      [](SheetLayout& l, std::uint32_t lo, std::uint32_t hi, double w) {
                          if (w < 0) return drop_band(l.col_widths, lo, hi);
@@ -355,6 +358,7 @@ extern "C" int tavrinel_book_set_col_width(TavrinelBook* book, uint32_t sheet, u
 
 extern "C" int tavrinel_book_set_row_height(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t row2,
                                             double height) noexcept {
+    const HeldScope held;
     return set_sizes(book, sheet, row1, row2, height, true,
                      [](SheetLayout& l, std::uint32_t lo, std::uint32_t hi, double h) {
                          if (h < 0) return drop_band(l.custom_row_heights, lo, hi);
@@ -405,6 +409,7 @@ extern "C" int tavrinel_book_set_gridlines(TavrinelBook* book, uint32_t sheet, u
 }
 
 extern "C" int tavrinel_book_set_freeze(TavrinelBook* book, uint32_t sheet, uint32_t rows, uint32_t cols) noexcept {
+    const HeldScope held;
     if (rows >= MAX_ROWS || cols >= MAX_COLS) {
         render::fail("закрепление вне листа / freeze out of the sheet");
         return render::BAD_ARGUMENT;

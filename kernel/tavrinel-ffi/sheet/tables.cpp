@@ -169,7 +169,7 @@ int totals_on(TavrinelBook& b, std::uint32_t index) {
         b.workbook.set_value(sheet, row, t.area.col1, Value::text(label));
         look_of(b, t).totals[0].second = label;
     }
-    b.workbook.recalc();
+    b.recalc_now();
     return render::OK;
 }
 
@@ -184,7 +184,7 @@ int totals_off(TavrinelBook& b, std::uint32_t index) {
         if (auto it = looks.find(look_key(t.name)); it != looks.end()) it->second.totals.clear();
     }
     b.workbook.add_table(std::move(t));
-    b.workbook.recalc();
+    b.recalc_now();
     return render::OK;
 }
 
@@ -397,7 +397,7 @@ extern "C" int tavrinel_book_set_table_total_fn(TavrinelBook* book, uint32_t ind
         if (b.layout_of(std::uint32_t(t.sheet)) == nullptr) return render::BAD_ARGUMENT;
         return all_or_nothing(b, [&] {
             if (int rc = put_total(b, index, column, code); rc != render::OK) return rc;
-            b.workbook.recalc();
+            b.recalc_now();
             return render::OK;
         });
     });

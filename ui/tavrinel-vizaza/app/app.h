@@ -29,6 +29,7 @@
 #include "tavrinel-vizaza/app/audit/eval_formula.h"
 #include "tavrinel-vizaza/app/audit/trace.h"
 #include "tavrinel-vizaza/app/bulk/bulk.h"
+#include "tavrinel-vizaza/app/bulk/recalc.h"
 #include "tavrinel-vizaza/app/cells/copy_paste.h"
 #include "tavrinel-vizaza/app/cells/custom_lists.h"
 #include "tavrinel-vizaza/app/cells/fill.h"
@@ -309,6 +310,8 @@ struct SelStats {
     std::uint64_t count = 0;
     std::uint64_t numbers = 0;
     double sum = 0;
+    // A formula of the selection waits for the recalculation: nothing is counted.
+    bool waiting = false;
 };
 
 // The sort actions: the two orders, the sort dialog, removing duplicates.
@@ -445,10 +448,18 @@ struct App {
     // protection change (no step records one), a template once generated.
     void clear_history();
     std::optional<BulkJob> bulk_job;
+    // The recalculation off the window thread (app/bulk/recalc.cpp); the
+    // book and state a stop was made at, which it holds until the book
+    // changes; a command that reads values, run once nothing waits.
+    std::optional<RecalcJob> recalc_job;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> recalc_stopped;
+    std::optional<Cmd> after_recalc;
     // Reaches the window from the job's thread when it ends.
     std::function<void()> wake;
     // Jobs start held until the shell releases them (pictures of a job).
     bool hold_jobs = false;
+    // Recalculations start held until released (tests of what waits).
+    bool hold_recalc = false;
     std::optional<PasteMark> paste_mark;
     std::optional<FillMark> fill_mark;
 
@@ -535,6 +546,17 @@ struct App {
     std::optional<std::string> start_bulk_edits(std::string default_name, Preparer prepare, bool all_or_nothing = false,
                                                 BulkJob::Kind kind = BulkJob::Kind::Edits);
     bool poll_bulk(std::uint64_t at);
+    // Whether formulas wait for the recalculation off the window thread.
+    bool values_wait() const;
+    // At the start of every frame: a finished copy taken back, a stale one
+    // stopped, a new one started while values wait, a waiting command run.
+    void poll_recalc(Requests& requests);
+    bool start_recalc();
+    bool take_recalc();
+    void stop_recalc();
+    void restart_recalc();
+    // A just-opened book's recalculation waited for, at most `ms`.
+    void await_recalc(std::uint64_t ms);
     // The paste at once, as one step named "Вставка" unless a name is pending.
     std::optional<std::string> paste_interactive(std::string_view text);
     std::optional<std::string> start_bulk_paste(std::string_view text);
@@ -859,8 +881,13 @@ struct App {
                                                               std::string_view input_text);
     void open_solver();
     std::expected<SolveOutcome, std::string> solve(const solver::SolverModel& model, const solver::Limits& limits = {});
-    // "Найти решение": the result screen, or the error as a notice.
+    // The search's point written as one whole-workbook step, and the result screen's texts.
+    std::expected<SolveOutcome, std::string> write_solution(const book::Prepared& prepared, book::Searched searched);
+    // "Найти решение": the model checked here, the search a background job
+    // on a copy with its progress and stop; the result screen, or the error
+    // as a notice, when it ends (`apply_solver_search`).
     void solver_find();
+    bool apply_solver_search(SolverSearch& found);
     // The result screen's end: an undo unless the solution is kept.
     void close_solver_result(bool ok);
 
@@ -978,10 +1005,6 @@ struct App {
     // The cells this frame's panes show, which the book computes first after
     // an input the next frame commits.
     std::vector<TavrinelCellArea> view_areas;
-    // The frame that first ended while a recalculation's rest waited: the
-    // frame after it paints from the cells computed first, the next one
-    // computes the rest.
-    std::optional<std::uint64_t> rest_frame;
     struct FindBar {
         edit::Editor query;
         edit::Editor replacement;
@@ -1059,6 +1082,7 @@ struct App {
     std::optional<validation::LinkDialog> link_dialog;
     std::optional<notes::NoteEditor> note_editor;
     std::optional<protect::ProtectDialog> protect_dialog;
+    std::optional<protect::PasswordCheck> password_check;
     std::optional<protect::RangesDialog> ranges_dialog;
     std::optional<protect::ProtectNotice> protect_notice;
     void open_validation_dialog();
@@ -1093,6 +1117,10 @@ struct App {
     std::optional<std::string> unprotect_workbook(std::string_view password);
     std::optional<std::string> protection_changed(book::Result<> done, bool sheet);
     protect::Outcome confirm_protect(protect::ProtectDialog& dialog);
+    // A password to unprotect or unlock with checked off the window thread;
+    // its answer taken when it comes (at the start of every frame).
+    void start_password_check(protect::ProtectDialog& dialog);
+    bool poll_password_check();
     void add_listed_range(protect::RangesDialog& dialog);
     void remove_listed_range(protect::RangesDialog& dialog, std::uint32_t index);
     // Closes a cell editor the protection forbids: the card, or the
@@ -1450,6 +1478,8 @@ struct App {
         std::vector<grid::Range> areas;
         std::uint32_t sheet = 0;
         std::uint64_t revision = 0;
+        // The book's state: a recalculation changes values without an edit.
+        std::pair<std::uint64_t, std::uint64_t> book{0, 0};
         SelStats stats;
     };
     std::optional<StatsCache> stats_cache;

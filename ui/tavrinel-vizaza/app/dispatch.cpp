@@ -544,6 +544,21 @@ struct Handlers {
 
 }  // namespace
 
+namespace {
+
+// What runs while formulas wait for the recalculation off the window
+// thread: it reads no value (saving writes the book as it stands, undo
+// puts back what a step holds) or only moves the view.
+bool runs_while_values_wait(const Cmd& command) {
+    return std::holds_alternative<cmd::Save>(command) || std::holds_alternative<cmd::SaveAs>(command) ||
+           std::holds_alternative<cmd::Close>(command) || std::holds_alternative<cmd::Undo>(command) ||
+           std::holds_alternative<cmd::Redo>(command) || std::holds_alternative<cmd::ZoomBy>(command) ||
+           std::holds_alternative<cmd::NewBook>(command) || std::holds_alternative<cmd::Open>(command) ||
+           std::holds_alternative<cmd::ExpandFormulaBar>(command);
+}
+
+}  // namespace
+
 void App::run(const Cmd& command, Requests& requests) {
     const std::uint8_t tag = command.tag();
     if (bulk_job) {
@@ -552,6 +567,14 @@ void App::run(const Cmd& command, Requests& requests) {
             bulk_job->close_after = true;
             bulk_job->cancel->request();
         }
+        requests.repaint = true;
+        return;
+    }
+    if (values_wait() && !runs_while_values_wait(command)) {
+        // It reads what the recalculation computes: it runs once that has
+        // ended, the card showing meanwhile; a stopped one starts again.
+        after_recalc = command;
+        if (recalc_stopped) restart_recalc();
         requests.repaint = true;
         return;
     }

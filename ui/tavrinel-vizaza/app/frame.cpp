@@ -63,6 +63,8 @@ const std::array<Theme, 3> PALETTES = {
 
 // The scroll-bar strips right of and under the panes.
 constexpr float BAR_STRIP = 12;
+// How often the recalculation's progress is drawn while it runs.
+constexpr std::uint64_t RECALC_REDRAW_MS = 250;
 
 // The grid rectangle: the area less the bar strips and the gutters.
 std::pair<Box, Box> grid_boxes(const App& app, const Pass& pass) {
@@ -271,15 +273,16 @@ Requests run_frame(App& app, Ui& outer, const Plan& plan) {
     ++app.frames;
     // What the last frame showed is what an input of this one computes first.
     app.book.show_first(std::exchange(app.view_areas, {}));
-    if (app.rest_frame && app.frames > *app.rest_frame + 1) {
-        app.rest_frame.reset();
-        if (auto done = app.book.finish_recalculation(); !done) app.say(done.error(), true);
-    }
+    app.poll_recalc(requests);
+    if (app.poll_password_check()) requests.repaint = true;
 
     // A finished spelling reply (still to come) and the background job
-    // come first; while a job runs its overlay is the whole frame.
+    // come first; while a job runs, or a command waits for the
+    // recalculation, its card is the whole frame.
     if (app.bulk_job) {
         bulk_frame(app, pass);
+    } else if (app.after_recalc) {
+        recalc_frame(app, pass);
     } else {
         if (!app.extra_areas.empty() && !(app.areas_origin == app.anchor)) app.extra_areas.clear();
         if (app.edit_revision != app.cycles_revision) app.check_cycles_after_edits();
@@ -326,13 +329,9 @@ void end_of_frame(App& app, Pass& pass) {
         return;
     }
     app.autosave_step(pass.requests);
-    // The rest of a recalculation, then one more frame.
-    if (app.book.recalculation_waits()) {
-        if (!app.rest_frame) app.rest_frame = app.frames;
-        pass.requests.repaint = true;
-    } else {
-        app.rest_frame.reset();
-    }
+    // The recalculation's progress a few times a second; its end wakes the window.
+    if (app.recalc_job) wake_within(pass.requests, RECALC_REDRAW_MS);
+    if (app.password_check) wake_within(pass.requests, RECALC_REDRAW_MS);
     if (app.notice && app.notice->expires != NEVER) {
         const std::uint64_t e = app.notice->expires;
         wake_within(pass.requests, e > app.now ? e - app.now + 10 : 10);

@@ -106,6 +106,9 @@ void end_of_frame(App& app, Pass& pass);
 // The background job's frame (app/bulk_overlay.cpp): only its card, the
 // window takes no input, and the job is polled.
 void bulk_frame(App& app, Pass& pass);
+// The same card while a command waits for the recalculation off the window
+// thread (app/bulk/recalc.h): its progress, and the stop that drops the command.
+void recalc_frame(App& app, Pass& pass);
 
 // The overlay card's place in a window of this size.
 tavrinel_ui::geom::Rect bulk_card(const tavrinel_ui::geom::Rect& window);

@@ -169,6 +169,8 @@ class Cancel {
     }
     bool requested() const { return set_.load(); }
     const TavrinelCancelToken* token() const { return token_; }
+    // The flag itself, for loops that take a pointer to poll.
+    const std::atomic<bool>& flag() const { return set_; }
 
   private:
     std::atomic<bool> set_{false};

@@ -79,6 +79,9 @@ std::string Book::input(std::uint32_t sheet, std::uint32_t row, std::uint32_t co
 
 namespace {
 
+// The kind the kernel gives a block's formula that waits for a held recalculation.
+constexpr std::int32_t WAITING_KIND = 5;
+
 CellValue value_of(std::int32_t kind, double number) {
     switch (kind) {
         case 1:
@@ -151,6 +154,7 @@ std::vector<CellRead> Book::range_cells(std::uint32_t sheet, std::uint32_t row1,
     std::size_t at = 0;
     for (std::size_t k = 0; k < out.size(); ++k) {
         out[k].value = value_of(kinds[k], numbers[k]);
+        out[k].waiting = kinds[k] == WAITING_KIND;
         out[k].text = piece(at, lengths[3 * k]);
         out[k].input = piece(at, lengths[3 * k + 1]);
         std::string code = piece(at, lengths[3 * k + 2]);

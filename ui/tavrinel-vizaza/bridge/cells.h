@@ -28,6 +28,9 @@ using CellValue = std::variant<EmptyValue, double, TextValue, bool, ErrorValue>;
 struct CellRead {
     CellValue value;
     std::string text, input, format;
+    // A formula whose value waits for the background recalculation: no
+    // value or text is given, its input and format are.
+    bool waiting = false;
 };
 
 struct Border {

@@ -97,18 +97,35 @@ Result<Book> Book::make(std::string_view locale) {
     return Book(handle);
 }
 
-Result<Book> Book::open(std::string_view path, std::string_view locale) {
+namespace {
+
+Result<TavrinelBook*> open_handle(std::string_view path, std::string_view locale, bool stored) {
     auto p = c_string(path);
     if (!p) return std::unexpected(p.error());
     auto l = c_string(locale);
     if (!l) return std::unexpected(l.error());
     TavrinelBook* handle = nullptr;
-    if (kernel().open(p->c_str(), l->c_str(), &handle) != 0 || !handle) {
+    const auto call = stored ? kernel().open_stored : kernel().open;
+    if (call(p->c_str(), l->c_str(), &handle) != 0 || !handle) {
         std::string text = last_error();
         if (handle) kernel().free(handle);
         return std::unexpected(std::move(text));
     }
-    return Book(handle);
+    return handle;
+}
+
+}  // namespace
+
+Result<Book> Book::open(std::string_view path, std::string_view locale) {
+    auto handle = open_handle(path, locale, false);
+    if (!handle) return std::unexpected(std::move(handle.error()));
+    return Book(*handle);
+}
+
+Result<Book> Book::open_stored(std::string_view path, std::string_view locale) {
+    auto handle = open_handle(path, locale, true);
+    if (!handle) return std::unexpected(std::move(handle.error()));
+    return Book(*handle);
 }
 
 Book Book::from_background(TavrinelBook* handle) {
@@ -251,6 +268,8 @@ Result<> Book::end_batch(bool prior, const TavrinelCancelToken* cancel) {
     if (!pending_recalc_) return {};
     pending_recalc_ = false;
     invalidate();
+    // Values wait already: this batch's recalculation goes with theirs, off the thread.
+    if (recalculation_waits()) return hold();
     int status = 0;
     if (cancel) {
         status = kernel().recalculate_cancellable(handle_, cancel);
@@ -261,6 +280,8 @@ Result<> Book::end_batch(bool prior, const TavrinelCancelToken* cancel) {
         status = kernel().recalculate(handle_);
     }
     if (status != 0) return std::unexpected(last_error());
+    // The cells on screen are computed; the rest goes to a copy.
+    if (recalculation_waits()) return hold();
     return {};
 }
 
@@ -268,11 +289,34 @@ bool Book::recalculation_waits() const {
     return kernel().recalculation_waits(handle_) == 1;
 }
 
-Result<> Book::finish_recalculation() {
-    if (!recalculation_waits()) return {};
-    invalidate();
-    if (kernel().recalculate(handle_) != 0) return std::unexpected(last_error());
+Result<> Book::hold() {
+    if (kernel().hold_recalculation(handle_, 1) != 0) return std::unexpected(last_error());
     return {};
+}
+
+Result<> Book::recalculate(const TavrinelCancelToken* token) {
+    invalidate();
+    if (kernel().recalculate_cancellable(handle_, token) != 0) return std::unexpected(last_error());
+    return {};
+}
+
+Book::StoredReads::StoredReads(const Book* book) : book_(book) {
+    if (book_->stored_reads_++ == 0) (void)kernel().show_stored(book_->handle_, 1);
+}
+
+Book::StoredReads::~StoredReads() {
+    if (book_ && --book_->stored_reads_ == 0) (void)kernel().show_stored(book_->handle_, 0);
+}
+
+std::vector<std::uint8_t> Book::waiting_cells(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1,
+                                              std::uint32_t row2, std::uint32_t col2) const {
+    const std::uint64_t rows = std::uint64_t{row2 >= row1 ? row2 - row1 : row1 - row2} + 1;
+    const std::uint64_t cols = std::uint64_t{col2 >= col1 ? col2 - col1 : col1 - col2} + 1;
+    if (rows * cols > MAX_STYLE_CELLS || !recalculation_waits()) return {};
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(rows * cols));
+    std::uint64_t length = 0;
+    if (kernel().cells_waiting(handle_, sheet, row1, col1, row2, col2, out.data(), out.size(), &length) != 0) return {};
+    return out;
 }
 
 std::shared_ptr<const Snapshot> Book::snapshot() const {

@@ -108,6 +108,29 @@ struct ProtectedRange {
     bool unlocked = false;  // in this session
 };
 
+// What a password is tried against: the sheet's protection, the
+// workbook's, or the protected range at a cell.
+enum class Guarded : std::uint32_t { Sheet = 0, Workbook = 1, Range = 2 };
+
+// A password tried against a protection, its hash run apart from the book
+// (on any thread); applied to the book only when it matched.
+class PasswordTry {
+  public:
+    explicit PasswordTry(TavrinelPasswordTry* handle) : handle_(handle) {}
+    PasswordTry(PasswordTry&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    PasswordTry& operator=(PasswordTry&&) = delete;
+    PasswordTry(const PasswordTry&) = delete;
+    PasswordTry& operator=(const PasswordTry&) = delete;
+    ~PasswordTry();
+
+    // The hash; whether the password matches. Takes seconds at the largest spin count.
+    bool run();
+    TavrinelPasswordTry* handle() const { return handle_; }
+
+  private:
+    TavrinelPasswordTry* handle_;
+};
+
 // A shared deep copy of the workbook, freed with its last holder.
 class Snapshot {
   public:
@@ -130,6 +153,10 @@ class Book {
   public:
     static Result<Book> make(std::string_view locale = LOCALE);
     static Result<Book> open(std::string_view path, std::string_view locale = LOCALE);
+    // Nothing computed: every formula shows the value its file stores and
+    // waits, the book held (see `hold`) for a copy recalculated off the
+    // window thread.
+    static Result<Book> open_stored(std::string_view path, std::string_view locale = LOCALE);
     // Owns a handle a background job made.
     static Book from_background(TavrinelBook* handle);
 
@@ -223,6 +250,13 @@ class Book {
     // Only unlocks for this session: no change, so no invalidation.
     Result<> unlock_protected_range(std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
                                     std::string_view password);
+    // The try against the stored form as it is now; refused at once for a
+    // stored form no password can match (a spin count past the bound).
+    Result<PasswordTry> try_password(Guarded what, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
+                                     std::string_view password) const;
+    // Unprotects or unlocks as the try allows: the wrong-password text for
+    // one that did not match, another when the protection changed meanwhile.
+    Result<> apply_password(const PasswordTry& attempt);
     // (locked, hidden) of one cell; none when the kernel cannot tell.
     std::optional<std::pair<bool, bool>> cell_protection(std::uint32_t sheet, std::uint32_t row,
                                                          std::uint32_t col) const;
@@ -240,15 +274,39 @@ class Book {
 
     // The cells on screen: the recalculation after a batch of a few typed
     // inputs computes them and the inputs' own cells first, and the rest
-    // may wait for `finish_recalculation` (any other kernel call but a read
-    // of cells none of which waits computes it first, so nothing reads a
-    // value not yet computed). Empty: every recalculation whole.
+    // waits, the book held for a copy to compute it off the window thread.
+    // Empty: every recalculation whole.
     void show_first(std::vector<TavrinelCellArea> areas) { first_areas_ = std::move(areas); }
-    // Whether formulas wait for the rest of a recalculation.
+    // Whether formulas wait: for a recalculation's rest, or held.
     bool recalculation_waits() const;
-    // Computes that rest; the values read before it stay those of the cells
-    // computed first.
-    Result<> finish_recalculation();
+    // What waits is left to a copy recalculated elsewhere: nothing computes
+    // here (a batch stores and leaves its recalculation too), and a read of
+    // a waiting value gets nothing (the kernel refuses it) unless stored
+    // values are shown. The hold ends once nothing waits.
+    Result<> hold();
+    // Every waiting formula computed here, unless the token is set meanwhile
+    // (then all are pending again): a copy's recalculation off the window thread.
+    Result<> recalculate(const TavrinelCancelToken* token);
+
+    // While it lives, reads give a waiting formula the value it holds (the
+    // file's, or the one computed last), for a display that marks it.
+    class StoredReads {
+      public:
+        explicit StoredReads(const Book* book);
+        StoredReads(StoredReads&& other) noexcept : book_(std::exchange(other.book_, nullptr)) {}
+        StoredReads(const StoredReads&) = delete;
+        StoredReads& operator=(const StoredReads&) = delete;
+        StoredReads& operator=(StoredReads&&) = delete;
+        ~StoredReads();
+
+      private:
+        const Book* book_;
+    };
+    StoredReads show_stored() const { return StoredReads(this); }
+    // One flag a cell of the rectangle, row by row: a formula waits there.
+    // Empty when nothing waits or the kernel refuses.
+    std::vector<std::uint8_t> waiting_cells(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1,
+                                            std::uint32_t row2, std::uint32_t col2) const;
 
   private:
     friend class InputBatch;
@@ -261,6 +319,7 @@ class Book {
     bool in_batch_ = false;
     bool pending_recalc_ = false;
     std::vector<TavrinelCellArea> first_areas_;
+    mutable std::uint32_t stored_reads_ = 0;
     // The cells typed into in the batch; none once a block or too many were written.
     std::optional<std::vector<TavrinelCellArea>> batch_inputs_ = std::vector<TavrinelCellArea>{};
     mutable std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> used_ranges_;

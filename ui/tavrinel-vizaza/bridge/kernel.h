@@ -10,6 +10,7 @@ struct Kernel {
     decltype(&tavrinel_version) version = &tavrinel_version;
     decltype(&tavrinel_book_new) book_new = &tavrinel_book_new;
     decltype(&tavrinel_book_open) open = &tavrinel_book_open;
+    decltype(&tavrinel_book_open_stored) open_stored = &tavrinel_book_open_stored;
     decltype(&tavrinel_book_free) free = &tavrinel_book_free;
     decltype(&tavrinel_book_snapshot) snapshot = &tavrinel_book_snapshot;
     decltype(&tavrinel_book_restore) restore = &tavrinel_book_restore;
@@ -28,6 +29,9 @@ struct Kernel {
     decltype(&tavrinel_book_recalculate_cancellable) recalculate_cancellable = &tavrinel_book_recalculate_cancellable;
     decltype(&tavrinel_book_recalculate_first) recalculate_first = &tavrinel_book_recalculate_first;
     decltype(&tavrinel_book_recalculation_waits) recalculation_waits = &tavrinel_book_recalculation_waits;
+    decltype(&tavrinel_book_hold_recalculation) hold_recalculation = &tavrinel_book_hold_recalculation;
+    decltype(&tavrinel_book_show_stored) show_stored = &tavrinel_book_show_stored;
+    decltype(&tavrinel_book_cells_waiting) cells_waiting = &tavrinel_book_cells_waiting;
     decltype(&tavrinel_book_save_as) save_as = &tavrinel_book_save_as;
     decltype(&tavrinel_book_save_xlsx) save_xlsx = &tavrinel_book_save_xlsx;
     decltype(&tavrinel_book_save_recovery_xlsx) save_recovery_xlsx = &tavrinel_book_save_recovery_xlsx;
@@ -57,6 +61,10 @@ struct Kernel {
     decltype(&tavrinel_book_cell_protection) cell_protection = &tavrinel_book_cell_protection;
     decltype(&tavrinel_book_set_cell_protection) set_cell_protection = &tavrinel_book_set_cell_protection;
     decltype(&tavrinel_book_remove_protected_range) remove_protected_range = &tavrinel_book_remove_protected_range;
+    decltype(&tavrinel_book_password_try) password_try = &tavrinel_book_password_try;
+    decltype(&tavrinel_password_try_run) password_try_run = &tavrinel_password_try_run;
+    decltype(&tavrinel_book_password_apply) password_apply = &tavrinel_book_password_apply;
+    decltype(&tavrinel_password_try_free) password_try_free = &tavrinel_password_try_free;
     decltype(&tavrinel_book_cell_edit_state) cell_edit_state = &tavrinel_book_cell_edit_state;
     decltype(&tavrinel_function_count) function_count = &tavrinel_function_count;
     decltype(&tavrinel_function_info) function_info = &tavrinel_function_info;

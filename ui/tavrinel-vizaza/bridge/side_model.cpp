@@ -107,6 +107,29 @@ Result<> Book::unlock_protected_range(std::uint32_t sheet, std::uint32_t row, st
     return status(kernel().unlock_protected_range(handle_, sheet, row, col, p->c_str()));
 }
 
+PasswordTry::~PasswordTry() {
+    if (handle_) kernel().password_try_free(handle_);
+}
+
+bool PasswordTry::run() {
+    return handle_ && kernel().password_try_run(handle_) == 0;
+}
+
+Result<PasswordTry> Book::try_password(Guarded what, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
+                                       std::string_view password) const {
+    auto p = c_string(password);
+    if (!p) return std::unexpected(p.error());
+    TavrinelPasswordTry* made = nullptr;
+    if (kernel().password_try(handle_, static_cast<std::uint32_t>(what), sheet, row, col, p->c_str(), &made) != 0)
+        return std::unexpected(last_error());
+    return PasswordTry(made);
+}
+
+Result<> Book::apply_password(const PasswordTry& attempt) {
+    invalidate();
+    return status(kernel().password_apply(handle_, attempt.handle()));
+}
+
 std::optional<std::pair<bool, bool>> Book::cell_protection(std::uint32_t sheet, std::uint32_t row,
                                                            std::uint32_t col) const {
     std::uint8_t locked = 1, hidden = 0;
@@ -475,6 +498,8 @@ std::optional<std::string> Book::validate_input(std::uint32_t sheet, std::uint32
         ok = 1;
         return kernel().validate_input(handle_, sheet, row, col, t->c_str(), &ok, b, c, l);
     });
+    // A check that could not be made refuses the entry with its reason.
+    if (!message) return message.error();
     if (ok == 1) return std::nullopt;
     return message.value_or(std::string());
 }

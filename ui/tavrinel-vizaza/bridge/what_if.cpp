@@ -228,14 +228,17 @@ std::expected<Searched, std::string> simplex_path(Book& book, const Prepared& p,
     return Searched{std::nullopt, "Достигнут предел перебора: допустимое целочисленное решение не найдено."};
 }
 
-Searched nonlinear_path(Book& book, const Prepared& p) {
+Searched nonlinear_path(Book& book, const Prepared& p, const solver::Limits& limits) {
     solver::SearchProblem problem;
     problem.start = p.start;
     for (bool f : p.free) problem.non_negative.push_back(!f);
     for (const ModelRow& row : p.rows) problem.rows.push_back(row.rel);
     problem.goal = p.goal;
     problem.target = p.target;
-    auto found = solver::pattern_search(problem, [&](std::span<const double> x) { return solver_eval(book, p, x); });
+    // Stopped, each evaluation answers nothing at once, and the search runs out.
+    const auto stopped = [&] { return limits.watch.stop && limits.watch.stop->load(std::memory_order_relaxed); };
+    auto found = solver::pattern_search(
+        problem, [&](std::span<const double> x) { return stopped() ? std::nullopt : solver_eval(book, p, x); });
     if (found)
         return {std::move(found),
                 "Решение найдено: ограничения выполнены, достигнут локальный оптимум (нелинейный метод)."};
@@ -251,7 +254,8 @@ std::expected<Searched, std::string> search_solver(Book& book, const Prepared& p
         return std::unexpected(std::string(SIMPLEX_ONLY_TEXT));
     }
     std::expected<Searched, std::string> out =
-        p.nonlinear ? std::expected<Searched, std::string>(nonlinear_path(book, p)) : simplex_path(book, p, limits);
+        p.nonlinear ? std::expected<Searched, std::string>(nonlinear_path(book, p, limits))
+                    : simplex_path(book, p, limits);
     restore_variables(book, p);
     return out;
 }

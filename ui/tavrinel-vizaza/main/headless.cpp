@@ -240,8 +240,8 @@ app::Requests Headless::advance(std::uint64_t ms) {
 
 bool Headless::finish_job(std::uint64_t limit_ms) {
     const auto start = std::chrono::steady_clock::now();
-    while (app_->bulk_job) {
-        if (!app_->bulk_job->running()) {
+    while (app_->bulk_job || app_->recalc_job) {
+        if (!(app_->bulk_job ? app_->bulk_job->running() : app_->recalc_job->running())) {
             advance(50);
             continue;
         }

@@ -98,7 +98,8 @@ class Headless {
     app::Requests paste(const std::string& text);
     // Frames after `ms` more on the clock.
     app::Requests advance(std::uint64_t ms);
-    // Waits for the running job's thread to end, then draws frames 50 ms
+    // Waits for the running job's thread (a background job or the
+    // recalculation) to end, then draws frames 50 ms
     // apart, as the wake-ups would, until its result is applied; false when
     // it has not ended within `limit_ms` of real time.
     bool finish_job(std::uint64_t limit_ms = 120'000);

@@ -36,12 +36,13 @@ bool has_extension(const std::string& path, std::string_view ext) {
 
 // The kernel takes UTF-8 paths only; a name in another encoding is opened
 // here by its bytes and handed over as the descriptor's name.
-book::Result<book::Book> open_bytes(const std::string& path) {
-    if (tavrinel_unicode::utf::valid_utf8(path)) return book::Book::open(path, app::LOCALE);
+book::Result<book::Book> open_bytes(const std::string& path, bool stored) {
+    const auto open = stored ? book::Book::open_stored : book::Book::open;
+    if (tavrinel_unicode::utf::valid_utf8(path)) return open(path, app::LOCALE);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(shown(path) + ": " + std::strerror(errno));
     const std::string alias = "/proc/self/fd/" + std::to_string(fd);
-    auto opened = book::Book::open(alias, app::LOCALE);
+    auto opened = open(alias, app::LOCALE);
     ::close(fd);
     if (opened) return opened;
     std::string text = opened.error();
@@ -55,13 +56,13 @@ bool is_template_id(std::string_view text) {
     return templates::find_template(text).has_value();
 }
 
-std::expected<void, std::string> open_path(app::App& app, const std::string& path) {
+std::expected<void, std::string> open_path(app::App& app, const std::string& path, bool stored) {
     // Text files become a new workbook through the import, whatever their size.
     if (has_extension(path, "csv") || has_extension(path, "tsv")) {
         if (auto failed = app.import_csv(path)) return std::unexpected(std::move(*failed));
         return {};
     }
-    auto opened = open_bytes(path);
+    auto opened = open_bytes(path, stored);
     if (!opened) return std::unexpected(opened.error());
     app.book = std::move(*opened);
     app.saved_path = path;
@@ -69,6 +70,11 @@ std::expected<void, std::string> open_path(app::App& app, const std::string& pat
     app.dirty = false;
     ++app.book_generation;
     app.reset_view();
+    app.recalc_job.reset();
+    if (stored) {
+        app.start_recalc();
+        app.await_recalc(app::OPEN_WAIT_MS);
+    }
     // As an open from the window does: a cycle in the file is listed and warned of.
     app.scan_circular();
     return {};
@@ -85,7 +91,7 @@ std::expected<void, std::string> open_initial(app::App& app, const Opts& opts, b
             }
             continue;
         }
-        if (auto opened = open_path(app, path); !opened) {
+        if (auto opened = open_path(app, path, interactive); !opened) {
             std::string line = text + ": " + opened.error();
             if (!interactive) return std::unexpected(std::move(line));
             error_line(line);

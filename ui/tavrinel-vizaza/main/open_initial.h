@@ -21,7 +21,9 @@ bool is_template_id(std::string_view text);
 // failure is printed and the rest goes on; otherwise the first is returned.
 std::expected<void, std::string> open_initial(app::App& app, const Opts& opts, bool interactive);
 
-// The file at `path` (its own bytes) as the App's workbook.
-std::expected<void, std::string> open_path(app::App& app, const std::string& path);
+// The file at `path` (its own bytes) as the App's workbook. In a window
+// (`stored`) with the values the file stores at once and the recalculation
+// off the window thread; otherwise computed before this returns.
+std::expected<void, std::string> open_path(app::App& app, const std::string& path, bool stored = false);
 
 }  // namespace tavrinel_vizaza

@@ -44,7 +44,18 @@ void pivot(Tableau& t, std::size_t r, std::size_t c) {
     t.basis[r] = c;
 }
 
-Loop pivot_loop(Tableau& t, std::size_t entering, std::size_t cap) {
+bool Spend::take() {
+    if (stopped() || used_ >= limits_.work) return false;
+    ++used_;
+    if (limits_.watch.pivots) limits_.watch.pivots->fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+bool Spend::stopped() const {
+    return limits_.watch.stop && limits_.watch.stop->load(std::memory_order_relaxed);
+}
+
+Loop pivot_loop(Tableau& t, std::size_t entering, std::size_t cap, Spend* spend) {
     const std::size_t k = std::min(entering, t.objective.size());
     if (t.rows() == 0) {
         for (std::size_t j = 0; j < k; ++j)
@@ -73,12 +84,13 @@ Loop pivot_loop(Tableau& t, std::size_t entering, std::size_t cap) {
             }
         }
         if (!candidate) return Loop::Unbounded;
+        if (spend && !spend->take()) return Loop::Capped;
         pivot(t, *candidate, j);
     }
     return Loop::Capped;
 }
 
-LpOutcome simplex(std::span<const double> c, std::span<const Row> rows_in, std::size_t pivot_cap) {
+LpOutcome simplex(std::span<const double> c, std::span<const Row> rows_in, std::size_t pivot_cap, Spend* spend) {
     const std::size_t n = c.size();
     const std::size_t m = rows_in.size();
     std::vector<Row> rows(rows_in.begin(), rows_in.end());
@@ -125,7 +137,7 @@ LpOutcome simplex(std::span<const double> c, std::span<const Row> rows_in, std::
         for (std::size_t j = first_artificial; j < last; ++j) t.objective[j] = 1.0;
         for (std::size_t i = 0; i < m; ++i)
             if (t.basis[i] >= first_artificial) subtract_times(t.objective, 1.0, t.row(i));
-        const Loop one = pivot_loop(t, last, pivot_cap);
+        const Loop one = pivot_loop(t, last, pivot_cap, spend);
         if (one == Loop::Capped) return NodeLimit{};
         if (one == Loop::Unbounded) return Infeasible{};
         double scale = 1.0;
@@ -147,7 +159,7 @@ LpOutcome simplex(std::span<const double> c, std::span<const Row> rows_in, std::
         const double f = t.objective[t.basis[i]];
         if (f != 0.0) subtract_times(t.objective, f, t.row(i));
     }
-    const Loop two = pivot_loop(t, first_artificial, pivot_cap);
+    const Loop two = pivot_loop(t, first_artificial, pivot_cap, spend);
     if (two == Loop::Capped) return NodeLimit{};
     if (two == Loop::Unbounded) return Unbounded{};
     std::vector<double> x(n, 0.0);
@@ -158,18 +170,20 @@ LpOutcome simplex(std::span<const double> c, std::span<const Row> rows_in, std::
     return Optimal{value, std::move(x)};
 }
 
-LpOutcome relaxation(const Lp& lp, const Limits& limits) {
+namespace {
+
+LpOutcome relaxation_of(const Lp& lp, const Limits& limits, Spend& spend) {
     const std::size_t n = lp.objective.size();
     std::vector<std::size_t> free_indices;
     for (std::size_t j = 0; j < n && j < lp.free.size(); ++j)
         if (lp.free[j]) free_indices.push_back(j);
-    if (free_indices.empty()) return simplex(lp.objective, lp.constraints, limits.pivots);
+    if (free_indices.empty()) return simplex(lp.objective, lp.constraints, limits.pivots, &spend);
     const std::vector<double> c = relaxation_row(n, free_indices, lp.objective);
     std::vector<Row> rows;
     rows.reserve(lp.constraints.size());
     for (const Row& row : lp.constraints)
         rows.push_back({relaxation_row(n, free_indices, row.coefficients), row.rel, row.rhs});
-    LpOutcome out = simplex(c, rows, limits.pivots);
+    LpOutcome out = simplex(c, rows, limits.pivots, &spend);
     Optimal* opt = std::get_if<Optimal>(&out);
     if (!opt) return out;
     std::vector<double> x(opt->x.begin(), opt->x.begin() + static_cast<std::ptrdiff_t>(n));
@@ -177,16 +191,36 @@ LpOutcome relaxation(const Lp& lp, const Limits& limits) {
     return Optimal{opt->value, std::move(x)};
 }
 
+}  // namespace
+
+LpOutcome relaxation(const Lp& lp, const Limits& limits) {
+    Spend spend(limits);
+    return relaxation_of(lp, limits, spend);
+}
+
 namespace {
 
 // A node is the problem's rows plus its bounds; only the bounds are kept, so
-// a deep search holds no copies of the whole model.
+// a deep search holds no copies of the whole model. A variable has at most
+// one bound of each side: a branch's bound is never looser than the one it
+// meets, so it takes that one's place, and a path that keeps branching on
+// one variable keeps the node's rows as few as its variables.
 struct Bound {
     std::size_t variable = 0;
     Rel rel = Rel::Le;
     double value = 0;
 };
 using Node = std::vector<Bound>;
+
+Node bounded(Node node, const Bound& bound) {
+    for (Bound& b : node)
+        if (b.variable == bound.variable && b.rel == bound.rel) {
+            b.value = bound.value;
+            return node;
+        }
+    node.push_back(bound);
+    return node;
+}
 
 LpOutcome branch_and_bound(const Lp& lp, const Limits& limits) {
     const std::size_t n = lp.objective.size();
@@ -197,8 +231,9 @@ LpOutcome branch_and_bound(const Lp& lp, const Limits& limits) {
     double f = 0;
     bool unbounded = false;
     Lp node_lp{lp.objective, {}, lp.free, {}};
+    Spend spend(limits);
     while (!stack.empty()) {
-        if (nodes >= limits.nodes) return NodeLimit{incumbent, f};
+        if (nodes >= limits.nodes || spend.stopped()) return NodeLimit{incumbent, f};
         Node node = std::move(stack.back());
         stack.pop_back();
         node_lp.constraints = lp.constraints;
@@ -207,8 +242,9 @@ LpOutcome branch_and_bound(const Lp& lp, const Limits& limits) {
             e[b.variable] = 1.0;
             node_lp.constraints.push_back({std::move(e), b.rel, b.value});
         }
-        LpOutcome out = relaxation(node_lp, limits);
+        LpOutcome out = relaxation_of(node_lp, limits, spend);
         ++nodes;
+        if (limits.watch.nodes) limits.watch.nodes->fetch_add(1, std::memory_order_relaxed);
         if (std::holds_alternative<NodeLimit>(out)) return NodeLimit{incumbent, f};
         if (std::holds_alternative<Unbounded>(out)) {
             unbounded = true;
@@ -234,9 +270,8 @@ LpOutcome branch_and_bound(const Lp& lp, const Limits& limits) {
         }
         const double xj = opt->x[*branch];
         const double down = std::floor(xj), up = std::ceil(xj);
-        Node low = node, high = std::move(node);
-        low.push_back({*branch, Rel::Le, down});
-        high.push_back({*branch, Rel::Ge, up});
+        Node low = bounded(node, {*branch, Rel::Le, down});
+        Node high = bounded(std::move(node), {*branch, Rel::Ge, up});
         if (xj - down < 0.5) {
             stack.push_back(std::move(high));
             stack.push_back(std::move(low));

@@ -146,6 +146,10 @@ extern "C" int tavrinel_book_print_job_new_vizaza(const TavrinelBook* book, cons
             render::fail(handles::BUSY_TEXT);
             return render::PANIC;
         }
+        if (in.entry() == handles::Entry::Refused) {
+            render::fail(in.refusal());
+            return render::REFUSED;
+        }
         call_hook();
         const TavrinelBook& b = *in;
         const std::size_t sheet_count = b.workbook.sheets.size();

@@ -345,7 +345,7 @@ extern "C" int tavrinel_book_replace_print_area(TavrinelBook* book, uint32_t she
             b.workbook.remove_name(sp::PRINT_AREA_NAME, std::size_t{sheet});
         }
         b.changed();
-        b.workbook.recalc();
+        b.recalc_now();
         layout->page_setup.print_area = checked->print_area;
         return render::OK;
     });

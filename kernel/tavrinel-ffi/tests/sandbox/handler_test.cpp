@@ -436,6 +436,23 @@ TEST_F(Workbooks, HandlerAnswersTheDecodedBook) {
     EXPECT_EQ(tavrinel_wire::encode(book->book), tavrinel_wire::encode(*decode_book(bytes)));
 }
 
+TEST_F(Workbooks, HandlerAnswersTheStoredBookWithNothingComputed) {
+    TAVRINEL_REQUIRE_REFERENCE(have_fixtures(), "python3-openpyxl");
+    auto bytes = fixture("book.xlsx");
+    auto reply = answer(Request{request::DecodeBookStored{bytes}});
+    auto* book = std::get_if<reply::Book>(&reply.value);
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(tavrinel_wire::encode(book->book), tavrinel_wire::encode(*decode_book(bytes, true)));
+    std::size_t formulas = 0, pending = 0;
+    book->book.book.sheets[0].cells.for_each([&](std::uint32_t, std::uint32_t, const tavrinel_calc::book::Cell& c) {
+        if (!c.formula) return;
+        ++formulas;
+        pending += c.formula->state == tavrinel_calc::book::FormulaState::Pending;
+    });
+    EXPECT_GT(formulas, 0u);
+    EXPECT_EQ(pending, formulas);
+}
+
 TEST(Handler, AnswersJobsAndRefusesBadFrames) {
     register_job("handler-echo", [](std::span<const std::uint8_t> p) -> std::expected<Bytes, std::string> {
         if (p.empty()) return std::unexpected(std::string("пусто / empty"));

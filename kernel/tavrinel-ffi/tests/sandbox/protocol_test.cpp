@@ -46,6 +46,9 @@ TEST(ParseWorkerRequest, EncodesTheFixedVectors) {
         {"doc with empty password", {request::DecodeDoc{std::string(), bytes_of("x")}}, raw({0, 1, 0, 1, 'x'})},
         {"probe", {request::ProbeImage{bytes_of("")}}, raw({2, 0})},
         {"job", {request::Job{"csv", bytes_of("p")}}, raw({3, 3, 'c', 's', 'v', 1, 'p'})},
+        {"book of abc with its stored values",
+         {request::DecodeBookStored{bytes_of("abc")}},
+         raw({4, 3, 'a', 'b', 'c'})},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(encoded(c.request), c.expected) << c.name;
@@ -110,7 +113,7 @@ struct Refusal {
 
 TEST(ParseWorkerFrames, RefuseMalformedPayloads) {
     const Refusal cases[] = {
-        {"request tag 4", raw({4, 0}), true, WireError::invalid("variant")},
+        {"request tag 5", raw({5, 0}), true, WireError::invalid("variant")},
         {"request tag above a byte", raw({0x80, 1}), true, WireError::invalid("variant")},
         {"reply tag 5", raw({5}), false, WireError::invalid("variant")},
         {"password marker 2", raw({0, 2, 0, 0}), true, WireError::invalid("option")},

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include "book_support.h"
+#include "tavrinel-calc-xlsx/sheet/protect.h"
 #include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-ffi/sheet/sheet_protect.h"
 
@@ -202,6 +204,87 @@ TEST(BookProtection, HiddenFormulaOfAProtectedSheet) {
     EXPECT_EQ(last(), "область больше 4 млн ячеек / range too large");
     EXPECT_EQ(tavrinel_book_set_cell_protection(b, 0, 0, 0, 1048576, 0, 1, 0), -3);
     EXPECT_EQ(last(), "область вне листа / range out of sheet");
+}
+
+// A password tried with its hash on another thread, as the window tries
+// one: the try is made against the stored form at once, run without the
+// book, and applied only while the stored form is the one tried.
+TEST(BookProtection, APasswordTriedOnAnotherThreadIsAppliedAsItRan) {
+    struct Case {
+        const char* what;
+        uint32_t which;
+        const char* typed;
+        int run;    // the hash's answer
+        int apply;  // what applying gives
+        bool still_protected;
+    } cases[] = {
+        {"the sheet, the right password", 0, "sheet", 0, 0, false},
+        {"the sheet, a wrong one", 0, "Sheet", -6, -6, true},
+        {"the workbook, the right password", 1, "book", 0, 0, false},
+        {"the workbook, a wrong one", 1, "", -6, -6, true},
+        {"the range at B2, the right password", 2, "range", 0, 0, false},
+        {"the range at B2, a wrong one", 2, "sheet", -6, -6, true},
+    };
+    for (const Case& c : cases) {
+        Book b;
+        ASSERT_EQ(tavrinel_book_add_protected_range(b, 0, "First", "A1:B2", "range"), 0) << last();
+        ASSERT_EQ(tavrinel_book_protect_sheet(b, 0, 1, "sheet", 3), 0);
+        ASSERT_EQ(tavrinel_book_protect_workbook(b, 1, "book"), 0);
+        TavrinelPasswordTry* attempt = nullptr;
+        ASSERT_EQ(tavrinel_book_password_try(b, c.which, 0, 1, 1, c.typed, &attempt), 0) << c.what << last();
+        // Not run yet: nothing is applied.
+        EXPECT_EQ(tavrinel_book_password_apply(b, attempt), -6) << c.what;
+        int ran = 1;
+        std::thread([&] { ran = tavrinel_password_try_run(attempt); }).join();
+        EXPECT_EQ(ran, c.run) << c.what;
+        EXPECT_EQ(tavrinel_book_password_apply(b, attempt), c.apply) << c.what;
+        tavrinel_password_try_free(attempt);
+        uint8_t on = 0, has = 0;
+        int32_t allowed = 0;
+        if (c.which == 0) ASSERT_EQ(tavrinel_book_sheet_protection(b, 0, &on, &allowed, &has), 0);
+        if (c.which == 1) ASSERT_EQ(tavrinel_book_workbook_protection(b, &on, &has), 0);
+        if (c.which == 2) on = tavrinel_book_cell_edit_state(b, 0, 1, 1) == 2;
+        EXPECT_EQ(on != 0, c.still_protected) << c.what;
+    }
+}
+
+TEST(BookProtection, ATriedPasswordMeetsTheProtectionAsItIsWhenApplied) {
+    Book b;
+    ASSERT_EQ(tavrinel_book_protect_sheet(b, 0, 1, "old", 3), 0);
+    TavrinelPasswordTry* attempt = nullptr;
+    ASSERT_EQ(tavrinel_book_password_try(b, 0, 0, 0, 0, "old", &attempt), 0);
+    ASSERT_EQ(tavrinel_password_try_run(attempt), 0);
+    // The sheet was given another password meanwhile: the old one unprotects nothing.
+    ASSERT_EQ(tavrinel_book_protect_sheet(b, 0, 0, "old", 0), 0);
+    ASSERT_EQ(tavrinel_book_protect_sheet(b, 0, 1, "new", 3), 0);
+    EXPECT_EQ(tavrinel_book_password_apply(b, attempt), -3);
+    EXPECT_EQ(tavrinel_book_cell_edit_state(b, 0, 0, 0), 1);
+    tavrinel_password_try_free(attempt);
+    // Kinds and places that are not there.
+    EXPECT_EQ(tavrinel_book_password_try(b, 3, 0, 0, 0, "x", &attempt), -3);
+    EXPECT_EQ(attempt, nullptr);
+    EXPECT_EQ(tavrinel_book_password_try(b, 2, 0, 9, 9, "x", &attempt), -3);
+    EXPECT_EQ(last(), guard::NOT_IN_RANGE_TEXT);
+    EXPECT_EQ(tavrinel_book_password_try(b, 0, 0, 0, 0, "x", nullptr), -3);
+    EXPECT_EQ(tavrinel_password_try_run(nullptr), -3);
+    EXPECT_EQ(tavrinel_book_password_apply(b, nullptr), -3);
+}
+
+// A stored spin count above the bound keeps its refusal: the try is not
+// made, so nothing is ever hashed.
+TEST(BookProtection, AStoredSpinCountAboveTheBoundIsRefusedBeforeAnyHash) {
+    namespace protect = tavrinel_calc_xlsx::protect;
+    for (const uint32_t spins : {protect::MAX_SPIN_COUNT + 1, 0xFFFFFFFFu}) {
+        Book b;
+        ASSERT_EQ(tavrinel_book_protect_sheet(b, 0, 1, "x", 3), 0);
+        auto& stored = b.b->layout_of(0)->sheet_protection->password;
+        ASSERT_TRUE(stored.hash);
+        stored.hash->spin_count = spins;
+        TavrinelPasswordTry* attempt = nullptr;
+        EXPECT_EQ(tavrinel_book_password_try(b, 0, 0, 0, 0, "x", &attempt), -3) << spins;
+        EXPECT_EQ(last(), guard::SPIN_COUNT_TEXT) << spins;
+        EXPECT_EQ(attempt, nullptr);
+    }
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

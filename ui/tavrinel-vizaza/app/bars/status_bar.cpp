@@ -22,6 +22,7 @@ const Id BAR = Id::of("vizaza.status.bar");
 const Id STAT = Id::of("vizaza.status.stat");
 const Id STATS_TEXT = Id::of("vizaza.status.stats");
 const Id MENU = Id::of("vizaza.status.menu");
+const Id RECALC = Id::of("vizaza.status.recalc");
 
 constexpr std::array<std::string_view, 6> LABELS = {"Среднее", "Количество", "Количество чисел",
                                                     "Минимум", "Максимум",   "Сумма"};
@@ -36,9 +37,10 @@ TextStyle small() {
 
 const SelStats& App::cached_stats() {
     const std::vector<grid::Range> areas = sel_areas();
+    const std::pair state{book.id(), book.generation()};
     if (!stats_cache || stats_cache->areas != areas || stats_cache->sheet != active_sheet ||
-        stats_cache->revision != edit_revision)
-        stats_cache = StatsCache{areas, active_sheet, edit_revision, selection_stats()};
+        stats_cache->revision != edit_revision || stats_cache->book != state)
+        stats_cache = StatsCache{areas, active_sheet, edit_revision, state, selection_stats()};
     return stats_cache->stats;
 }
 
@@ -85,7 +87,7 @@ std::string stat_number(double value) {
 
 std::vector<StatItem> stat_items(const SelStats& s, std::uint8_t flags, bool several) {
     std::vector<StatItem> out;
-    if (s.count == 0 || !several) return out;
+    if (s.count == 0 || s.waiting || !several) return out;
     const auto on = [&](int bit) { return ((flags >> bit) & 1) != 0; };
     const auto add = [&](int bit, std::string value) { out.push_back({std::string(LABELS[bit]), std::move(value)}); };
     if (on(0) && s.numbers != 0) add(0, stat_number(s.sum / static_cast<double>(s.numbers)));
@@ -132,6 +134,27 @@ void frame(App& app, Pass& pass) {
     };
     const float wide = std::max(0.f, x0 - x);
     say(mode_text(app), colour::text_secondary, wide);
+    // The recalculation off the window thread: its progress and its stop,
+    // or, stopped, the way to start it again.
+    if (app.values_wait() || app.recalc_job) {
+        const bool stopped = app.recalc_stopped && !app.recalc_job;
+        std::string line(RECALC_STOPPED_TEXT);
+        if (!stopped) {
+            const auto [done, total] =
+                app.recalc_job ? app.recalc_job->progress() : std::pair<std::uint64_t, std::uint64_t>{};
+            line = recalc_status(done, total);
+        }
+        say(line, colour::text_secondary, std::max(0.f, x0 - x));
+        const std::string_view label = stopped ? RECALC_RESTART_BUTTON : RECALC_STOP_BUTTON;
+        const float w = ui.text_width(label, style) + 16;
+        if (x + w < x0) {
+            const auto hit = ui.button(RECALC, {x, my - 10, w, 20}, label, {}, 11,
+                                       tavrinel_ui::widgets::ButtonStyle::Outlined, false);
+            ia.name(RECALC, label);
+            if (hit.clicked) stopped ? app.restart_recalc() : app.stop_recalc();
+            x += w + 16;
+        }
+    }
     if (auto text = app.circular_status()) say(*text, colour::danger, std::max(0.f, x0 - x));
     if (auto text = app.protection_status()) say(*text, colour::text_secondary, std::max(0.f, x0 - x));
     if (auto counts = app.filter_counts())

@@ -37,15 +37,14 @@ std::uint64_t cells_of(const grid::Range& r) {
     return std::uint64_t(r.last_row - r.first_row + 1) * (r.last_col - r.first_col + 1);
 }
 
-// A book of the worker's own holding the copy's content.
+}  // namespace
+
 book::Result<book::Book> open_copy(BookCopy copy) {
     auto made = book::Book::make();
     if (!made) return std::unexpected(made.error());
     if (auto r = made->apply_background(std::move(*copy)); !r) return std::unexpected(r.error());
     return std::move(*made);
 }
-
-}  // namespace
 
 // The worker's book is dropped right after: its content moves, uncopied.
 book::Result<BookCopy> hand_back(const book::Book& work) {
@@ -251,6 +250,8 @@ bool App::poll_bulk(std::uint64_t at) {
         } else if (auto* history = std::get_if<HistoryResult>(&**outcome)) {
             apply_history_result(*history, job.name);
             applied = true;
+        } else if (auto* found = std::get_if<SolverSearch>(&**outcome)) {
+            applied = apply_solver_search(*found);
         } else {
             applied = apply_import_result(**outcome, job.name);
         }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tavrinel-vizaza/app/steps.h"
+#include "tavrinel-vizaza/bridge/what_if.h"
 #include "tavrinel-vizaza/model/grid.h"
 
 namespace tavrinel_ffi::cancellation {
@@ -126,7 +127,14 @@ struct PreviewResult {
     std::shared_ptr<import::ImportDialog> dialog;
 };
 
-using WorkResult = std::variant<EditsResult, HistoryResult, CsvBookResult, CsvSheetResult, PreviewResult>;
+// A solver's search on the copy: the model as checked against the sheet,
+// and what the search found; the point is written into the window's book.
+struct SolverSearch {
+    book::Prepared prepared;
+    book::Searched searched;
+};
+
+using WorkResult = std::variant<EditsResult, HistoryResult, CsvBookResult, CsvSheetResult, PreviewResult, SolverSearch>;
 using JobOutcome = std::expected<WorkResult, std::string>;
 
 // What the window and the worker share besides the cancel flag.
@@ -190,6 +198,8 @@ JobOutcome run_edits(BookCopy copy, JobInputs& inputs, const Preparer& prepare, 
 // The worker's book content for the window, moved out of a book about to
 // be dropped.
 book::Result<BookCopy> hand_back(const book::Book& work);
+// A book of the worker's own holding the copy's content.
+book::Result<book::Book> open_copy(BookCopy copy);
 
 // A paste and a fill as a job prepares them on its copy; a paste of the
 // window's own copy carries its inputs, formats and styles.

@@ -1,8 +1,11 @@
-// The frame while a background job runs: a plain window with one card that
-// names the job, shows its progress and offers to cancel it. No other region
-// runs, so nothing else can reach the workbook or the history meanwhile.
+// The frame while a background job runs, or while a command waits for the
+// recalculation: a plain window with one card that names the work, shows its
+// progress and offers to stop it. No other region runs, so nothing else can
+// reach the workbook or the history meanwhile.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "tavrinel-platform/keys.h"
@@ -49,25 +52,34 @@ Rect bulk_card(const Rect& window) {
             height};
 }
 
-void bulk_frame(App& app, Pass& pass) {
-    pass.handed_over = true;
-    auto& ui = pass.ui;
-    auto& ia = ui.interaction;
+namespace {
 
-    // Closing asks the job to stop; the window closes once it has ended.
+// What the card shows and does: its title, its status line, the share done
+// (none: the sweep of work not counted), and the stop.
+struct Card {
+    std::string_view name;
+    std::string status;
+    std::optional<double> share;
+    bool cancelling = false;
+    std::function<void()> stop;
+};
+
+// Closing, Ctrl+W and Escape, before the card shows what they did.
+void card_keys(App& app, Pass& pass, const std::function<void()>& stop, const std::function<void()>& close) {
+    pass.handed_over = true;
+    auto& ia = pass.ui.interaction;
     if (app.close_request) {
         app.close_request = false;
-        if (app.bulk_job) {
-            app.bulk_job->close_after = true;
-            stop(app);
-        }
+        close();
     } else if (take_key(ia.keys, [](const auto& k) { return k.ctrl && !k.alt && (k.key == 'w' || k.key == 'W'); })) {
-        if (app.bulk_job) {
-            app.bulk_job->close_after = true;
-            stop(app);
-        }
+        close();
     }
-    if (take_key(ia.keys, [](const auto& k) { return k.key == key::Escape; })) stop(app);
+    if (take_key(ia.keys, [](const auto& k) { return k.key == key::Escape; })) stop();
+}
+
+void draw_card(App& app, Pass& pass, const Card& c) {
+    auto& ui = pass.ui;
+    auto& ia = ui.interaction;
     pass.requests.title = window_title(app);
 
     ui.painter.clear(ui.color(colour::background));
@@ -76,32 +88,19 @@ void bulk_frame(App& app, Pass& pass) {
     ui.painter.fill_rrect(card, 10, ui.color(colour::surface));
 
     const TextStyle title_font{13, Weight::SemiBold};
-    const std::string name = app.bulk_job ? app.bulk_job->name : std::string();
-    ui.painter.text(card.x + 24, card.y + 20 + (30 - ui.painter.fonts.line_height(title_font)) / 2, name, title_font,
+    ui.painter.text(card.x + 24, card.y + 20 + (30 - ui.painter.fonts.line_height(title_font)) / 2, c.name, title_font,
                     ui.color(colour::text));
 
-    const bool cancelling = app.bulk_job && app.bulk_job->cancel->requested();
-    const std::uint64_t done = app.bulk_job ? app.bulk_job->shared->done.load() : 0;
-    const std::uint64_t total = app.bulk_job ? app.bulk_job->shared->total.load() : 0;
-    std::string status;
-    if (cancelling)
-        status = CANCELLING_TEXT;
-    else if (total == 0)
-        status = PREPARING_TEXT;
-    else if (done < total)
-        status = std::string(COUNTED_TEXT) + std::to_string(done) + " / " + std::to_string(total);
-    else
-        status = RECALCULATING_TEXT;
     const TextStyle line_font{12};
     const Rect status_rect{card.x + 24, card.y + 66, card.w - 48, 25};
     ui.painter.text(status_rect.x, status_rect.y + (status_rect.h - ui.painter.fonts.line_height(line_font)) / 2,
-                    status, line_font, ui.color(colour::text));
-    ia.label(OVERLAY_ID.with("status"), status_rect, status);
+                    c.status, line_font, ui.color(colour::text));
+    ia.label(OVERLAY_ID.with("status"), status_rect, c.status);
 
     const Rect track{card.x + 24, card.y + 108, card.w - 48, 6};
     ui.painter.fill_rrect(track, 3, ui.color(colour::border));
-    if (done < total) {
-        const float w = static_cast<float>(static_cast<double>(done) / static_cast<double>(total) * track.w);
+    if (c.share) {
+        const float w = static_cast<float>(*c.share * track.w);
         if (w > 0) ui.painter.fill_rrect({track.x, track.y, w, track.h}, 3, ui.color(colour::brand));
     } else {
         // Nothing to count yet, or the recalculation: a segment sweeping once a second.
@@ -114,8 +113,8 @@ void bulk_frame(App& app, Pass& pass) {
 
     const Id button_id = OVERLAY_ID.with("cancel");
     const Rect button{card.x + card.w - 144, card.y + card.h - 56, 120, 32};
-    if (ui.button(button_id, button, CANCEL_BUTTON, {}, 13, ButtonStyle::Outlined, cancelling).clicked) {
-        stop(app);
+    if (ui.button(button_id, button, CANCEL_BUTTON, {}, 13, ButtonStyle::Outlined, c.cancelling).clicked) {
+        c.stop();
         pass.requests.repaint = true;
     }
 
@@ -127,12 +126,65 @@ void bulk_frame(App& app, Pass& pass) {
     if (ia.focused_id() == button_id)
         ui.painter.stroke_rrect({button.x - 3, button.y - 3, button.w + 6, button.h + 6}, 8, 2,
                                 ui.color(colour::brand));
+}
+
+}  // namespace
+
+void bulk_frame(App& app, Pass& pass) {
+    const auto stopping = [&] { stop(app); };
+    const auto closing = [&] {
+        if (app.bulk_job) {
+            app.bulk_job->close_after = true;
+            stop(app);
+        }
+    };
+    card_keys(app, pass, stopping, closing);
+    const bool cancelling = app.bulk_job && app.bulk_job->cancel->requested();
+    const std::uint64_t done = app.bulk_job ? app.bulk_job->shared->done.load() : 0;
+    const std::uint64_t total = app.bulk_job ? app.bulk_job->shared->total.load() : 0;
+    Card c;
+    c.name = app.bulk_job ? std::string_view(app.bulk_job->name) : std::string_view();
+    if (cancelling)
+        c.status = CANCELLING_TEXT;
+    else if (total == 0)
+        c.status = PREPARING_TEXT;
+    else if (done < total)
+        c.status = std::string(COUNTED_TEXT) + std::to_string(done) + " / " + std::to_string(total);
+    else
+        c.status = RECALCULATING_TEXT;
+    if (done < total) c.share = static_cast<double>(done) / static_cast<double>(total);
+    c.cancelling = cancelling;
+    c.stop = stopping;
+    draw_card(app, pass, c);
 
     if (app.poll_bulk(app.now)) pass.requests.repaint = true;
     pass.requests.title = window_title(app);
     // The wake-up, not a repaint at once: a window redrawn without pause
     // would take the processor from the job it shows.
     if (app.bulk_job) pass.requests.repaint_after = 50;
+}
+
+void recalc_frame(App& app, Pass& pass) {
+    const auto stopping = [&] { app.stop_recalc(); };
+    card_keys(app, pass, stopping, [&] {
+        app.stop_recalc();
+        Requests asked;
+        app.request_close(asked);
+    });
+    const auto [done, total] = app.recalc_job ? app.recalc_job->progress() : std::pair<std::uint64_t, std::uint64_t>{};
+    Card c;
+    c.name = RECALC_JOB_NAME;
+    c.status = std::string(RECALC_WAIT_TEXT) + ". " + recalc_status(done, total);
+    if (total > 0) c.share = static_cast<double>(done) / static_cast<double>(total);
+    c.stop = stopping;
+    // Stopped: the command is dropped, and the next frame is the window's own.
+    if (!app.after_recalc) {
+        c.status = RECALC_DROPPED_TEXT;
+        c.cancelling = true;
+        pass.requests.repaint = true;
+    }
+    draw_card(app, pass, c);
+    if (app.recalc_job) pass.requests.repaint_after = 100;
 }
 
 }  // namespace tavrinel_vizaza::app

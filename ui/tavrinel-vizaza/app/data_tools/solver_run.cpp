@@ -1,6 +1,7 @@
 // The solver's run from the dialog: the model checked against the sheet, the
-// search (which puts the variable cells back), the tidy write-back as one
-// whole-workbook step; and the dialog's opening and result screen.
+// search (which puts the variable cells back) as a background job on a copy,
+// the tidy write-back as one whole-workbook step; and the dialog's opening
+// and result screen.
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/bridge/what_if.h"
@@ -9,22 +10,28 @@
 
 namespace tavrinel_vizaza::app {
 
+inline constexpr std::string_view SOLVER_JOB_NAME = "Поиск решения";
+
 std::expected<SolveOutcome, std::string> App::solve(const solver::SolverModel& model, const solver::Limits& limits) {
     commit_edit(0, 0);
-    const std::uint32_t sheet = active_sheet;
-    auto prepared = book::prepare_solver(book, sheet, model);
+    auto prepared = book::prepare_solver(book, active_sheet, model);
     if (!prepared) return std::unexpected(std::move(prepared.error()));
     auto searched = book::search_solver(book, *prepared, limits);
     if (!searched) return std::unexpected(std::move(searched.error()));
+    return write_solution(*prepared, std::move(*searched));
+}
+
+std::expected<SolveOutcome, std::string> App::write_solution(const book::Prepared& prepared, book::Searched searched) {
+    const std::uint32_t sheet = prepared.sheet;
     bool found = false;
-    if (searched->point) {
-        const std::vector<double>& x = *searched->point;
+    if (searched.point) {
+        const std::vector<double>& x = *searched.point;
         if (auto failed = whole_book_step([&]() -> book::Result<> {
-                for (std::size_t k = 0; k < prepared->variables.size() && k < x.size(); ++k) {
-                    const auto [r, c] = prepared->variables[k];
+                for (std::size_t k = 0; k < prepared.variables.size() && k < x.size(); ++k) {
+                    const auto [r, c] = prepared.variables[k];
                     if (auto done = book.set_input(sheet, r, c, fill::number_input(solver::tidy(x[k]))); !done) {
                         // Nothing half-written stays: the cells get their inputs back.
-                        book::restore_variables(book, *prepared);
+                        book::restore_variables(book, prepared);
                         return std::unexpected(done.error());
                     }
                 }
@@ -33,9 +40,9 @@ std::expected<SolveOutcome, std::string> App::solve(const solver::SolverModel& m
             return std::unexpected(std::move(*failed));
         found = true;
     }
-    const std::string summary = grid::col_name(prepared->objective_col) + std::to_string(prepared->objective_row + 1) +
-                                " = " + book.text(sheet, prepared->objective_row, prepared->objective_col);
-    return SolveOutcome{std::move(searched->message), summary, found};
+    const std::string summary = grid::col_name(prepared.objective_col) + std::to_string(prepared.objective_row + 1) +
+                                " = " + book.text(sheet, prepared.objective_row, prepared.objective_col);
+    return SolveOutcome{std::move(searched.message), summary, found};
 }
 
 namespace solver_dialog {
@@ -90,14 +97,40 @@ void App::solver_find() {
     d.model.target = props::trim_white_space(d.target.text);
     d.model.variables = props::trim_white_space(d.variables.text);
     const solver::SolverModel model = d.model;
-    auto outcome = solve(model);
-    if (!solver_dialog) return;
+    commit_edit(0, 0);
+    auto prepared = book::prepare_solver(book, active_sheet, model);
+    if (!prepared) {
+        say(std::move(prepared.error()), true);
+        return;
+    }
+    // The search runs on a copy: its probes write the copy's variable cells,
+    // and the window's book only takes the point at the end.
+    auto failed = start_background(std::string(SOLVER_JOB_NAME),
+                                   [prepared = std::move(*prepared)](BookCopy copy, JobInputs& in) -> JobOutcome {
+                                       auto work = open_copy(std::move(copy));
+                                       if (!work) return std::unexpected(work.error());
+                                       in.shared.total.store(solver::WORK_CAP);
+                                       solver::Limits limits;
+                                       limits.watch = {&in.cancel.flag(), nullptr, &in.shared.done};
+                                       auto searched = book::search_solver(*work, prepared, limits);
+                                       if (in.cancel.requested())
+                                           return std::unexpected(std::string(JOB_CANCELLED_TEXT));
+                                       if (!searched) return std::unexpected(std::move(searched.error()));
+                                       return SolverSearch{prepared, std::move(*searched)};
+                                   });
+    if (failed) say(std::move(*failed), true);
+}
+
+bool App::apply_solver_search(SolverSearch& found) {
+    if (!solver_dialog) return false;
+    auto outcome = write_solution(found.prepared, std::move(found.searched));
     if (!outcome) {
         say(std::move(outcome.error()), true);
-        return;
+        return false;
     }
     solver_dialog->outcome = std::move(*outcome);
     solver_dialog->keep = true;
+    return true;
 }
 
 void App::close_solver_result(bool ok) {

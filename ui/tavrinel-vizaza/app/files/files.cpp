@@ -148,7 +148,8 @@ std::expected<std::string, std::string> App::export_csv() {
 
 std::optional<std::string> App::open_path(std::string_view path) {
     if (files::is_text_file(path)) return import_csv(path);
-    auto opened = book::Book::open(path, LOCALE);
+    // The values the file stores at once; the recalculation off the window thread.
+    auto opened = book::Book::open_stored(path, LOCALE);
     if (!opened) {
         import_failure =
             ImportFailure{files::shown(fs::path(path).filename().string()), opened.error(), std::string(path)};
@@ -169,6 +170,11 @@ std::optional<std::string> App::open_path(std::string_view path) {
         if (recent_files.size() > files::RECENT_LIMIT) recent_files.resize(files::RECENT_LIMIT);
     }
     reset_view();
+    recalc_job.reset();
+    recalc_stopped.reset();
+    after_recalc.reset();
+    start_recalc();
+    await_recalc(OPEN_WAIT_MS);
     scan_circular();
     if (!compat_items.empty()) compat_notice = true;
     return {};

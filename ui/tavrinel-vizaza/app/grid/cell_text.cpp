@@ -7,6 +7,7 @@
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/grid/format.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "tavrinel-vizaza/model/typed_values.h"
@@ -176,11 +177,22 @@ void paint(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geome
         return app.cell_editor && app.cell_editor->cell.sheet == app.active_sheet && app.cell_editor->cell.row == row &&
                app.cell_editor->cell.col == col;
     };
+    const bool values_wait = !g.cols.empty() && app.values_wait();
     for (const auto& r : g.rows) {
         // The value kinds of the row's visible cells, read once for the
         // overflow walks too.
         std::vector<std::size_t> kinds(g.cols.size());
         for (std::size_t k = 0; k < g.cols.size(); ++k) kinds[k] = kind_of(app, r.index, g.cols[k].index);
+        // Which of them show a value that waits for the recalculation.
+        // No columns in view (a tiny window): nothing is drawn, nothing read.
+        const std::uint32_t first_col = g.cols.empty() ? 0 : g.cols.front().index;
+        const std::vector<std::uint8_t> waits =
+            values_wait ? app.book.waiting_cells(app.active_sheet, r.index, first_col, r.index, g.cols.back().index)
+                        : std::vector<std::uint8_t>{};
+        const auto waiting = [&](std::uint32_t col) {
+            const std::size_t at = col - first_col;
+            return col >= first_col && at < waits.size() && waits[at] != 0;
+        };
         for (std::size_t k = 0; k < g.cols.size(); ++k) {
             const auto& c = g.cols[k];
             std::size_t kind = kinds[k];
@@ -217,6 +229,11 @@ void paint(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geome
                 if (look->bold) face.weight = tavrinel_ui::text::Weight::SemiBold;
                 if (look->italic) face.italic = true;
                 if (look->font) ink = opaque(*look->font);
+            }
+            // Grey italics: the value the book holds, not yet the computed one.
+            if (waiting(c.index)) {
+                face.italic = true;
+                ink = ui.color(colour::text_muted);
             }
             const float lh = fonts.line_height(face);
             const float inner = c.size - 2 * inset;

@@ -332,6 +332,8 @@ void App::grid(tavrinel_ui::widgets::Ui& ui, Box pane) {
     add_view_areas(*this, g);
     pointer::step(*this, ui, g);
     g.selection_box = selection_box(*this);  // the press may have moved it
+    // Painting shows what waits for the recalculation as the book holds it, marked.
+    const auto shown = book.show_stored();
     const auto styles = grid_paint::Styles::read(*this, g);
     const auto merged = grid_paint::visible_merges(*this, g);
     grid_paint::paint_cells(*this, ui, g, styles, merged);

@@ -26,6 +26,16 @@ SelStats App::selection_stats() const {
         if (rows == 0 || cols == 0 || area.first_row >= rows || area.first_col >= cols) continue;
         area.last_row = std::min(area.last_row, rows - 1);
         area.last_col = std::min(area.last_col, cols - 1);
+        // A sum without the formulas that wait would be a wrong sum.
+        if (values_wait()) {
+            const auto marks =
+                book.waiting_cells(active_sheet, area.first_row, area.first_col, area.last_row, area.last_col);
+            if (marks.empty() || std::ranges::find(marks, std::uint8_t{1}) != marks.end()) {
+                out = SelStats{};
+                out.waiting = true;
+                return out;
+            }
+        }
         for (std::uint32_t r = area.first_row; r <= area.last_row; ++r)
             for (std::uint32_t c = area.first_col; c <= area.last_col; ++c) {
                 if (visited++ >= MAX_CELLS) return out;

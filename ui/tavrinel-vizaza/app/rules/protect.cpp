@@ -2,7 +2,10 @@
 // its confirming steps, the ranges dialog's add and delete, the guard
 // that stops typing into locked cells, and the history emptied whenever a
 // protection changes.
+#include <pthread.h>
+
 #include <algorithm>
+#include <system_error>
 
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
@@ -180,31 +183,20 @@ protect::Outcome App::confirm_protect(ProtectDialog& d) {
         protect::wipe(d.confirm);
         return protect::Outcome::Stays;
     }
+    if (!protect::protecting(d.kind)) {
+        start_password_check(d);
+        return protect::Outcome::Stays;
+    }
     const std::string name = book.sheet_name(active_sheet);
     const std::string& password = d.password.text;
     std::optional<std::string> failed;
     std::string done;
-    switch (d.kind) {
-        case Task::ProtectSheet:
-            failed = protect_sheet(password, d.permissions);
-            done = "🔒 Лист «" + name + "» защищён" + (password.empty() ? " без пароля" : " паролем");
-            break;
-        case Task::UnprotectSheet:
-            failed = unprotect_sheet(password);
-            done = "🔓 Защита листа «" + name + "» снята";
-            break;
-        case Task::ProtectWorkbook:
-            failed = protect_workbook(password);
-            done = "📘 Структура книги защищена";
-            break;
-        case Task::UnprotectWorkbook:
-            failed = unprotect_workbook(password);
-            done = "Защита книги снята";
-            break;
-        case Task::UnlockRange:
-            if (auto r = book.unlock_protected_range(active_sheet, d.row, d.col, password); !r) failed = r.error();
-            done = std::string(protect::UNLOCKED_TEXT);
-            break;
+    if (d.kind == Task::ProtectSheet) {
+        failed = protect_sheet(password, d.permissions);
+        done = "🔒 Лист «" + name + "» защищён" + (password.empty() ? " без пароля" : " паролем");
+    } else {
+        failed = protect_workbook(password);
+        done = "📘 Структура книги защищена";
     }
     if (failed) {
         d.error = std::move(*failed);
@@ -213,6 +205,67 @@ protect::Outcome App::confirm_protect(ProtectDialog& d) {
     }
     say(std::move(done), false);
     return protect::Outcome::Closed;
+}
+
+void App::start_password_check(ProtectDialog& d) {
+    // A second try while one runs is refused.
+    if (password_check) {
+        d.error = std::string(protect::CHECK_BUSY_TEXT);
+        return;
+    }
+    const book::Guarded what = d.kind == Task::UnprotectSheet      ? book::Guarded::Sheet
+                               : d.kind == Task::UnprotectWorkbook ? book::Guarded::Workbook
+                                                                   : book::Guarded::Range;
+    auto attempt = book.try_password(what, active_sheet, d.row, d.col, d.password.text);
+    if (!attempt) {
+        d.error = std::move(attempt.error());
+        protect::wipe(d.password);
+        return;
+    }
+    protect::PasswordCheck check;
+    check.kind = d.kind;
+    check.book_id = book.id();
+    check.done = d.kind == Task::UnprotectSheet ? "🔓 Защита листа «" + book.sheet_name(active_sheet) + "» снята"
+                 : d.kind == Task::UnprotectWorkbook ? std::string("Защита книги снята")
+                                                     : std::string(protect::UNLOCKED_TEXT);
+    check.shared->attempt.emplace(std::move(*attempt));
+    try {
+        check.thread = std::jthread([shared = check.shared, wake = wake] {
+            pthread_setname_np(pthread_self(), "vizaza-password");
+            (void)shared->attempt->run();
+            shared->finished.store(true, std::memory_order_release);
+            if (wake) wake();
+        });
+    } catch (const std::system_error& e) {
+        d.error = std::string(THREAD_FAILED_TEXT) + e.code().message();
+        return;
+    }
+    password_check = std::move(check);
+    d.error.reset();
+}
+
+bool App::poll_password_check() {
+    if (!password_check || password_check->running()) return false;
+    protect::PasswordCheck check = std::move(*password_check);
+    password_check.reset();
+    if (check.thread.joinable()) check.thread.join();
+    // The dialog was closed, or another book opened, meanwhile: nothing to apply.
+    const bool waiting = protect_dialog && protect_dialog->kind == check.kind && book.id() == check.book_id;
+    if (!waiting) return true;
+    auto applied = book.apply_password(*check.shared->attempt);
+    if (!applied) {
+        protect_dialog->error = std::move(applied.error());
+        protect::wipe(protect_dialog->password);
+        return true;
+    }
+    // Unlocking a range lasts for the session and changes nothing saved.
+    if (check.kind != Task::UnlockRange) {
+        (void)protection_changed({}, check.kind == Task::UnprotectSheet);
+        if (check.kind == Task::UnprotectSheet) protect_notice.reset();
+    }
+    protect_dialog.reset();
+    say(std::move(check.done), false);
+    return true;
 }
 
 void protect::back(ProtectDialog& d) {

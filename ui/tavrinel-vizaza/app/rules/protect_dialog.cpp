@@ -232,10 +232,16 @@ void protect_frame(App& app, Pass& pass) {
                            "случайных правок, а не шифрование.",
                            TextStyle{11}, colour::text_muted);
     }
+    // The busy mark while the password's hash runs off the window thread.
+    const bool checking = app.password_check && app.password_check->kind == d.kind;
     if (d.error) {
         const Rect er = at(20, box.h - 84, box.w - 40, 22);
         ui.painter.text_left(er, *d.error, TextStyle{12}, ui.color(colour::danger));
         ia.label(PROTECT.with("error"), er, *d.error);
+    } else if (checking) {
+        const Rect er = at(20, box.h - 84, box.w - 40, 22);
+        ui.painter.text_left(er, protect::CHECKING_TEXT, TextStyle{12}, ui.color(colour::text_secondary));
+        ia.label(PROTECT.with("checking"), er, protect::CHECKING_TEXT);
     }
 
     const float by = box.h - 50;

@@ -3,13 +3,17 @@
 // their dialog, links, notes, and sheet, workbook and range protection.
 // The records here are what the dialogs hold; the operations are the App's.
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "tavrinel-vizaza/bridge/core.h"
 #include "tavrinel-vizaza/model/edit.h"
 #include "tavrinel-vizaza/model/grid.h"
 
@@ -132,6 +136,26 @@ inline constexpr std::array<Permission, 10> PERMISSIONS = {{
 }};
 // Both kinds of selection permitted, nothing else.
 inline constexpr std::uint32_t START_PERMISSIONS = 3;
+
+inline constexpr std::string_view CHECKING_TEXT = "Проверяем пароль…";
+inline constexpr std::string_view CHECK_BUSY_TEXT = "Пароль уже проверяется: дождитесь ответа";
+
+// A password checked with its hash off the window thread, on the thread
+// "vizaza-password": a stored spin count of millions takes seconds. One at
+// a time; its answer is applied when it comes, if the dialog still waits.
+struct PasswordCheck {
+    struct Shared {
+        std::optional<book::PasswordTry> attempt;
+        std::atomic<bool> finished{false};
+    };
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    std::jthread thread;
+    Task kind = Task::UnprotectSheet;
+    std::uint64_t book_id = 0;
+    // The notice a match gives.
+    std::string done;
+    bool running() const { return !shared->finished.load(std::memory_order_acquire); }
+};
 
 // The password dialog. The window keeps a password only in these editors;
 // they are wiped when the dialog closes.

@@ -51,6 +51,28 @@ inline App fixture_app() {
     return a;
 }
 
+// The answer of a password checked off the window thread, taken as the
+// next frame's poll takes it once the hash has ended.
+inline void take_password_answer(App& a) {
+    while (a.password_check && a.password_check->running()) ::usleep(1000);
+    a.poll_password_check();
+}
+
+// The password dialog's OK and the frames after it: closed once the
+// protection is lifted, else still open with its message.
+inline app::protect::Outcome answer_password(App& a) {
+    if (a.confirm_protect(*a.protect_dialog) == app::protect::Outcome::Closed) return app::protect::Outcome::Closed;
+    take_password_answer(a);
+    return a.protect_dialog ? app::protect::Outcome::Stays : app::protect::Outcome::Closed;
+}
+
+// The background job run to its end and its result taken, as the frames after it do.
+inline void finish_bulk(App& a) {
+    if (a.bulk_job) a.bulk_job->shared->held = false;
+    while (a.bulk_job && a.bulk_job->running()) ::usleep(1000);
+    a.poll_bulk(a.now);
+}
+
 inline bool have_openpyxl() {
     return std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") == 0;
 }

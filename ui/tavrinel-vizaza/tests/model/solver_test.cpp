@@ -2,6 +2,7 @@
 // free variables split in two, depth-first branch and bound, and the caps.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "tavrinel-vizaza/model/solver.h"
@@ -173,6 +174,72 @@ TEST(LinearEngine, TwentyThousandNodesWithoutRecursion) {
     const LpOutcome out = solve_lp(lp);
     ASSERT_TRUE(std::holds_alternative<NodeLimit>(out));
     EXPECT_FALSE(std::get<NodeLimit>(out).best);
+}
+
+// Maximise 4.5x + 4.5y with 0.375x + 8.25y = 5.5, x free and both integer:
+// the equality has no integer point (3x + 66y = 44), but every relaxation
+// is feasible, so the search descends along x and y without end. A node
+// keeps one bound a variable and side, so the nodes stay as small as the
+// model and the node cap ends the search well within the work.
+// The counts a search's watch is given.
+struct Counted {
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> nodes{0};
+    std::atomic<std::uint64_t> pivots{0};
+    Watch watch() { return {&stop, &nodes, &pivots}; }
+};
+
+TEST(LinearEngine, ADescentWithoutIntegerPointsEndsAtTheNodeCap) {
+    const Lp lp{{4.5, 4.5}, {eq({0.375, 8.25}, 5.5)}, {true, false}, {true, true}};
+    Counted counted;
+    const LpOutcome out = solve_lp(lp, Limits{.watch = counted.watch()});
+    ASSERT_TRUE(std::holds_alternative<NodeLimit>(out)) << out.index();
+    EXPECT_FALSE(std::get<NodeLimit>(out).best);
+    EXPECT_EQ(counted.nodes.load(), NODE_CAP);
+    EXPECT_LT(counted.pivots.load(), WORK_CAP / 4);
+}
+
+// The work cap counts the pivots of every node together: a search of many
+// cheap nodes ends at it before the node cap, with what it found.
+TEST(LinearEngine, TheWorkCapBoundsThePivotsOfTheWholeSearch) {
+    const std::size_t n = 25;
+    Lp lp;
+    lp.objective.assign(n, 0.0);
+    lp.constraints.push_back(eq(std::vector<double>(n, 2.0), 25));
+    for (std::size_t j = 0; j < n; ++j) {
+        std::vector<double> e(n, 0.0);
+        e[j] = 1;
+        lp.constraints.push_back(le(e, 1));
+    }
+    lp.integer.assign(n, true);
+    struct Case {
+        std::size_t work;
+    } cases[] = {{1}, {100}, {5'000}};
+    for (const Case& c : cases) {
+        Counted counted;
+        const LpOutcome out = solve_lp(lp, Limits{.work = c.work, .watch = counted.watch()});
+        ASSERT_TRUE(std::holds_alternative<NodeLimit>(out)) << c.work;
+        EXPECT_FALSE(std::get<NodeLimit>(out).best) << c.work;
+        EXPECT_EQ(counted.pivots.load(), c.work);
+        EXPECT_LT(counted.nodes.load(), NODE_CAP) << c.work;
+    }
+    // A relaxation alone meets it as its pivot cap.
+    const Lp plain{{1, 1, 1}, {le({1, 1, 0}, 4), le({0, 1, 1}, 4), le({1, 0, 1}, 4)}, {}, {}};
+    EXPECT_TRUE(std::holds_alternative<NodeLimit>(solve_lp(plain, Limits{.work = 1})));
+    EXPECT_TRUE(std::holds_alternative<Optimal>(solve_lp(plain, Limits{.work = 10})));
+}
+
+// A stop set from another thread ends the search as a cap does.
+TEST(LinearEngine, AStopEndsTheSearch) {
+    const Lp lp{{4.5, 4.5}, {eq({0.375, 8.25}, 5.5)}, {true, false}, {true, true}};
+    Counted counted;
+    counted.stop = true;
+    const LpOutcome out = solve_lp(lp, Limits{.watch = counted.watch()});
+    ASSERT_TRUE(std::holds_alternative<NodeLimit>(out));
+    EXPECT_FALSE(std::get<NodeLimit>(out).best);
+    EXPECT_EQ(counted.nodes.load(), 0u);
+    const Lp plain{{1, 1, 1}, {le({1, 1, 0}, 4), le({0, 1, 1}, 4), le({1, 0, 1}, 4)}, {}, {}};
+    EXPECT_TRUE(std::holds_alternative<NodeLimit>(solve_lp(plain, Limits{.watch = counted.watch()})));
 }
 
 TEST(LinearEngine, ExtremeCoefficientsStayFinite) {

@@ -144,6 +144,8 @@ inline void solve_through_dialog(frame_test::Window& w, const SheetModel& g) {
     EXPECT_FALSE(w.app.solver_dialog->model.nonlinear);
     w.key(key::Enter);
     w.frame();
+    // The search runs as a job: its card until it ends.
+    app_test::finish_bulk(w.app);
     w.frame();
     ASSERT_TRUE(w.app.solver_dialog && w.app.solver_dialog->outcome);
     ASSERT_TRUE(w.app.solver_dialog->outcome->found) << w.app.solver_dialog->outcome->message;

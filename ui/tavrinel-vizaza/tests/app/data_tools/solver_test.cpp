@@ -223,6 +223,63 @@ TEST(SolverRun, NodeLimitMessages) {
                 best->message == "Решение найдено. Все ограничения и условия оптимальности выполнены.");
 }
 
+// Maximise 4.5·A1 + 4.5·B1 with 0.375·A1 + 8.25·B1 = 5.5, both integer,
+// B1 ≥ 0 and A1 free: no integer point meets the equality, yet every
+// relaxation is feasible. Find runs as a job on a copy and ends with its
+// "no solution found"; the cells keep their inputs.
+SolverModel descent() {
+    SolverModel m = model("C1", "A1:B1", {{"D1", "5,5", K::Eq}, {"B1", "0", K::Ge}, {"A1:B1", "", K::Int}});
+    m.non_negative = false;
+    return m;
+}
+
+App descent_sheet() {
+    App a = blank_app();
+    put(a, 0, 2, "=4,5*A1+4,5*B1");
+    put(a, 0, 3, "=0,375*A1+8,25*B1");
+    return a;
+}
+
+TEST(SolverRun, FindRunsAsAJobAndADescentWithoutIntegerPointsEnds) {
+    App a = descent_sheet();
+    a.solver_models[a.book.sheet_name(0)] = descent();
+    a.open_solver();
+    a.solver_find();
+    ASSERT_TRUE(a.bulk_job);
+    finish_bulk(a);
+    ASSERT_TRUE(a.solver_dialog && a.solver_dialog->outcome);
+    EXPECT_FALSE(a.solver_dialog->outcome->found);
+    EXPECT_EQ(a.solver_dialog->outcome->message,
+              "Достигнут предел перебора: допустимое целочисленное решение не найдено.");
+    EXPECT_EQ(a.book.input(0, 0, 0), "");
+    EXPECT_TRUE(a.undo.empty());
+}
+
+TEST(SolverRun, AStoppedFindWritesNothing) {
+    App a = descent_sheet();
+    a.solver_models[a.book.sheet_name(0)] = descent();
+    a.open_solver();
+    a.hold_jobs = true;
+    a.solver_find();
+    ASSERT_TRUE(a.bulk_job);
+    a.bulk_job->cancel->request();
+    finish_bulk(a);
+    EXPECT_FALSE(a.bulk_job);
+    ASSERT_TRUE(a.solver_dialog);
+    EXPECT_FALSE(a.solver_dialog->outcome);
+    ASSERT_TRUE(a.notice);
+    EXPECT_EQ(a.notice->text, tavrinel_vizaza::app::DISCARDED_TEXT);
+    EXPECT_EQ(a.book.input(0, 0, 0), "");
+    EXPECT_TRUE(a.undo.empty());
+    // A refused model is told at once, with no job.
+    a.solver_models[a.book.sheet_name(0)] = model("C1:D1", "A1");
+    a.solver_dialog.reset();
+    a.open_solver();
+    a.solver_find();
+    EXPECT_FALSE(a.bulk_job);
+    EXPECT_EQ(a.notice->text, "«Оптимизировать целевую функцию» — укажите одну ячейку");
+}
+
 TEST(SolverRun, WriteBackTidies) {
     App a = blank_app();
     put(a, 0, 1, "=A1*3");
@@ -283,6 +340,7 @@ TEST(SolverDialogRows, RestoringTheOriginalUndoes) {
         a.solver_models[a.book.sheet_name(0)] = model("E1", "A1:B1", {{"C1", "4", K::Le}, {"D1", "3", K::Le}});
         a.open_solver();
         a.solver_find();
+        finish_bulk(a);
         ASSERT_TRUE(a.solver_dialog && a.solver_dialog->outcome);
         EXPECT_EQ(number(a, 0, 0), 3);
         a.solver_dialog->keep = false;
@@ -294,6 +352,7 @@ TEST(SolverDialogRows, RestoringTheOriginalUndoes) {
     a.solver_models[a.book.sheet_name(0)] = model("E1", "A1:B1", {{"D1", "1", K::Ge}});
     a.open_solver();
     a.solver_find();
+    finish_bulk(a);
     ASSERT_TRUE(a.solver_dialog->outcome);
     EXPECT_FALSE(a.solver_dialog->outcome->found);
     a.close_solver_result(true);

@@ -132,6 +132,8 @@ TEST(SolverDialogFrame, ResultScreenRestores) {
     w.frame();
     w.key(key::Enter);
     w.frame();
+    // The search runs as a job: its card until it ends.
+    app_test::finish_bulk(w.app);
     w.frame();
     ASSERT_TRUE(w.app.solver_dialog && w.app.solver_dialog->outcome);
     EXPECT_TRUE(node_named(w, "Результаты поиска решения"));

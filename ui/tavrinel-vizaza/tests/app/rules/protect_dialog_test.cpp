@@ -3,6 +3,7 @@
 // keys it ignores, the card's place, no password left in the window's
 // record, and what a saved file keeps.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -27,6 +28,12 @@ using protect::Task;
 
 constexpr char PASSWORD[] = "Бюджет-2027";
 constexpr char FIELD[] = "Пароль для снятия защиты (необязательно)";
+
+// The frame after the password's hash, which runs off the window thread, has ended.
+void answered(Window& w) {
+    while (w.app.password_check && w.app.password_check->running()) ::usleep(1000);
+    w.frame();
+}
 
 std::string notice_text(const App& a) {
     return a.notice ? a.notice->text : "";
@@ -218,6 +225,7 @@ TEST(ProtectDialog, Steps) {
              w.type("не тот");
              w.key(key::Enter);
              w.frame();
+             answered(w);
              w.frame();
          },
          true, 1, "Неверный пароль. Проверьте раскладку клавиатуры и Caps Lock.", ""},
@@ -226,6 +234,7 @@ TEST(ProtectDialog, Steps) {
              w.type(PASSWORD);
              w.key(key::Enter);
              w.frame();
+             answered(w);
          },
          false, 0, "", "🔓 Защита листа «Лист1» снята"},
         {"the workbook's password", book_with_password, vz::cmd::ProtectWorkbook{},
@@ -233,6 +242,7 @@ TEST(ProtectDialog, Steps) {
              w.type(PASSWORD);
              w.key(key::Enter);
              w.frame();
+             answered(w);
          },
          false, 0, "", "Защита книги снята"},
         {"Escape closes", fresh, vz::cmd::ProtectSheet{},
@@ -271,6 +281,7 @@ TEST(ProtectDialog, AWrongPasswordIsEmptiedForTheNextTry) {
     w.type("не тот");
     w.key(key::Enter);
     w.frame();
+    answered(w);
     EXPECT_EQ(w.app.protect_dialog->password.text, "");
     EXPECT_TRUE(w.app.book.sheet_protection(0)->on);
 }
@@ -312,6 +323,7 @@ TEST(ProtectDialog, AnUnlockedRangeTakesTyping) {
     w.type(PASSWORD);
     w.key(key::Enter);
     w.frame();
+    answered(w);
     ASSERT_FALSE(w.app.protect_dialog);
     EXPECT_EQ(notice_text(w.app), protect::UNLOCKED_TEXT);
     w.type("9");
@@ -331,7 +343,7 @@ TEST(ProtectDialog, HostilePasswordsStayBounded) {
         w.frame();
         w.key(key::Enter);
         w.frame();
-        w.frame();
+        answered(w);
         ASSERT_TRUE(w.app.protect_dialog) << typed.size();
         EXPECT_TRUE(w.app.book.sheet_protection(0)->on) << typed.size();
         for (const auto& n : w.ia.access_nodes()) EXPECT_EQ(n.value.find("zzz"), std::string::npos);
@@ -526,6 +538,7 @@ TEST(ProtectDialog, TheSavedFileKeepsWhatTheDialogSet) {
         w.type(PASSWORD);
         w.key(key::Enter);
         w.frame();
+        answered(w);
         ASSERT_FALSE(w.app.protect_dialog);
     }
     const std::string off = saved(w.app);

@@ -81,6 +81,7 @@ TEST(HostileProtection, StoredHashesEndWithTheirMessageOrResult) {
         {"1", "plain", std::nullopt, WRONG},
         // Never run: a file may not keep the window busy for hours.
         {"4000000000", "plain", "cannot check the password: the file's spin count is above 10,000,000", ""},
+        {"10000001", "plain", "cannot check the password: the file's spin count is above 10,000,000", ""},
         {"1", "short", "cannot check the password: the file's hash has the wrong length", ""},
         {"1", "bigsalt", std::nullopt, WRONG},
     };
@@ -93,7 +94,7 @@ TEST(HostileProtection, StoredHashesEndWithTheirMessageOrResult) {
         auto& d = *a.protect_dialog;
         EXPECT_EQ(d.kind, Task::UnprotectSheet);
         d.password.text = "неверный";
-        EXPECT_EQ(a.confirm_protect(d), protect::Outcome::Stays);
+        EXPECT_EQ(answer_password(a), protect::Outcome::Stays);
         ASSERT_TRUE(d.error);
         if (r.right) {
             // The file's fault, in both languages, for any password.
@@ -106,11 +107,11 @@ TEST(HostileProtection, StoredHashesEndWithTheirMessageOrResult) {
         EXPECT_TRUE(sheet_on(a));
         d.password.text = "верный";
         if (r.right) {
-            EXPECT_EQ(a.confirm_protect(d), protect::Outcome::Stays);
+            EXPECT_EQ(answer_password(a), protect::Outcome::Stays);
             EXPECT_NE(d.error->find(*r.right), std::string::npos) << *d.error;
             EXPECT_TRUE(sheet_on(a));
         } else {
-            EXPECT_EQ(a.confirm_protect(d), protect::Outcome::Closed);
+            EXPECT_EQ(answer_password(a), protect::Outcome::Closed);
             EXPECT_FALSE(sheet_on(a));
         }
     }
@@ -149,15 +150,55 @@ TEST(HostileProtection, WrongPasswordsThroughTheDialogAtFullSpins) {
     for (int i = 0; i < TRIES; ++i) {
         if (i == 8) before = live_bytes();
         d.password.text = "неверный" + std::to_string(i);
-        if (a.confirm_protect(d) == protect::Outcome::Stays && d.error == std::string(WRONG) && d.password.text.empty())
+        if (answer_password(a) == protect::Outcome::Stays && d.error == std::string(WRONG) && d.password.text.empty())
             ++refused;
     }
     EXPECT_EQ(refused, TRIES);
     EXPECT_LT(live_bytes(), before + (1u << 20));
     EXPECT_TRUE(sheet_on(a));
     d.password.text = "верный";
-    EXPECT_EQ(a.confirm_protect(d), protect::Outcome::Closed);
+    EXPECT_EQ(answer_password(a), protect::Outcome::Closed);
     EXPECT_FALSE(sheet_on(a));
+}
+
+// A stored spin count of millions keeps the hash running for seconds: it
+// runs off the window thread, the dialog marked busy meanwhile, a second
+// try refused, and its answer applied when it comes.
+TEST(HostileProtection, TheHashRunsOffTheWindowThreadAndASecondTryIsRefused) {
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "openpyxl");
+    struct Row {
+        const char* typed;
+        bool lifts;
+    } rows[] = {{"неверный", false}, {"верный", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        App a = stored_hash("300000", "plain");
+        ASSERT_FALSE(a.open_protect_sheet());
+        auto& d = *a.protect_dialog;
+        d.password.text = r.typed;
+        EXPECT_EQ(a.confirm_protect(d), protect::Outcome::Stays);
+        // Running: nothing decided yet, and the dialog waits without an error.
+        ASSERT_TRUE(a.password_check);
+        EXPECT_FALSE(d.error);
+        EXPECT_TRUE(sheet_on(a));
+        d.password.text = "верный";
+        EXPECT_EQ(a.confirm_protect(d), protect::Outcome::Stays);
+        EXPECT_EQ(d.error, std::string(protect::CHECK_BUSY_TEXT));
+        d.error.reset();
+        take_password_answer(a);
+        EXPECT_FALSE(a.password_check);
+        EXPECT_EQ(sheet_on(a), !r.lifts);
+        EXPECT_EQ(a.protect_dialog.has_value(), !r.lifts);
+        if (!r.lifts) EXPECT_EQ(a.protect_dialog->error, std::string(WRONG));
+    }
+    // The dialog closed while the hash runs: its answer changes nothing.
+    App a = stored_hash("300000", "plain");
+    ASSERT_FALSE(a.open_protect_sheet());
+    a.protect_dialog->password.text = "верный";
+    EXPECT_EQ(a.confirm_protect(*a.protect_dialog), protect::Outcome::Stays);
+    a.protect_dialog.reset();
+    take_password_answer(a);
+    EXPECT_TRUE(sheet_on(a));
 }
 
 // The committed workbook carries only the old 16-bit hashes, as its script
@@ -184,7 +225,7 @@ TEST(LegacyProtection, TheOldHashUnprotectsWithItsPasswordOnly) {
         auto& d = *a.protect_dialog;
         EXPECT_EQ(d.kind, r.sheet ? Task::UnprotectSheet : Task::UnprotectWorkbook);
         d.password.text = r.password;
-        const auto outcome = a.confirm_protect(d);
+        const auto outcome = answer_password(a);
         if (r.lifts) {
             EXPECT_EQ(outcome, protect::Outcome::Closed);
         } else {

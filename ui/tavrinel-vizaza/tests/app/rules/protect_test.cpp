@@ -165,14 +165,14 @@ TEST(Protection, AWrongPasswordIsShownAndEmptied) {
     EXPECT_EQ(d.kind, Task::UnprotectSheet);
     for (int i = 0; i < 3; ++i) {
         d.password.text = "неверный";
-        EXPECT_EQ(a.confirm_protect(d), protect::Outcome::Stays);
+        EXPECT_EQ(answer_password(a), protect::Outcome::Stays);
         ASSERT_TRUE(d.error);
         EXPECT_TRUE(d.password.text.empty());
         EXPECT_TRUE(a.book.sheet_protection(0)->on);
     }
     EXPECT_EQ(a.unprotect_sheet(std::string("вер\0ный", 13)).value_or("").find("NUL") != std::string::npos, true);
     d.password.text = "верный";
-    EXPECT_EQ(a.confirm_protect(d), protect::Outcome::Closed);
+    EXPECT_EQ(answer_password(a), protect::Outcome::Closed);
     EXPECT_FALSE(a.book.sheet_protection(0)->on);
     EXPECT_EQ(a.notice->text, "🔓 Защита листа «" + a.book.sheet_name(0) + "» снята");
 }
@@ -245,7 +245,7 @@ TEST(Protection, TheGuardStopsTypingIntoLockedCells) {
             EXPECT_EQ(protect::title(*a.protect_dialog, ""), "🔒 Диапазон защищён паролем");
             EXPECT_EQ(a.protect_dialog->row, 2u);
             a.protect_dialog->password.text = "пароль";
-            EXPECT_EQ(a.confirm_protect(*a.protect_dialog), protect::Outcome::Closed);
+            EXPECT_EQ(answer_password(a), protect::Outcome::Closed);
             EXPECT_EQ(a.notice->text, protect::UNLOCKED_TEXT);
             a.cell_editor = edit::Editor::typed({0, 2, 2}, "9");
             a.protect_guard_editor(1000);

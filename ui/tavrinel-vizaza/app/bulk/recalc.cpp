@@ -1,0 +1,142 @@
+#include "tavrinel-vizaza/app/bulk/recalc.h"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <system_error>
+
+#include "tavrinel-ffi/sheet/detached.h"
+#include "tavrinel-vizaza/app/app.h"
+
+namespace tavrinel_vizaza::app {
+
+using tavrinel_ffi::cancellation::DetachedBook;
+
+namespace {
+
+// The system keeps 15 bytes of a thread's name.
+constexpr char RECALC_THREAD_NAME[] = "vizaza-recalc";
+
+// The copy recalculated in a book of the thread's own, and its content handed back.
+book::Result<BookCopy> recalculated(BookCopy copy, const Cancel& cancel) {
+    auto work = open_copy(std::move(copy));
+    if (!work) return std::unexpected(work.error());
+    if (auto done = work->recalculate(cancel.token()); !done) return std::unexpected(done.error());
+    return hand_back(*work);
+}
+
+}  // namespace
+
+std::pair<std::uint64_t, std::uint64_t> RecalcJob::progress() const {
+    std::uint64_t done = 0, total = 0;
+    tavrinel_cancel_progress(cancel->token(), &done, &total);
+    return {done, total};
+}
+
+std::string recalc_status(std::uint64_t done, std::uint64_t total) {
+    std::string out(RECALC_STATUS_TEXT);
+    if (total == 0) return out + "…";
+    return out + std::to_string(done) + " из " + std::to_string(total);
+}
+
+bool App::values_wait() const {
+    return book.handle() && book.recalculation_waits();
+}
+
+bool App::start_recalc() {
+    if (recalc_job || !values_wait()) return false;
+    auto copied = DetachedBook::copy_from(book.handle());
+    if (!copied) return false;
+    RecalcJob job;
+    job.book_id = book.id();
+    job.generation = book.generation();
+    job.shared->held = hold_recalc;
+    try {
+        job.thread = std::jthread([cancel = job.cancel, shared = job.shared,
+                                   copy = BookCopy(new DetachedBook(std::move(*copied))), wake = wake]() mutable {
+            pthread_setname_np(pthread_self(), RECALC_THREAD_NAME);
+            while (shared->held.load() && !cancel->requested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            try {
+                shared->outcome = recalculated(std::move(copy), *cancel);
+            } catch (...) {
+                shared->outcome.reset();
+            }
+            shared->finished.store(true, std::memory_order_release);
+            if (wake) wake();
+        });
+    } catch (const std::system_error& e) {
+        say(std::string(RECALC_FAILED_TEXT) + e.code().message(), true);
+        recalc_stopped = std::pair{book.id(), book.generation()};
+        return false;
+    }
+    recalc_job = std::move(job);
+    return true;
+}
+
+void App::stop_recalc() {
+    if (recalc_job) recalc_job->cancel->request();
+    recalc_stopped = std::pair{book.id(), book.generation()};
+    if (after_recalc) {
+        after_recalc.reset();
+        say(std::string(RECALC_DROPPED_TEXT), false);
+    }
+}
+
+void App::restart_recalc() {
+    recalc_stopped.reset();
+    start_recalc();
+}
+
+bool App::take_recalc() {
+    if (!recalc_job || recalc_job->running()) return false;
+    RecalcJob job = std::move(*recalc_job);
+    recalc_job.reset();
+    if (job.thread.joinable()) job.thread.join();
+    std::optional<book::Result<BookCopy>> outcome = std::move(job.shared->outcome);
+    // A stopped job, or one whose book changed meanwhile, leaves the book as it is.
+    if (job.cancel->requested() || book.id() != job.book_id || book.generation() != job.generation) return false;
+    if (!outcome || !*outcome) {
+        say(std::string(RECALC_FAILED_TEXT) + (outcome ? outcome->error() : std::string(ABNORMAL_TEXT)), true);
+        recalc_stopped = std::pair{book.id(), book.generation()};
+        return false;
+    }
+    if (auto swapped = book.apply_background(std::move(*outcome->value())); !swapped) {
+        say(std::string(RECALC_FAILED_TEXT) + swapped.error(), true);
+        recalc_stopped = std::pair{book.id(), book.generation()};
+        return false;
+    }
+    // A recalculation that met its pass limit leaves formulas pending: they
+    // are not tried again until the book changes.
+    if (values_wait()) {
+        say(std::string(RECALC_UNFINISHED_TEXT), true);
+        recalc_stopped = std::pair{book.id(), book.generation()};
+    }
+    return true;
+}
+
+void App::poll_recalc(Requests& requests) {
+    // A change made while a copy was computed makes its values stale: it
+    // is stopped at once and a new copy starts when it has ended.
+    if (recalc_job && recalc_job->running() &&
+        (book.id() != recalc_job->book_id || book.generation() != recalc_job->generation))
+        recalc_job->cancel->request();
+    if (take_recalc()) requests.repaint = true;
+    // A stop holds until the book changes.
+    if (recalc_stopped && *recalc_stopped != std::pair{book.id(), book.generation()}) recalc_stopped.reset();
+    if (!recalc_job && !recalc_stopped && values_wait() && start_recalc()) requests.repaint = true;
+    if (after_recalc && !values_wait()) {
+        const Cmd waited = std::move(*after_recalc);
+        after_recalc.reset();
+        run(waited, requests);
+    }
+}
+
+void App::await_recalc(std::uint64_t ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (recalc_job && recalc_job->running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    take_recalc();
+}
+
+}  // namespace tavrinel_vizaza::app
