@@ -78,7 +78,7 @@ void App::recovery_page(Ui& ui, Rect rect, std::uint64_t now) {
     const float W = rect.w, H = rect.h;
     const float limit = std::max(recovery_extent - H, 0.0f);
     if (in.pointer && rect.contains(in.pointer->x, in.pointer->y) && in.wheel_dy != 0) {
-        recovery_scroll = std::min(limit, std::max(0.0f, recovery_scroll - in.wheel_dy));
+        recovery_scroll = std::min(limit, std::max(0.0f, recovery_scroll + in.wheel_dy));
         in.wheel_dx = in.wheel_dy = 0;
     }
     recovery_scroll = std::clamp(recovery_scroll, 0.0f, limit);

@@ -45,7 +45,7 @@ void App::settings_page(Ui& ui, Rect rect, std::uint64_t now) {
     auto& p = ui.painter;
     const float x0 = rect.x + 32;
     if (in.pointer && rect.contains(in.pointer->x, in.pointer->y) && in.wheel_dy != 0) {
-        settings_scroll = std::clamp(settings_scroll - in.wheel_dy, 0.0f, std::max(settings_extent - rect.h, 0.0f));
+        settings_scroll = std::clamp(settings_scroll + in.wheel_dy, 0.0f, std::max(settings_extent - rect.h, 0.0f));
         in.wheel_dy = 0;
     }
     settings_scroll = std::clamp(settings_scroll, 0.0f, std::max(settings_extent - rect.h, 0.0f));

@@ -344,10 +344,10 @@ TEST(RecoveryPage, WheelScrollsWithinTheExtentWhileThePointerIsInside) {
         float scroll;
     };
     const Row rows[] = {
-        {"down past the end", 600, {-5000}, LIMIT},
-        {"down then up", 600, {-300, 100}, 200},
-        {"up past the top", 600, {-100, 400}, 0},
-        {"pointer on the rail", 100, {-300}, 0},
+        {"down past the end", 600, {5000}, LIMIT},
+        {"down then up", 600, {300, -100}, 200},
+        {"up past the top", 600, {100, -400}, 0},
+        {"pointer on the rail", 100, {300}, 0},
     };
     for (const Row& r : rows) {
         Shown s(many(20));
