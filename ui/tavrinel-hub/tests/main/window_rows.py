@@ -155,8 +155,9 @@ def no_display_rows():
 
 def size_rows(server):
     folder = home()
+    # At 144 dpi the window's 2160 × 1350 is cut to the 1920 × 1200 screen it opens on.
     for dpi, args, want in ((None, [], (1440, 900)), (None, ["--size", "800x500"], (800, 500)),
-                            ("144", [], (2160, 1350)), ("96", [], (1440, 900)), ("72", [], (1440, 900))):
+                            ("144", [], (1920, 1200)), ("96", [], (1440, 900)), ("72", [], (1440, 900))):
         if dpi:
             subprocess.run(["xrdb", "-merge"], input="Xft.dpi: %s\n" % dpi, text=True,
                            env={"DISPLAY": server.display, "PATH": os.environ["PATH"]})

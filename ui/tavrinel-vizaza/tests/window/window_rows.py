@@ -193,8 +193,9 @@ DUMPED = re.compile(r"frame dumped: (\S+) \((\d+)x(\d+), scale ([0-9.]+), frames
 
 
 def size_rows(server):
+    # At 144 dpi the window's 2160 × 1350 is cut to the 1920 × 1200 screen it opens on.
     for dpi, args, size, scale in [(None, [], (1440, 900), "1"), (96, [], (1440, 900), "1"),
-                                   (90, [], (1440, 900), "1"), (144, [], (2160, 1350), "1.5"),
+                                   (90, [], (1440, 900), "1"), (144, [], (1920, 1200), "1.5"),
                                    (120, [], (1800, 1125), "1.25"), (None, ["--size", "800x500"], (800, 500), "1"),
                                    (144, ["--size", "800x500"], (1200, 750), "1.5")]:
         folder = home()
