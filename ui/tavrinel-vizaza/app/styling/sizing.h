@@ -3,6 +3,7 @@
 // which of the two it sets.
 #include <string_view>
 
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-vizaza/model/edit.h"
 
 namespace tavrinel_vizaza::app::format {
@@ -25,7 +26,7 @@ inline constexpr std::string_view COL_RANGE_TEXT =
     "Ширина столбца — от 0 до 255 знаков / column width is 0 to 255 characters";
 
 struct SizeDialog {
-    edit::Editor editor;
+    tavrinel_ui::textfield::LineEdit editor;
     bool rows = false;
 };
 

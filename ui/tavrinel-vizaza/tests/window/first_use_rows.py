@@ -2,9 +2,12 @@
 """A new user's first steps in the real window, on a 1280 × 800 screen where
 the print panel is taller than the window: the first save of a new book,
 the print panel scrolled by real wheel turns and its export reached, the
-command search, Файл left with Escape, Enter after a run of Tabs; keys and
-wheel by xdotool, the window's capture against its dumped frame, the saved
-files read by openpyxl.
+command search, Файл left with Escape, Enter after a run of Tabs, dialogs
+at rest, an opened text file's widths, the undo list's names, the tab
+menu's select-all, a note card at the edge, Ctrl+- twice, a comparison's
+proposed value, the status average, the template cards, the file dialog's
+names; keys and wheel by xdotool, the window's capture against its dumped
+frame, the saved files read by openpyxl.
 
 usage: first_use_rows.py PROGRAM FONTS PEER [--only ROW]
 
@@ -21,6 +24,8 @@ import time
 import window_rows as w  # noqa: E402  (reads PROGRAM, FONTS and PEER from the same arguments)
 
 SCREEN = "1280x800x24"
+# Файл's list of pages ends here; the print page's column starts right of it.
+SIDEBAR = 240
 # Letters as xdotool names them, for typing a file name into the dialog.
 NAMED = {".": "period", "-": "minus", " ": "space"}
 
@@ -42,13 +47,16 @@ def ended(p):
     w.stop(p)
 
 
-def last_nodes(out):
-    """The nodes of the frame the window held as it closed, by name."""
+def last_nodes(out, right_of=None):
+    """The nodes of the frame the window held as it closed, by name; with
+    `right_of`, only those whose left edge lies at or past that x."""
     nodes = {}
     for line in out.splitlines():
         m = w.LAST_NODE.match(line)
         if m:
-            nodes.setdefault(m.group(2), tuple(int(m.group(i)) for i in range(3, 7)))
+            rect = tuple(int(m.group(i)) for i in range(3, 7))
+            if right_of is None or rect[0] >= right_of:
+                nodes.setdefault(m.group(2), rect)
     return nodes
 
 
@@ -130,7 +138,8 @@ def print_panel(server, folder, turns, then=()):
     if window:
         w.keys(server, window, "ctrl+p")
         time.sleep(1)
-        subprocess.run(["xdotool", "mousemove", "--window", str(window), "150", "500"], env=server.tool_env())
+        # Over the settings column, right of Файл's list of pages.
+        subprocess.run(["xdotool", "mousemove", "--window", str(window), "420", "500"], env=server.tool_env())
         time.sleep(0.3)
         for _ in range(turns):
             subprocess.run(["xdotool", "click", "5"], env=server.tool_env())
@@ -143,7 +152,7 @@ def print_panel(server, folder, turns, then=()):
     dump = folder + "/p.png"
     got = w.pixels(dump) if status == 0 and os.path.exists(dump) else None
     shot = w.pixels(cap) if os.path.exists(cap) else None
-    return last_nodes(out), got, shot, (status, err[-800:])
+    return last_nodes(out, right_of=SIDEBAR), got, shot, (status, err[-800:])
 
 
 def inside(rect, height=800):
@@ -252,13 +261,246 @@ def tab_enter_row(server):
     shutil.rmtree(folder)
 
 
+def timed(server, folder, args, actions=(), quit_after=4000):
+    """A timed run with --ax-dump and --dump-frame: the actions (each given
+    the window) while it runs, then its frame count, the last frame's nodes
+    and the nodes after its --ax-press names."""
+    p = w.start(server, ["--quit-after", str(quit_after), "--ax-dump", "--dump-frame", "t.png"] + list(args), folder)
+    window = w.window_of(w.first_line(p))
+    if window:
+        for action in actions:
+            action(window)
+    status, out, err = w.finish(p)
+    m = w.DUMPED.search(out)
+    pressed = {}
+    for line in out.splitlines():
+        n = w.PRESSED_NODE.match(line)
+        if n:
+            pressed.setdefault(n.group(2), tuple(int(n.group(i)) for i in range(3, 7)))
+    return (int(m.group(5)) if status == 0 and m else None), last_nodes(out), pressed, err[-500:]
+
+
+def keyed(server, *names, pause=0.4):
+    def act(window):
+        time.sleep(pause)
+        w.keys(server, window, *names)
+        time.sleep(pause)
+    return act
+
+
+def dialog_frames_rows(server):
+    """The spelling dialog and «Защитить лист» left open draw about as many
+    frames as the idle window, not thousands."""
+    folder = w.home()
+    w.make_book(folder + "/b.xlsx", "ошибкка")
+    idle, _, _, detail = timed(server, folder, ["b.xlsx"])
+    for name, args, actions in [
+            ("the spelling dialog (F7)", ["b.xlsx"], [keyed(server, "F7")]),
+            ("«Защитить лист»", ["--ax-press", "Рецензирование", "--ax-press", "Защитить лист", "b.xlsx"], [])]:
+        frames, _, _, detail = timed(server, folder, args, actions)
+        w.check("%s open for 4 s draws a few frames, as the idle window does (%s)" % (name, idle),
+                idle is not None and frames is not None and frames <= idle + 30, (frames, idle, detail))
+    shutil.rmtree(folder)
+
+
+def import_widths_row(server):
+    """A text file of dates opened as a book shows them whole: its columns
+    widen as typing a date does, and the saved book keeps the widths."""
+    import openpyxl
+    folder = w.home()
+    with open(folder + "/dates.csv", "w", encoding="utf-8") as f:
+        f.write("Дата;Сумма\n15.01.2024;1234567,5\n28.02.2024;7,25\n")
+    p = w.start(server, ["dates.csv"], folder)
+    window = w.find_window(server)
+    width = None
+    if window:
+        w.wait_for(lambda: (w.title(server, window) or "").startswith("dates"), timeout=30)
+        time.sleep(0.5)
+        w.keys(server, window, "ctrl+s")
+        time.sleep(1)
+        w.keys(server, window, *typed("dates.xlsx"), "Return")
+        w.wait_for(lambda: os.path.exists(folder + "/dates.xlsx"), timeout=30)
+        time.sleep(0.5)
+    ended(p)
+    if os.path.exists(folder + "/dates.xlsx"):
+        sheet = openpyxl.load_workbook(folder + "/dates.xlsx").active
+        width = (sheet.column_dimensions["A"].width, sheet.column_dimensions["B"].width, sheet["A2"].value)
+    w.check("an opened text file's date and number columns widen past the default 8.43 to show their cells",
+            width is not None and width[0] and width[0] > 8.43 and width[1] and width[1] > 8.43, width)
+    shutil.rmtree(folder)
+
+
+def undo_names_row(server):
+    """Steps name what they did in the undo list: a typed cell, then rows inserted."""
+    folder = w.home()
+    first, _ = walk(server, folder, [])
+    undo = first.get("Журнал отмены")
+
+    def act(window):
+        time.sleep(0.5)
+        w.keys(server, window, "1", "Return", "Up", "shift+space", "ctrl+plus")
+        time.sleep(0.5)
+        if undo:
+            subprocess.run(["xdotool", "mousemove", "--window", str(window), str(undo[0] + undo[2] // 2),
+                            str(undo[1] + undo[3] // 2), "click", "1"], env=server.tool_env())
+        time.sleep(0.8)
+    _, nodes, _, detail = timed(server, folder, [], [act], quit_after=5000)
+    names = [n for n in nodes if n.startswith("Отменить: ")]
+    w.check("the undo list names the steps «Вставка строк» and «Ввод в A1»",
+            "Отменить: Вставка строк" in names and "Отменить: Ввод в A1" in names, (names, detail))
+    shutil.rmtree(folder)
+
+
+def tab_select_all_row(server):
+    """«Выделить все ячейки» in the sheet tab's menu selects the sheet: the
+    status bar then counts its three values."""
+    folder = w.home()
+    first, _ = walk(server, folder, [])
+    tab = first.get("Лист Лист1")
+
+    def act(window):
+        time.sleep(0.5)
+        w.keys(server, window, "1", "Return", "2", "Return", "3", "Return")
+        time.sleep(0.5)
+        if tab:
+            subprocess.run(["xdotool", "mousemove", "--window", str(window), str(tab[0] + tab[2] // 2),
+                            str(tab[1] + tab[3] // 2), "click", "3"], env=server.tool_env())
+        time.sleep(0.6)
+        w.keys(server, window, "Up", "Return")
+        time.sleep(0.6)
+    _, nodes, _, detail = timed(server, folder, [], [act], quit_after=5000)
+    w.check("the tab menu's «Выделить все ячейки» selects the whole sheet (the status bar counts 3)",
+            "Количество: 3 — щелчок копирует" in nodes, ([n for n in nodes if "щелчок" in n], detail))
+    shutil.rmtree(folder)
+
+
+def note_card_row(server):
+    """A note near the window's right edge: its card moves left to stay in
+    the window, with «Показать все примечания» too."""
+    import openpyxl
+    from openpyxl.comments import Comment
+    folder = w.home()
+    book = openpyxl.Workbook()
+    book.active["S2"] = "сверка"
+    book.active["S2"].comment = Comment("Сверить с актом бухгалтерии до пятницы", "Ревизор")
+    book.save(folder + "/n.xlsx")
+    _, nodes, pressed, detail = timed(server, folder, ["--ax-press", "Рецензирование", "--ax-press",
+                                                       "Показать все примечания", "n.xlsx"])
+    card = next((r for n, r in pressed.items() if "Сверить с актом" in n), None)
+    w.check("the note card of a cell near the right edge lies inside the 1280-wide window",
+            card is not None and card[0] >= 0 and card[0] + card[2] <= 1280, (card, list(pressed)[:5], detail))
+    shutil.rmtree(folder)
+
+
+def delete_rows_row(server):
+    """Ctrl+- on a selected row deletes it and keeps the row selected, so a
+    second Ctrl+- deletes the next one."""
+    import openpyxl
+    folder = w.home()
+    p, window = started(server, folder)
+    got = None
+    if window:
+        w.keys(server, window, *[k for v in "123456" for k in (v, "Return")])
+        time.sleep(0.3)
+        w.keys(server, window, "ctrl+Home", "Down", "Down", "Down", "shift+space")
+        time.sleep(0.3)
+        w.keys(server, window, "ctrl+minus")
+        time.sleep(0.5)
+        w.keys(server, window, "ctrl+minus")
+        time.sleep(0.5)
+        w.keys(server, window, "ctrl+s")
+        time.sleep(1)
+        w.keys(server, window, *typed("rows.xlsx"), "Return")
+        w.wait_for(lambda: os.path.exists(folder + "/rows.xlsx"), timeout=30)
+        time.sleep(0.5)
+    ended(p)
+    if os.path.exists(folder + "/rows.xlsx"):
+        got = [c.value for c in openpyxl.load_workbook(folder + "/rows.xlsx").active["A"]]
+    w.check("row 4 selected, Ctrl+- twice: rows 4 and 5 go, 1 2 3 6 stay", got == [1, 2, 3, 6], got)
+    shutil.rmtree(folder)
+
+
+def greater_mean_row(server):
+    """«Больше…» opens on the selection's mean: Enter keeps it, and the saved
+    rule compares with it."""
+    import openpyxl
+    folder = w.home()
+    p, window = started(server, folder)
+    rules = None
+    if window:
+        w.keys(server, window, "1", "0", "Return", "2", "0", "Return", "3", "0", "Return", "ctrl+Home", "shift+Down",
+               "shift+Down")
+        time.sleep(0.3)
+        w.keys(server, window, "alt+q")
+        time.sleep(0.5)
+        w.keys(server, window, *typed("Больше"))
+        time.sleep(0.5)
+        w.keys(server, window, "Return")
+        time.sleep(0.8)
+        w.keys(server, window, "Return")
+        time.sleep(0.5)
+        w.keys(server, window, "ctrl+s")
+        time.sleep(1)
+        w.keys(server, window, *typed("cf.xlsx"), "Return")
+        w.wait_for(lambda: os.path.exists(folder + "/cf.xlsx"), timeout=30)
+        time.sleep(0.5)
+    ended(p)
+    if os.path.exists(folder + "/cf.xlsx"):
+        sheet = openpyxl.load_workbook(folder + "/cf.xlsx").active
+        rules = [(r.operator, r.formula) for rng in sheet.conditional_formatting for r in rng.rules]
+    w.check("«Больше…» over 10, 20, 30 and Enter: a rule greaterThan 20 (openpyxl)",
+            rules == [("greaterThan", ["20"])], rules)
+    shutil.rmtree(folder)
+
+
+def status_average_row(server):
+    """The status bar's average of 20, 20,75 and 21 is the General text 20,58333333."""
+    folder = w.home()
+    _, nodes, _, detail = timed(server, folder, [], [keyed(
+        server, "2", "0", "Return", "2", "0", "comma", "7", "5", "Return", "2", "1", "Return", "ctrl+Home",
+        "shift+Down", "shift+Down")], quit_after=5000)
+    w.check("the status bar shows «Среднее: 20,58333333»", "Среднее: 20,58333333 — щелчок копирует" in nodes,
+            ([n for n in nodes if n.startswith("Среднее")], detail))
+    shutil.rmtree(folder)
+
+
+def template_cards_row(server):
+    """Each template's card in Файл → Создать draws its own first page: two
+    cards' pictures differ."""
+    folder = w.home()
+    frames, nodes, pressed, detail = timed(server, folder, ["--ax-press", "Файл", "--ax-press", "Создать"],
+                                           quit_after=6000)
+    cards = [r for n, r in nodes.items() if n.startswith("Шаблон: ") and n != "Шаблон: Пустая книга"]
+    picture = w.pixels(folder + "/t.png") if os.path.exists(folder + "/t.png") else None
+    differ = False
+    if picture is not None and len(cards) >= 2:
+        a, b = cards[0], cards[1]
+        pa = picture[a[1] + 12:a[1] + 100, a[0] + 12:a[0] + 188]
+        pb = picture[b[1] + 12:b[1] + 100, b[0] + 12:b[0] + 188]
+        differ = pa.shape == pb.shape and (pa != pb).any()
+    w.check("two template cards show different first pages", differ, (len(cards), detail))
+    shutil.rmtree(folder)
+
+
+def dialog_names_row(server):
+    """The file dialog's icon buttons read by their Russian names."""
+    folder = w.home()
+    _, nodes, _, detail = timed(server, folder, [], [keyed(server, "5", "Return", "ctrl+s")], quit_after=4000)
+    w.check("the save dialog's icon buttons are «Закрыть», «Назад», «На уровень вверх»",
+            all(n in nodes for n in ("Закрыть", "Назад", "На уровень вверх")) and
+            not any(n in nodes for n in ("close", "arrow-left", "chevron-up")), (sorted(nodes)[:40], detail))
+    shutil.rmtree(folder)
+
+
 def main():
     missing = [t for t in ("Xvfb", "xdotool", "import", "xwininfo", "xprop") if not shutil.which(t)]
     if missing:
         print("skipped: no " + " ".join(missing))
         return 77
     server = w.Server(SCREEN)
-    rows = [first_save_rows, window_size_row, print_panel_rows, pdf_search_rows, file_view_escape_row, tab_enter_row]
+    rows = [first_save_rows, window_size_row, print_panel_rows, pdf_search_rows, file_view_escape_row, tab_enter_row,
+            dialog_frames_rows, import_widths_row, undo_names_row, tab_select_all_row, note_card_row, delete_rows_row,
+            greater_mean_row, status_average_row, template_cards_row, dialog_names_row]
     try:
         if "--only" in sys.argv:
             rows = [globals()[name] for name in sys.argv[sys.argv.index("--only") + 1].split(",")]
