@@ -715,7 +715,8 @@ def wheel_rows(server):
     """Each tall page scrolls down when the wheel turns towards the user, as
     X11's button 5 says, and back up with button 4."""
     folder = home()
-    for page in ("Главная", "Шаблоны", "Справка", "Параметры"):
+    # A new profile's home page lists nothing to scroll; its wheel is HomePage's test.
+    for page in ("Шаблоны", "Справка", "Параметры"):
         still, _ = page_frame(server, folder, page, 0)
         down, shot = page_frame(server, folder, page, 6)
         up, _ = page_frame(server, folder, page, -6)
