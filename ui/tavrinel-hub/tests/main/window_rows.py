@@ -631,10 +631,11 @@ def env_check_rows(server):
     if window:
         time.sleep(1)
         # "Параметры" in the rail, the settings page scrolled to its end, where
-        # "Проверка среды" is the last button (1440 × 900).
+        # "Проверка среды" is the last button (1440 × 900); button 5 turns the
+        # wheel towards the user, down the page.
         x(server, "xdotool", "mousemove", "--window", window, 110, 846, "click", 1)
         time.sleep(1)
-        x(server, "xdotool", "mousemove", "--window", window, 800, 500, "click", "--repeat", "80", "--delay", "20", 4)
+        x(server, "xdotool", "mousemove", "--window", window, 800, 500, "click", "--repeat", "80", "--delay", "20", 5)
         time.sleep(1)
         x(server, "xdotool", "mousemove", "--window", window, 397, 835, "click", 1)
         # The file association row's "Команда" once the report is in; the worker
