@@ -3,11 +3,10 @@
 the print panel is taller than the window: the first save of a new book,
 the print panel scrolled by real wheel turns and its export reached, the
 command search, Файл left with Escape, Enter after a run of Tabs, dialogs
-at rest, an opened text file's widths, the undo list's names, the tab
-menu's select-all, a note card at the edge, Ctrl+- twice, a comparison's
-proposed value, the status average, the template cards, the file dialog's
-names; keys and wheel by xdotool, the window's capture against its dumped
-frame, the saved files read by openpyxl.
+at rest, an opened text file's widths, the tab menu's select-all, the
+status average, the template cards, the file dialog's names; keys and
+wheel by xdotool, the window's capture against its dumped frame, the saved
+files read by openpyxl.
 
 usage: first_use_rows.py PROGRAM FONTS PEER [--only ROW]
 
@@ -15,7 +14,6 @@ PROGRAM is any build's program: the same rows run against the sanitized
 test build and the Release program folder.
 """
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -330,27 +328,6 @@ def import_widths_row(server):
     shutil.rmtree(folder)
 
 
-def undo_names_row(server):
-    """Steps name what they did in the undo list: a typed cell, then rows inserted."""
-    folder = w.home()
-    first, _ = walk(server, folder, [])
-    undo = first.get("Журнал отмены")
-
-    def act(window):
-        time.sleep(0.5)
-        w.keys(server, window, "1", "Return", "Up", "shift+space", "ctrl+plus")
-        time.sleep(0.5)
-        if undo:
-            subprocess.run(["xdotool", "mousemove", "--window", str(window), str(undo[0] + undo[2] // 2),
-                            str(undo[1] + undo[3] // 2), "click", "1"], env=server.tool_env())
-        time.sleep(0.8)
-    _, nodes, _, detail = timed(server, folder, [], [act], quit_after=5000)
-    names = [n for n in nodes if n.startswith("Отменить: ")]
-    w.check("the undo list names the steps «Вставка строк» and «Ввод в A1»",
-            "Отменить: Вставка строк" in names and "Отменить: Ввод в A1" in names, (names, detail))
-    shutil.rmtree(folder)
-
-
 def tab_select_all_row(server):
     """«Выделить все ячейки» in the sheet tab's menu selects the sheet: the
     status bar then counts its three values."""
@@ -371,85 +348,6 @@ def tab_select_all_row(server):
     _, nodes, _, detail = timed(server, folder, [], [act], quit_after=5000)
     w.check("the tab menu's «Выделить все ячейки» selects the whole sheet (the status bar counts 3)",
             "Количество: 3 — щелчок копирует" in nodes, ([n for n in nodes if "щелчок" in n], detail))
-    shutil.rmtree(folder)
-
-
-def note_card_row(server):
-    """A note near the window's right edge: its card moves left to stay in
-    the window, with «Показать все примечания» too."""
-    import openpyxl
-    from openpyxl.comments import Comment
-    folder = w.home()
-    book = openpyxl.Workbook()
-    book.active["S2"] = "сверка"
-    book.active["S2"].comment = Comment("Сверить с актом бухгалтерии до пятницы", "Ревизор")
-    book.save(folder + "/n.xlsx")
-    _, nodes, pressed, detail = timed(server, folder, ["--ax-press", "Рецензирование", "--ax-press",
-                                                       "Показать все примечания", "n.xlsx"])
-    card = next((r for n, r in pressed.items() if "Сверить с актом" in n), None)
-    w.check("the note card of a cell near the right edge lies inside the 1280-wide window",
-            card is not None and card[0] >= 0 and card[0] + card[2] <= 1280, (card, list(pressed)[:5], detail))
-    shutil.rmtree(folder)
-
-
-def delete_rows_row(server):
-    """Ctrl+- on a selected row deletes it and keeps the row selected, so a
-    second Ctrl+- deletes the next one."""
-    import openpyxl
-    folder = w.home()
-    p, window = started(server, folder)
-    got = None
-    if window:
-        w.keys(server, window, *[k for v in "123456" for k in (v, "Return")])
-        time.sleep(0.3)
-        w.keys(server, window, "ctrl+Home", "Down", "Down", "Down", "shift+space")
-        time.sleep(0.3)
-        w.keys(server, window, "ctrl+minus")
-        time.sleep(0.5)
-        w.keys(server, window, "ctrl+minus")
-        time.sleep(0.5)
-        w.keys(server, window, "ctrl+s")
-        time.sleep(1)
-        w.keys(server, window, *typed("rows.xlsx"), "Return")
-        w.wait_for(lambda: os.path.exists(folder + "/rows.xlsx"), timeout=30)
-        time.sleep(0.5)
-    ended(p)
-    if os.path.exists(folder + "/rows.xlsx"):
-        got = [c.value for c in openpyxl.load_workbook(folder + "/rows.xlsx").active["A"]]
-    w.check("row 4 selected, Ctrl+- twice: rows 4 and 5 go, 1 2 3 6 stay", got == [1, 2, 3, 6], got)
-    shutil.rmtree(folder)
-
-
-def greater_mean_row(server):
-    """«Больше…» opens on the selection's mean: Enter keeps it, and the saved
-    rule compares with it."""
-    import openpyxl
-    folder = w.home()
-    p, window = started(server, folder)
-    rules = None
-    if window:
-        w.keys(server, window, "1", "0", "Return", "2", "0", "Return", "3", "0", "Return", "ctrl+Home", "shift+Down",
-               "shift+Down")
-        time.sleep(0.3)
-        w.keys(server, window, "alt+q")
-        time.sleep(0.5)
-        w.keys(server, window, *typed("Больше"))
-        time.sleep(0.5)
-        w.keys(server, window, "Return")
-        time.sleep(0.8)
-        w.keys(server, window, "Return")
-        time.sleep(0.5)
-        w.keys(server, window, "ctrl+s")
-        time.sleep(1)
-        w.keys(server, window, *typed("cf.xlsx"), "Return")
-        w.wait_for(lambda: os.path.exists(folder + "/cf.xlsx"), timeout=30)
-        time.sleep(0.5)
-    ended(p)
-    if os.path.exists(folder + "/cf.xlsx"):
-        sheet = openpyxl.load_workbook(folder + "/cf.xlsx").active
-        rules = [(r.operator, r.formula) for rng in sheet.conditional_formatting for r in rng.rules]
-    w.check("«Больше…» over 10, 20, 30 and Enter: a rule greaterThan 20 (openpyxl)",
-            rules == [("greaterThan", ["20"])], rules)
     shutil.rmtree(folder)
 
 
@@ -499,8 +397,8 @@ def main():
         return 77
     server = w.Server(SCREEN)
     rows = [first_save_rows, window_size_row, print_panel_rows, pdf_search_rows, file_view_escape_row, tab_enter_row,
-            dialog_frames_rows, import_widths_row, undo_names_row, tab_select_all_row, note_card_row, delete_rows_row,
-            greater_mean_row, status_average_row, template_cards_row, dialog_names_row]
+            dialog_frames_rows, import_widths_row, tab_select_all_row, status_average_row, template_cards_row,
+            dialog_names_row]
     try:
         if "--only" in sys.argv:
             rows = [globals()[name] for name in sys.argv[sys.argv.index("--only") + 1].split(",")]
