@@ -20,7 +20,8 @@ struct MouseButton {
     bool down = false;
     double x = 0, y = 0;
 };
-// dy positive scrolls towards the end.
+// dy positive scrolls towards the end (down a page): X11's wheel down gives
+// +40, up -40. A scroll offset adds it.
 struct Wheel {
     double dx = 0, dy = 0;
 };

@@ -35,4 +35,20 @@ double scale_from_dpi(double dpi) {
     return std::max(dpi, 96.0) / 96.0;
 }
 
+std::optional<Area> work_area(std::span<const long> values, unsigned long desktop) {
+    // A desktop number past the list (or none asked) falls back to the first.
+    if (desktop >= values.size() / 4) desktop = 0;
+    if (values.size() < 4 * (desktop + 1)) return std::nullopt;
+    const long* v = values.data() + 4 * desktop;
+    if (v[2] <= 0 || v[3] <= 0) return std::nullopt;
+    return Area{v[0], v[1], static_cast<unsigned long>(v[2]), static_cast<unsigned long>(v[3])};
+}
+
+std::pair<unsigned, unsigned> fit_size(unsigned width, unsigned height, const Area& area) {
+    const auto fit = [](unsigned side, unsigned long room) {
+        return room == 0 || side <= room ? side : static_cast<unsigned>(room);
+    };
+    return {fit(width, area.width), fit(height, area.height)};
+}
+
 }  // namespace tavrinel_platform::x11

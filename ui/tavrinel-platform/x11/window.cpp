@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
+#include <vector>
 
 #include "tavrinel-base/try.h"
 #include "tavrinel-platform/spawn.h"
@@ -63,7 +65,7 @@ bool has_true_colour(Visual* visual, int depth) {
 struct WindowImpl::Atoms {
     Atom wm_protocols, wm_delete_window, wm_state, net_wm_pid, net_wm_name, utf8_string, motif_wm_hints,
         net_wm_moveresize, net_wm_state, net_wm_state_max_vert, net_wm_state_max_horz, net_active_window,
-        net_wm_state_demands_attention, resource_manager;
+        net_wm_state_demands_attention, resource_manager, net_workarea, net_current_desktop;
 
     explicit Atoms(Display* d) {
         const auto get = [d](const char* name) { return XInternAtom(d, name, False); };
@@ -81,6 +83,8 @@ struct WindowImpl::Atoms {
         net_active_window = get("_NET_ACTIVE_WINDOW");
         net_wm_state_demands_attention = get("_NET_WM_STATE_DEMANDS_ATTENTION");
         resource_manager = get("RESOURCE_MANAGER");
+        net_workarea = get("_NET_WORKAREA");
+        net_current_desktop = get("_NET_CURRENT_DESKTOP");
     }
 };
 
@@ -105,6 +109,27 @@ WindowImpl::~WindowImpl() {
 }
 
 namespace {
+
+// The root's CARDINAL list of a property, at most `limit` numbers.
+std::vector<long> root_cardinals(Display* d, ::Window root, Atom property, long limit) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> out;
+    if (XGetWindowProperty(d, root, property, 0, limit, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+        // Format 32 comes as longs, whatever their width.
+        if (type == XA_CARDINAL && format == 32)
+            out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+        XFree(data);
+    }
+    return out;
+}
+
+// Desktops a work area list is read for; more is no desktop but a flood.
+constexpr long MAX_WORK_AREAS = 64;
 
 // Names the display that was asked for, so a person sees what to set.
 std::string no_display_text() {
@@ -141,11 +166,19 @@ std::expected<std::unique_ptr<WindowImpl>, Error> WindowImpl::open(const Config&
     attrs.bit_gravity = NorthWestGravity;
     attrs.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                        ButtonReleaseMask | PointerMotionMask | LeaveWindowMask | FocusChangeMask | PropertyChangeMask;
-    self->width_ = to_pixels(config.width, self->scale_);
-    self->height_ = to_pixels(config.height, self->scale_);
+    // The first size fits the desktop's work area (the screen without one):
+    // a window taller than the screen puts its lower controls out of reach.
+    const std::vector<long> desktop = root_cardinals(d, self->root_, self->atoms_->net_current_desktop, 1);
+    const Area area = work_area(root_cardinals(d, self->root_, self->atoms_->net_workarea, 4 * MAX_WORK_AREAS),
+                                desktop.empty() ? 0 : static_cast<unsigned long>(desktop.front()))
+                          .value_or(Area{0, 0, static_cast<unsigned long>(DisplayWidth(d, screen)),
+                                         static_cast<unsigned long>(DisplayHeight(d, screen))});
+    std::tie(self->width_, self->height_) =
+        fit_size(to_pixels(config.width, self->scale_), to_pixels(config.height, self->scale_), area);
     protocol_error = false;
-    self->xwindow_ = XCreateWindow(d, self->root_, 0, 0, self->width_, self->height_, 0, depth, InputOutput, visual,
-                                   CWBackPixmap | CWBitGravity | CWEventMask, &attrs);
+    self->xwindow_ =
+        XCreateWindow(d, self->root_, static_cast<int>(area.x), static_cast<int>(area.y), self->width_, self->height_,
+                      0, depth, InputOutput, visual, CWBackPixmap | CWBitGravity | CWEventMask, &attrs);
     XSync(d, False);
     if (self->xwindow_ == 0 || protocol_error) {
         self->xwindow_ = 0;

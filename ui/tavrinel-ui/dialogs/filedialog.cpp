@@ -192,7 +192,10 @@ std::string type_name(const Entry& entry) {
 FileDialog::FileDialog(Options opts, std::optional<Path> start, std::vector<Path> recent_paths)
     : recent(std::move(recent_paths)), options(std::move(opts)) {
     name = options.file_name;
-    load(std::move(start));
+    // The suggestion is selected, so that typing a name replaces it.
+    name_edit.set_text(name);
+    name_edit.anchor = 0;
+    load(options.save ? save_start(std::move(start)) : std::move(start));
 }
 
 void FileDialog::load(std::optional<Path> where) {

@@ -61,7 +61,7 @@ struct Entry {
 struct Place {
     std::string label;
     std::string icon;
-    std::optional<Path> path;  // none: the recent documents (first), else unavailable
+    std::optional<Path> path;  // none: the recent documents (first), else missing (drawn disabled)
 };
 
 enum class Action : std::uint8_t { Pending = 0, Cancel = 1, Open = 2, Save = 3 };
@@ -92,6 +92,10 @@ std::optional<Entry> metadata(const Path& path);
 // Whether anything (a dangling link too) is at the path.
 bool exists_no_follow(const Path& path);
 bool is_folder(const Path& path);
+// Where a save dialog opens: the folder asked for when it can be written
+// to, else the Documents folder, else the home folder; never the recent
+// list unless there is no folder at all.
+std::optional<Path> save_start(std::optional<Path> asked);
 
 std::string date_text(std::uint64_t seconds);
 std::string size_text(std::uint64_t bytes);

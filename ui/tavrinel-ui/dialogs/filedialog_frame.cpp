@@ -242,9 +242,11 @@ FileDialogOutcome FileDialog::frame(widgets::Ui& ui, Rect area) {
     p.text_center({X + 16, Y + 12, 20, 20}, options.badge, style(12, Weight::SemiBold), white);
     const TextStyle title_style = style(15, Weight::SemiBold);
     p.text(X + 46, Y + (44 - fonts.line_height(title_style)) / 2, options.title, title_style, ui.color(slot::text));
-    if (ui.button(Id::of("filedialog.close"), {X + W - 34, Y + 10, 24, 24}, {}, "close", 14, ButtonStyle::Icon, false)
-            .clicked)
-        return {Action::Cancel, {}};
+    const bool close_clicked =
+        ui.button(Id::of("filedialog.close"), {X + W - 34, Y + 10, 24, 24}, {}, "close", 14, ButtonStyle::Icon, false)
+            .clicked;
+    ia.name(Id::of("filedialog.close"), "Закрыть");
+    if (close_clicked) return {Action::Cancel, {}};
     p.fill_rect({X, Y + 44, W, 1}, ui.color(slot::border));
 
     // Sidebar.
@@ -255,10 +257,20 @@ FileDialogOutcome FileDialog::frame(widgets::Ui& ui, Rect area) {
     std::optional<std::size_t> chosen_place;
     const TextStyle place_style = style(13);
     const Id place_list = Id::of("filedialog.places");
+    const color::Color muted_place = ui.color(slot::muted_text);
     for (std::size_t i = 0; i < sidebar.size(); ++i) {
         const Place& place = sidebar[i];
         const Rect r{X + 8, Y + 79 + 32 * static_cast<float>(i), 184, 30};
         const Id id = place_list.with(i);
+        // A place with no folder on this machine (no Documents in the home
+        // folder) is shown disabled instead of answering a click with nothing.
+        if (i != 0 && !place.path) {
+            ia.passive(id, r, ui::Role::Button, place.label);
+            ia.disable_accessibility(id);
+            p.icon(place.icon, X + 24, r.y + 15, 16, muted_place);
+            p.text(X + 40, r.y + (30 - fonts.line_height(place_style)) / 2, place.label, place_style, muted_place);
+            continue;
+        }
         const ui::Hit h = ia.hit_focusable(id, r, ui::Cursor::Hand);
         ia.name(id, place.label);
         const bool current = i == 0 ? !location : (place.path && location && *place.path == *location);
@@ -269,7 +281,7 @@ FileDialogOutcome FileDialog::frame(widgets::Ui& ui, Rect area) {
         p.icon(place.icon, X + 24, r.y + 15, 16, ui.color(current ? slot::accent : slot::secondary_text));
         p.text(X + 40, r.y + (30 - fonts.line_height(place_style)) / 2, place.label, place_style,
                ui.color(current ? slot::strong_accent : slot::text));
-        if (h.clicked && (i == 0 || place.path)) chosen_place = i;
+        if (h.clicked) chosen_place = i;
     }
 
     // Toolbar.
@@ -278,10 +290,12 @@ FileDialogOutcome FileDialog::frame(widgets::Ui& ui, Rect area) {
             .clicked &&
         !back.empty())
         go_back();
+    ia.name(Id::of("filedialog.back"), "Назад");
     if (ui.button(Id::of("filedialog.up"), {X + 237, Y + 54, 26, 26}, {}, "chevron-up", 14, ButtonStyle::Icon, false)
             .clicked &&
         location)
         if (auto up = parent_of(*location)) go(std::move(*up));
+    ia.name(Id::of("filedialog.up"), "На уровень вверх");
     const TextStyle small = style(12);
     const std::string where = location ? location_text(*location) : "Недавние";
     p.text(X + 280, Y + 45 + (44 - fonts.line_height(small)) / 2, fonts.elide(shown(where), small, C - 92, true), small,

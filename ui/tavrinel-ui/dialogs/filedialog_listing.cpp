@@ -219,6 +219,22 @@ bool is_folder(const Path& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+bool writable_folder(const Path& path) {
+    return is_folder(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+std::optional<Path> save_start(std::optional<Path> asked) {
+    if (asked && writable_folder(*asked)) return asked;
+    const std::vector<Place> sidebar = places();
+    for (const std::size_t place : {std::size_t{2}, std::size_t{1}})  // Documents, then home
+        if (sidebar[place].path && writable_folder(*sidebar[place].path)) return sidebar[place].path;
+    return asked;
+}
+
 std::vector<Place> places() {
     const std::optional<Path> home = home_folder();
     std::optional<Path> documents, desktop, downloads;

@@ -105,7 +105,8 @@ HistoryOutcome HistoryDialog::frame(widgets::Ui& ui, Rect area) {
     const float list_top = pr.y + 98;
     const Rect list{panel.left, list_top, panel.inner, row_pitch * static_cast<float>(n)};
     if (ia.pointer && list.contains(ia.pointer->x, ia.pointer->y) && ia.wheel_dy != 0 && !std::isnan(ia.wheel_dy)) {
-        if (ia.wheel_dy < 0)
+        // Towards the user (a positive dy) is down the list, to older versions.
+        if (ia.wheel_dy > 0)
             selected = std::min(selected + 1, last_index(entries.size()));
         else
             selected = selected > 0 ? selected - 1 : 0;

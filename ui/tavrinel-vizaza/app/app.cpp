@@ -6,6 +6,7 @@
 
 #include "tavrinel-calc/format/display.h"
 #include "tavrinel-calc/format/number_text.h"
+#include "tavrinel-calc/format/render.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
@@ -51,6 +52,12 @@ std::string fit_number(const tavrinel_ui::text::Fonts& fonts, std::string_view t
     double room = std::floor(double{width} / hash);
     std::size_t count = room >= 1 ? static_cast<std::size_t>(room) : 1;
     return std::string(count, '#');
+}
+
+std::string general_text(double value) {
+    std::string text = tavrinel_calc::numfmt::general(value);
+    std::ranges::replace(text, '.', ',');
+    return text;
 }
 
 std::optional<std::string> typed_format(std::string_view typed) {
@@ -146,6 +153,7 @@ book::Result<> App::add_sheet() {
     auto after = book::keep(book);
     if (!after) return std::unexpected(std::string(NO_COPY_TEXT));
     const SheetShape shape{SheetShape::INSERTED, *added};
+    const OwnStepName named(*this, step_names::NEW_SHEET);
     push_step(step::WholeBook{std::move(*before), std::move(*after), sheet_before, *added});
     after_sheet_op(*added, shape);
     return {};
@@ -442,10 +450,27 @@ bool App::commit_edit(std::int32_t row_step, std::int32_t col_step) {
         keep_active(at.row, at.col);
     } else {
         anchor = cursor = {at.row, at.col};
-        step(row_step, col_step, false);
+        entry_step(row_step, col_step);
     }
     widen_request = WidenRequest{at.sheet, at.row, at.col};
     return true;
+}
+
+void App::entry_step(std::int32_t rows, std::int32_t cols) {
+    const Cell from = cursor;
+    const bool at_run = tab_run && tab_run->sheet == active_sheet && tab_run->row == from.row &&
+                        tab_run->at_col == from.col && anchor == cursor;
+    if (rows == 0 && cols != 0) {
+        step(0, cols, false);
+        if (at_run)
+            tab_run->at_col = cursor.col;
+        else
+            tab_run = TabRun{active_sheet, from.row, from.col, cursor.col};
+        return;
+    }
+    if (at_run && rows == 1 && cols == 0) anchor = cursor = {from.row, tab_run->first_col};
+    tab_run.reset();
+    if (rows != 0 || cols != 0) step(rows, cols, false);
 }
 
 std::optional<std::string> App::input_cell(std::uint32_t row, std::uint32_t col, std::string_view text) {

@@ -22,6 +22,7 @@
 #include "tavrinel-ui/menu.h"
 #include "tavrinel-ui/text/fonts.h"
 #include "tavrinel-ui/text/style.h"
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-ui/ui.h"
 #include "tavrinel-vizaza/app/audit/accessibility.h"
 #include "tavrinel-vizaza/app/audit/dep_graph.h"
@@ -100,6 +101,10 @@ std::string fit_number(const tavrinel_ui::text::Fonts& fonts, std::string_view t
                        const tavrinel_ui::text::TextStyle& font, float width,
                        std::optional<double> general = std::nullopt);
 
+// The kernel's General text of a number with the decimal comma, as a
+// General cell shows it: "20,58333333", ten digits at most.
+std::string general_text(double value);
+
 // The format a typed value's shape implies for a cell still in General: a
 // date typed as 2026-12-30 (four-digit year, month, day, hyphens) is shown
 // as one, not as its serial. Nothing for any other text.
@@ -131,6 +136,19 @@ inline constexpr std::string_view CSV_SAVED_TEXT = "Лист сохранён в
 inline constexpr std::string_view FINISH_JOB_TEXT = "Сначала завершите или отмените операцию";
 inline constexpr std::string_view COPIED_TEXT = "Скопировано в буфер обмена";
 inline constexpr std::string_view DEFAULT_STEP_NAME = "Изменение";
+
+// What the operations name their own steps when no command named them.
+namespace step_names {
+inline constexpr std::string_view REPLACE = "Замена";
+inline constexpr std::string_view PASTE_SPECIAL = "Специальная вставка";
+inline constexpr std::string_view INSERT_ROWS = "Вставка строк";
+inline constexpr std::string_view INSERT_COLUMNS = "Вставка столбцов";
+inline constexpr std::string_view DELETE_ROWS = "Удаление строк";
+inline constexpr std::string_view DELETE_COLUMNS = "Удаление столбцов";
+inline constexpr std::string_view FREEZE = "Закрепление областей";
+inline constexpr std::string_view NEW_SHEET = "Новый лист";
+inline constexpr std::string_view IMPORT = "Импорт текста";
+}  // namespace step_names
 inline constexpr std::uint64_t NOTICE_MS = 4000;
 inline constexpr std::uint64_t NEVER = ~std::uint64_t{0};
 inline constexpr std::uint64_t MAX_CELLS = 200'000;
@@ -285,11 +303,19 @@ struct FitRequest {
     std::uint32_t sheet = 0;
     grid::Range range;
 };
+// Cells whose numbers must not show as "#": a column nobody sized widens
+// to the widest of them.
 struct WidenRequest {
     std::uint32_t sheet = 0;
     std::uint32_t row = 0;
     std::uint32_t col = 0;
+    // The block's far corner; none: the one cell.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> last;
 };
+// A widening measures at most this many rows and columns: a million-row
+// import is fitted by what the window shows of it first.
+inline constexpr std::uint32_t WIDEN_ROWS = 2000;
+inline constexpr std::uint32_t WIDEN_COLS = 200;
 
 // The options of one search: the find bar's three toggles.
 struct FindFlags {
@@ -418,7 +444,23 @@ struct App {
     bool file_view_print = false;
     bool file_view_info = false;
     bool file_view_create = false;
-    float gallery_scroll = 0;                        // the template gallery's offset, kept across openings
+    float gallery_scroll = 0;  // the template gallery's offset, kept across openings
+    // The corner of a template's first sheet its gallery card draws: made
+    // once, the first time the card shows (app/templates/).
+    struct TemplatePage {
+        struct Cell {
+            std::string text;
+            std::optional<std::uint32_t> fill;  // 0xRRGGBB
+            bool bold = false;
+        };
+        std::uint32_t rows = 0, cols = 0;
+        std::vector<Cell> cells;  // row by row
+        std::vector<float> widths;
+    };
+    std::vector<std::optional<TemplatePage>> template_pages;  // by the catalogue's order
+    // Makes the page of the catalogue's template `index` (app/templates/);
+    // one that cannot be made is kept empty, tried once.
+    void make_template_page(std::size_t index);
     bool deferred_close = false;                     // a close waiting for a dictionary write
     std::shared_ptr<open_page::Lister> open_lister;  // the open page's last listing
     std::uint32_t font_color = 0xFF0000;
@@ -465,12 +507,12 @@ struct App {
 
     // Editing.
     std::optional<edit::Editor> cell_editor;
-    std::optional<edit::Editor> name_box_editor;
+    std::optional<tavrinel_ui::textfield::LineEdit> name_box_editor;
     // The highlighted parenthesis pair of the edited formula, in characters.
     std::optional<std::pair<std::size_t, std::size_t>> paren_pair;
     // The sheet tab's own name editor (app/sheet_ops.cpp).
     struct TabRename {
-        edit::Editor editor;
+        tavrinel_ui::textfield::LineEdit editor;
         std::uint32_t sheet = 0;
     };
     std::optional<TabRename> tab_rename;
@@ -974,6 +1016,12 @@ struct App {
     bool add_mode_mark = false;
     bool end_mode = false;
     std::optional<Walk> walk;
+    // A run of Tabs along a row: the column it began in and the cell it has
+    // reached, where Enter goes down to the run's first column.
+    struct TabRun {
+        std::uint32_t sheet = 0, row = 0, first_col = 0, at_col = 0;
+    };
+    std::optional<TabRun> tab_run;
     std::optional<format::Brush> brush;  // the format painter
     bool brush_keep = false;             // it stays after each use
     // Cell styling (app/styling/): the cells a command reaches, one step of
@@ -1006,8 +1054,8 @@ struct App {
     // an input the next frame commits.
     std::vector<TavrinelCellArea> view_areas;
     struct FindBar {
-        edit::Editor query;
-        edit::Editor replacement;
+        tavrinel_ui::textfield::LineEdit query;
+        tavrinel_ui::textfield::LineEdit replacement;
         bool replace_row = false;
         bool in_replacement = false;  // the replacement field has the focus
         std::uint8_t options = 0;     // bit 0 match case, bit 1 whole cell, bit 2 in formulas
@@ -1071,6 +1119,10 @@ struct App {
     bool walks_range() const;
 
     void step(std::int32_t rows, std::int32_t cols, bool extend);
+    // A step of the cursor from a committed cell or by Tab and Enter: Tab
+    // along a row keeps the run, Enter at its end goes to the next row of the
+    // column it began in, as the usual spreadsheets do; anything else ends it.
+    void entry_step(std::int32_t rows, std::int32_t cols);
     void jump(std::int32_t rows, std::int32_t cols, bool extend);
     void add_mode_step(std::int32_t rows, std::int32_t cols);
     void enter_walk(bool backward);
@@ -1169,6 +1221,8 @@ struct App {
     std::optional<grid::Range> merge_at(std::uint32_t row, std::uint32_t col) const;
     // In sheet units; the book keeps characters and points.
     void set_col_width(std::uint32_t col, float width);
+    // An imported sheet's columns widen to their numbers and dates, as a typed one does.
+    void widen_imported(std::uint32_t sheet);
     void set_row_height(std::uint32_t row, float height);
     std::pair<std::uint32_t, std::uint32_t> frozen() const;
     // The cell `reveal` brings into view: the walk's cell, else the head.
@@ -1298,7 +1352,7 @@ struct App {
     std::uint8_t fn_menu_category = 0;
     std::size_t fn_menu_scroll = 0;
     struct FnWizard {
-        edit::Editor search;
+        tavrinel_ui::textfield::LineEdit search;
         std::optional<std::string> category;  // none: every category
         std::size_t selected = 0;
         std::size_t first = 0;
@@ -1533,6 +1587,20 @@ inline constexpr std::string_view NO_ROOM_RIGHT_TEXT =
     "Справа от выделения нет места для итога / no room for a total right of the selection";
 inline constexpr std::string_view SELECT_DATA_TEXT =
     "Выделите данные — хотя бы две ячейки / select data, at least two cells";
+
+// An operation's own name for the steps it pushes, while the command that
+// runs it gave none (or only "Изменение"); the old name comes back after.
+class OwnStepName {
+  public:
+    OwnStepName(App& app, std::string_view name);
+    ~OwnStepName();
+    OwnStepName(const OwnStepName&) = delete;
+    OwnStepName& operator=(const OwnStepName&) = delete;
+
+  private:
+    App& app_;
+    std::optional<std::optional<std::string>> saved_;
+};
 
 // "=СУММ(A1:A9)": the function over the cells, in A1 form without dollars.
 std::string totals_formula(std::string_view function, std::uint32_t first_row, std::uint32_t first_col,

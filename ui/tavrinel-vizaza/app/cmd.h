@@ -904,6 +904,11 @@ struct BorderDraw {       // 165
     static bool same(const BorderDraw& a, const BorderDraw& b) { return a.mode == b.mode; }
 };
 
+struct ExportPdf {  // 166
+    static constexpr std::string_view NAME = "ExportPdf";
+    static bool same(const ExportPdf&, const ExportPdf&) { return true; }
+};
+
 using Variant = std::variant<
     ProtectSheet, ProtectWorkbook, AllowEditRanges, Group, ShowDetail, SummaryPosition, OpenColorDialog, TogglePopup,
     FileViewCreate, AmountInWords, Palette, CleanData, DependencyGraph, ToggleNavigator, OpenOptions,
@@ -923,11 +928,11 @@ using Variant = std::variant<
     FileInfo, OpenHeaderFooter, CopySheet, Decimals, FontFamily, ZoomDialog, Repaste, Refill, FitPages, PrintScale,
     Merge, FormatAsTable, ClearFilter, ReapplyFilter, PasteAs, CondGallery, DataBar, Subtotals, CircleInvalid,
     ClearCircles, GoalSeek, OpenErrorCheck, DataValidation, Link, InsertPageBreak, RemovePageBreak, ResetPageBreaks,
-    Note, DeleteNote, BorderDraw>;
+    Note, DeleteNote, BorderDraw, ExportPdf>;
 
 }  // namespace cmd
 
-// The tag of a command is its index; tags run 0 to 165.
+// The tag of a command is its index; tags run 0 to 166.
 struct Cmd : cmd::Variant {
     using cmd::Variant::Variant;
 

@@ -408,6 +408,10 @@ struct Handlers {
         app.open_print();
         return {};
     }
+    Outcome operator()(const cmd::ExportPdf&) const {
+        app.pdf_export_dialog();
+        return {};
+    }
     Outcome page_layout(const Cmd& c) const {
         app.page_layout_cmd(c);
         return {};

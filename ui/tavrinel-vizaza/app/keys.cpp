@@ -252,8 +252,12 @@ void shortcuts(App& app, Pass& pass) {
         {'y', false, cmd::Redo{}, false},          {'c', false, cmd::Copy{}, false},
         {'x', false, cmd::Cut{}, false},           {'p', true, cmd::FormatCellsAt{2}, true},
     };
+    // The name box, the find bar and the tab's rename box select, copy and
+    // cut their own text.
+    const bool field = app.name_box_editor || app.find || app.tab_rename;
     for (const Row& r : letters) {
         if (editing() && !r.while_editing) continue;
+        if (field && !r.shift && (r.letter == 'c' || r.letter == 'x')) continue;
         if (q.take(M::yes, r.shift ? M::yes : M::no, M::any, {r.letter})) run(r.command);
     }
     if (!editing() && q.take(M::yes, M::no, M::no, {'q', U'Й', U'й'})) run(cmd::QuickAnalysis{});
@@ -263,7 +267,7 @@ void shortcuts(App& app, Pass& pass) {
         if (q.take(M::yes, M::no, M::any, {'a'})) app.cell_editor->select_all();
         return finish();
     }
-    if (q.take(M::yes, M::no, M::any, {'a'})) app.select_all();
+    if (!field && q.take(M::yes, M::no, M::any, {'a'})) app.select_all();
     if (q.take(M::yes, M::any, M::any, {'*'}) || q.take(M::yes, M::yes, M::any, {'8'})) {
         const Cell at = app.active_cell();
         if (auto region = app.current_region(at.row, at.col)) {

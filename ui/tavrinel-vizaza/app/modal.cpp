@@ -84,29 +84,59 @@ std::string first_line(std::string_view pasted) {
     return std::string(line);
 }
 
-void modal_edit_key(edit::Editor& field, std::uint32_t code, bool home_end) {
-    field.anchor.reset();
-    if (code == key::Backspace)
-        field.backspace();
-    else if (code == key::Delete)
-        field.delete_forward();
-    else if (code == key::Left)
-        field.left();
-    else if (code == key::Right)
-        field.right();
-    else if (home_end && code == key::Home)
-        field.home();
-    else if (home_end && code == key::End)
-        field.end();
+bool has_input(const tavrinel_ui::ui::Interaction& ia) {
+    return !ia.keys.empty() || !ia.text.empty() || ia.clipboard || ia.clicked || ia.just_pressed || ia.pressed;
 }
 
-FieldDrawn draw_field(Pass& pass, Id id, Rect r, std::string_view name, const edit::Editor& editor, bool focused,
+LineEdit field_with(std::string_view text) {
+    LineEdit e;
+    e.set_text(text);
+    return e;
+}
+
+bool modal_edit_key(Pass& pass, LineEdit& field, const KeyPress& k, bool home_end) {
+    // The dialog's own keys, and the ones it keeps from the field.
+    if (k.key == key::Enter || k.key == key::Escape || k.key == key::Tab || k.key == key::Up || k.key == key::Down)
+        return false;
+    if (!home_end && (k.key == key::Home || k.key == key::End)) return false;
+    auto& ia = pass.ui.interaction;
+    const bool paste = k.ctrl && (k.key == 'v' || k.key == 'V');
+    const std::optional<std::string> pasted =
+        paste && ia.clipboard ? std::optional(first_line(*ia.clipboard)) : std::nullopt;
+    if (paste) ia.clipboard.reset();
+    tavrinel_ui::textfield::LineEditOutput out;
+    if (!field.key(k, pasted, out)) return false;
+    if (out.copied) pass.requests.clipboard = std::move(*out.copied);
+    return true;
+}
+
+void modal_field_text(Pass& pass, LineEdit& field) {
+    auto& ia = pass.ui.interaction;
+    if (auto typed = modal_typed(ia.text)) field.insert(*typed);
+    ia.text.clear();
+    if (ia.clipboard) field.insert(first_line(*ia.clipboard));
+    ia.clipboard.reset();
+}
+
+void draw_field_selection(Pass& pass, const LineEdit& editor, float x, std::size_t from, Rect clip,
+                          const TextStyle& font) {
+    const std::size_t lo = std::min(editor.caret, editor.anchor), hi = std::max(editor.caret, editor.anchor);
+    if (lo == hi || hi <= from || hi > editor.text.size()) return;
+    auto& ui = pass.ui;
+    const std::string_view text = editor.text;
+    const std::size_t start = std::max(lo, from);
+    const float x0 = x + ui.text_width(text.substr(from, start - from), font);
+    const float x1 = x + ui.text_width(text.substr(from, hi - from), font);
+    ui.painter.fill_rect(tavrinel_ui::geom::intersect({x0, clip.y + 4, x1 - x0, clip.h - 8}, clip),
+                         ui.color(colour::accent_soft));
+}
+
+FieldDrawn draw_field(Pass& pass, Id id, Rect r, std::string_view name, const LineEdit& editor, bool focused,
                       const FieldShape& shape) {
     auto& ui = pass.ui;
     const bool clicked = ui.interaction.hit(id, r, tavrinel_ui::ui::Cursor::Text).clicked;
     const std::string_view text = editor.text;
-    // The editor's caret counts characters; the window is cut in bytes.
-    const std::size_t caret = std::min(editor.before_caret().size(), text.size());
+    const std::size_t caret = char_start(text, std::min(editor.caret, text.size()));
     // A field that does not scroll only ever shows its start.
     const std::size_t from =
         shape.scroll && caret > FIELD_SHOWN_BYTES ? char_start(text, caret - FIELD_SHOWN_BYTES) : 0;
@@ -121,6 +151,7 @@ FieldDrawn draw_field(Pass& pass, Id id, Rect r, std::string_view name, const ed
     const float room = std::max(r.w - shape.inset - 8, 1.0f);
     const float shift = shape.scroll && caret_x > room ? caret_x - room : 0;
     ui.push_clip(r);
+    if (focused) draw_field_selection(pass, editor, r.x + shape.inset - shift, from, r, font);
     ui.painter.text(r.x + shape.inset - shift, r.y + (r.h - font.size * 1.3f) / 2, shown, font, ui.color(colour::text));
     const float at = r.x + shape.inset + caret_x - shift;
     if (focused) ui.painter.fill_rect({at, r.y + shape.caret_top, 1, shape.caret_h}, ui.color(colour::text));
@@ -128,17 +159,19 @@ FieldDrawn draw_field(Pass& pass, Id id, Rect r, std::string_view name, const ed
     return {clicked, at};
 }
 
-void modal_field_keys(Pass& pass, edit::Editor& field, bool home_end) {
+void modal_field_keys(Pass& pass, LineEdit& field, bool home_end) {
     auto& ia = pass.ui.interaction;
-    for (const KeyPress& k : std::exchange(ia.keys, {})) {
-        if (k.key == key::Enter || k.key == key::Escape)
-            ia.keys.push_back(k);
-        else
-            modal_edit_key(field, k.key, home_end);
-    }
+    // A frame holds typed text or key presses, never both (the loop draws
+    // between them), so either order is the typist's.
+    if (auto typed = modal_typed(ia.text)) field.insert(*typed);
+    ia.text.clear();
+    for (const KeyPress& k : std::exchange(ia.keys, {}))
+        if (!modal_edit_key(pass, field, k, home_end)) ia.keys.push_back(k);
+    if (ia.clipboard) field.insert(first_line(*ia.clipboard));
+    ia.clipboard.reset();
 }
 
-void ModalKit::field(std::string_view label, edit::Editor& editor, Rect rect) {
+void ModalKit::field(std::string_view label, LineEdit& editor, Rect rect) {
     auto& ui = pass.ui;
     const std::size_t index = fields.size();
     fields.push_back({label, &editor, rect});
@@ -149,10 +182,12 @@ void ModalKit::field(std::string_view label, edit::Editor& editor, Rect rect) {
     ui.painter.fill_rrect(rect, 4, ui.color(colour::background));
     ui.painter.stroke_rrect(rect, 4, 1, ui.color(focused ? colour::brand : colour::border));
     // Scrolled so the caret stays inside the field.
-    const float caret_x = ui.text_width(editor.before_caret(), FIELD_FONT);
+    const float caret_x =
+        ui.text_width(std::string_view(editor.text).substr(0, std::min(editor.caret, editor.text.size())), FIELD_FONT);
     const float room = std::max(rect.w - 2 * FIELD_PAD, 1.0f);
     const float shift = caret_x > room ? caret_x - room : 0;
     ui.push_clip(rect);
+    if (focused) draw_field_selection(pass, editor, rect.x + FIELD_PAD - shift, 0, rect, FIELD_FONT);
     ui.painter.text(rect.x + FIELD_PAD - shift, rect.y + (rect.h - FIELD_FONT.size * 1.3f) / 2, editor.text, FIELD_FONT,
                     ui.color(colour::text));
     if (focused)
@@ -164,7 +199,8 @@ void ModalKit::list_scroll(std::size_t& first, std::size_t rows, std::size_t vis
     auto& ia = pass.ui.interaction;
     const std::size_t last_first = rows > visible ? rows - visible : 0;
     if (ia.pointer && area.contains(ia.pointer->x, ia.pointer->y) && ia.wheel_dy != 0 && !std::isnan(ia.wheel_dy)) {
-        if (ia.wheel_dy < 0)
+        // Towards the user (a positive dy) goes down the list.
+        if (ia.wheel_dy > 0)
             ++first;
         else if (first > 0)
             --first;
@@ -211,13 +247,10 @@ ModalEnd modal_frame(App& app, Pass& pass, Id id, const ModalLook& look, std::si
     pass.fields_take_tab = pass.fields_take_tab || !kit.fields.empty();
     // The keys come after the buttons, so they win in the same frame; the
     // dialog takes all input, whatever it does not use is dropped.
-    edit::Editor* field = focus < kit.fields.size() ? kit.fields[focus].editor : nullptr;
-    if (field) {
+    LineEdit* field = focus < kit.fields.size() ? kit.fields[focus].editor : nullptr;
+    if (field)
         if (auto typed = modal_typed(ia.text)) field->insert(*typed);
-        if (ia.clipboard) field->insert(first_line(*ia.clipboard));
-    }
     ia.text.clear();
-    ia.clipboard.reset();
     const auto keys = std::exchange(ia.keys, {});
     for (const KeyPress& k : keys) {
         switch (k.key) {
@@ -235,10 +268,13 @@ ModalEnd modal_frame(App& app, Pass& pass, Id id, const ModalLook& look, std::si
                 }
                 break;
             default:
-                if (field) modal_edit_key(*field, k.key, true);
+                if (field) modal_edit_key(pass, *field, k, true);
                 break;
         }
     }
+    if (field) modal_field_text(pass, *field);
+    ia.text.clear();
+    ia.clipboard.reset();
     if (end == ModalEnd::Confirmed) {
         if (auto error = confirm()) {
             app.say(*error, true);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-vizaza/model/edit.h"
 
@@ -21,6 +22,7 @@ struct App;
 struct Pass;
 
 using tavrinel_ui::geom::Rect;
+using tavrinel_ui::textfield::LineEdit;
 using tavrinel_ui::ui::Id;
 
 inline constexpr float MODAL_BUTTON_WIDTH = 96;
@@ -42,7 +44,7 @@ struct ModalLook {
 // label without its colon) and the editor holding its text.
 struct ModalField {
     std::string_view label;
-    edit::Editor* editor = nullptr;
+    LineEdit* editor = nullptr;
     Rect rect;
 };
 
@@ -57,7 +59,7 @@ struct ModalKit {
     std::size_t& focus;              // index of the field with the typing focus
 
     // Draws a field and registers it; a click gives it the focus.
-    void field(std::string_view label, edit::Editor& editor, Rect rect);
+    void field(std::string_view label, LineEdit& editor, Rect rect);
     // A list of `rows` rows of which `visible` show: the wheel over `area`
     // moves `first` by one row, the last page kept full.
     void list_scroll(std::size_t& first, std::size_t rows, std::size_t visible, Rect area);
@@ -113,13 +115,27 @@ Rect modal_panel(const Rect& window, float width, float height);
 // A field's text as typed text reaches it: nothing when every character is a
 // control character; pasted text gives its first line without a trailing CR.
 std::optional<std::string> modal_typed(std::string_view typed);
-// A field's editing key: Backspace and Delete, Left and Right, and Home and
-// End where the dialog takes them; any key clears the selection anchor.
-void modal_edit_key(edit::Editor& field, std::uint32_t code, bool home_end);
 std::string first_line(std::string_view pasted);
-// The frame's keys but Enter and Escape, which stay for the routine, edit
-// `field` as `modal_edit_key` does.
-void modal_field_keys(Pass& pass, edit::Editor& field, bool home_end);
+// Whether the frame brings anything a dialog or field answers: keys, text,
+// a paste, a press or a click. Only then does it ask for the next frame;
+// a dialog at rest draws nothing.
+bool has_input(const tavrinel_ui::ui::Interaction& ia);
+// A dialog field holding `text`, the caret at its end.
+LineEdit field_with(std::string_view text);
+// One key for a dialog's one-line field, as the toolkit's field takes it:
+// Ctrl+A selects all, Shift with the arrows, Home and End selects, Ctrl
+// with them goes by words, Backspace and Delete (with Ctrl by words),
+// Ctrl+C, X and V copy, cut and paste (a paste keeps its first line);
+// Home and End only where the dialog lets the field have them. Enter,
+// Escape, Tab, Up and Down stay the dialog's. A copy goes to the
+// clipboard. True when the field took the key.
+bool modal_edit_key(Pass& pass, LineEdit& field, const tavrinel_ui::ui::KeyPress& k, bool home_end);
+// Typed text and a pasted text that came without its Ctrl+V, into the field.
+void modal_field_text(Pass& pass, LineEdit& field);
+// The frame's keys but those the field leaves (Enter, Escape, Tab, Up,
+// Down and shortcuts), which stay queued for the routine, and its typed
+// text, into `field`.
+void modal_field_keys(Pass& pass, LineEdit& field, bool home_end);
 
 // A field draws at most this many bytes either side of its caret: a pasted
 // megabyte must not be measured and shaped every frame.
@@ -138,7 +154,11 @@ struct FieldDrawn {
     bool clicked = false;
     float caret_x = 0;  // the caret's left edge in the window
 };
-FieldDrawn draw_field(Pass& pass, Id id, Rect r, std::string_view name, const edit::Editor& editor, bool focused,
+FieldDrawn draw_field(Pass& pass, Id id, Rect r, std::string_view name, const LineEdit& editor, bool focused,
                       const FieldShape& shape);
+// The selection of a field drawn under its text, which starts at `x`
+// (logical pixels in the window) and shows from byte `from` of the text.
+void draw_field_selection(Pass& pass, const LineEdit& editor, float x, std::size_t from, Rect clip,
+                          const tavrinel_ui::text::TextStyle& font);
 
 }  // namespace tavrinel_vizaza::app

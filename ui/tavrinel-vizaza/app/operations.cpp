@@ -67,6 +67,14 @@ std::optional<std::string> App::format_selection(std::string_view code) {
         for (std::uint32_t row = r.first_row; row <= r.last_row; ++row)
             for (std::uint32_t col = r.first_col; col <= r.last_col; ++col)
                 edits.push_back(Edit{.format = std::string(code), .sheet = active_sheet, .row = row, .col = col});
+    // A longer format (a long date, more decimals) widens the columns nobody sized.
+    if (!areas.empty()) {
+        grid::Range all = areas.front();
+        for (const grid::Range& r : areas)
+            all = grid::Range::make(std::min(all.first_row, r.first_row), std::min(all.first_col, r.first_col),
+                                    std::max(all.last_row, r.last_row), std::max(all.last_col, r.last_col));
+        widen_request = WidenRequest{active_sheet, all.first_row, all.first_col, std::pair{all.last_row, all.last_col}};
+    }
     return apply(std::move(edits));
 }
 

@@ -6,6 +6,7 @@
 
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/app/modal.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -81,41 +82,16 @@ bool escape_for_popups(App& app, Pass& pass) {
     return true;
 }
 
-void field_key(edit::Editor& e, const KeyPress& k) {
-    switch (k.key) {
-        case key::Backspace:
-            e.backspace();
-            break;
-        case key::Left:
-            e.anchor.reset();
-            e.left();
-            break;
-        case key::Right:
-            e.anchor.reset();
-            e.right();
-            break;
-        case key::Home:
-            e.anchor.reset();
-            e.home();
-            break;
-        case key::End:
-            e.anchor.reset();
-            e.end();
-            break;
-        default:
-            break;
-    }
-}
-
 FindFlags bar_flags(const App::FindBar& bar) {
     return {(bar.options & 1) != 0, (bar.options & 2) != 0, (bar.options & 4) != 0};
 }
 
 void find_bar(App& app, Pass& pass) {
     auto& ia = pass.ui.interaction;
+    const bool input = has_input(ia);
     App::FindBar bar = std::move(*app.find);
     app.find.reset();
-    const auto focused = [&]() -> edit::Editor& {
+    const auto focused = [&]() -> LineEdit& {
         return bar.replace_row && bar.in_replacement ? bar.replacement : bar.query;
     };
     if (const std::string typed = edit::one_line(std::exchange(ia.text, {})); !typed.empty()) focused().insert(typed);
@@ -140,17 +116,18 @@ void find_bar(App& app, Pass& pass) {
         } else if (k.key == key::Tab) {
             if (bar.replace_row) bar.in_replacement = !bar.in_replacement;
         } else {
-            field_key(focused(), k);
+            modal_edit_key(pass, focused(), k, true);
         }
     }
+    ia.clipboard.reset();
     if (!closed) app.find = std::move(bar);
-    pass.requests.repaint = true;
+    if (input) pass.requests.repaint = true;
 }
 
 void name_box(App& app, Pass& pass) {
     auto& ia = pass.ui.interaction;
-    edit::Editor& e = *app.name_box_editor;
-    if (!ia.text.empty()) e.insert(ia.text);
+    const bool input = has_input(ia);
+    if (!ia.text.empty()) app.name_box_editor->insert(edit::one_line(ia.text));
     ia.text.clear();
     const auto keys = std::exchange(ia.keys, {});
     for (const KeyPress& k : keys) {
@@ -162,10 +139,11 @@ void name_box(App& app, Pass& pass) {
         } else if (k.key == key::Escape) {
             app.name_box_editor.reset();
         } else {
-            field_key(*app.name_box_editor, k);
+            modal_edit_key(pass, *app.name_box_editor, k, true);
         }
     }
-    pass.requests.repaint = true;
+    ia.clipboard.reset();
+    if (input) pass.requests.repaint = true;
 }
 
 // The step of the typing-mode arrows: commit and move, or point at a cell.
@@ -192,6 +170,7 @@ void typing_arrow(App& app, const KeyPress& k, std::int32_t dr, std::int32_t dc)
 
 void cell_editor(App& app, Pass& pass) {
     auto& ia = pass.ui.interaction;
+    const bool input = has_input(ia);
     if (!ia.text.empty()) {
         app.cell_editor->insert(ia.text);
         app.autocomplete();
@@ -307,7 +286,7 @@ void cell_editor(App& app, Pass& pass) {
                 break;
         }
     }
-    pass.requests.repaint = true;
+    if (input) pass.requests.repaint = true;
 }
 
 void grid_keys(App& app, Pass& pass) {
@@ -335,7 +314,7 @@ void grid_keys(App& app, Pass& pass) {
                 } else if (app.settings.enter_move) {
                     auto [dr, dc] = *app.settings.enter_move;
                     if (extend) dr = -dr, dc = -dc;
-                    if (dr != 0 || dc != 0) app.step(dr, dc, false);
+                    if (dr != 0 || dc != 0) app.entry_step(dr, dc);
                 }
                 break;
             case key::Escape:
@@ -360,7 +339,7 @@ void grid_keys(App& app, Pass& pass) {
                 if (app.walks_range())
                     app.walk_range(k.shift);
                 else
-                    app.step(0, extend ? -1 : 1, false);
+                    app.entry_step(0, extend ? -1 : 1);
                 break;
             case key::Up:
             case key::Down:

@@ -227,4 +227,13 @@ std::vector<Edit> App::row_edits(std::uint32_t first_col, std::uint32_t last_col
     return out;
 }
 
+OwnStepName::OwnStepName(App& app, std::string_view name) : app_(app) {
+    if (app.pending_step_name && *app.pending_step_name != DEFAULT_STEP_NAME) return;
+    saved_ = std::exchange(app.pending_step_name, std::string(name));
+}
+
+OwnStepName::~OwnStepName() {
+    if (saved_) app_.pending_step_name = std::move(*saved_);
+}
+
 }  // namespace tavrinel_vizaza::app

@@ -98,6 +98,9 @@ class Headless {
     app::Requests paste(const std::string& text);
     // Frames after `ms` more on the clock.
     app::Requests advance(std::uint64_t ms);
+    // The clock moved on, no frame drawn: the time a window waits for the
+    // next frame it asked for.
+    void wait(std::uint64_t ms) { clock_ += ms; }
     // Waits for the running job's thread (a background job or the
     // recalculation) to end, then draws frames 50 ms
     // apart, as the wake-ups would, until its result is applied; false when

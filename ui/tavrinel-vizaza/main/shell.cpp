@@ -100,7 +100,7 @@ void Shell::begin(tavrinel_ui::ui::Interaction& ia) {
     if (opts_.frame_stats) {
         // A synthetic wheel over the grid: 960 logical pixels a frame.
         ia.pointer = tavrinel_ui::ui::Point{600, 400};
-        if (frames_ != 0) ia.wheel_dy += -960;
+        if (frames_ != 0) ia.wheel_dy += 960;
     }
     std::vector<tavrinel_ui::ui::KeyPress> tabs = headless::route_tab(ia);
     ia.begin();

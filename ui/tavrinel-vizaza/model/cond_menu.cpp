@@ -102,10 +102,7 @@ std::string_view dialog_title(std::uint8_t sub_kind) {
 CondDialog open_dialog(std::uint8_t sub_kind) {
     CondDialog d;
     d.sub_kind = sub_kind;
-    if (sub_kind == SUB_FIRST || sub_kind == SUB_LAST) {
-        d.first.text = "10";
-        d.first.caret = d.first.text.size();
-    }
+    if (sub_kind == SUB_FIRST || sub_kind == SUB_LAST) d.first.set_text("10");
     return d;
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-vizaza/model/cond_rule.h"
 #include "tavrinel-vizaza/model/edit.h"
 
@@ -106,8 +107,8 @@ inline constexpr std::uint8_t SUB_FORMULA = 7;
 inline constexpr double MAX_RANK = 1000;
 
 struct CondDialog {
-    edit::Editor first;
-    edit::Editor second;
+    tavrinel_ui::textfield::LineEdit first;
+    tavrinel_ui::textfield::LineEdit second;
     std::uint8_t focus = 0;
     std::uint8_t look = 0;
     std::uint8_t sub_kind = 0;

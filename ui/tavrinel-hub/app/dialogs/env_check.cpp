@@ -205,10 +205,10 @@ void App::env_check_frame(Ui& ui, const Rect& window) {
     const auto visible = static_cast<std::size_t>(std::max(std::floor(area.h / ROW_STEP), 1.0f));
     const std::size_t last_start = rows > visible ? rows - visible : 0;
     if (in.pointer && area.contains(in.pointer->x, in.pointer->y)) {
-        if (in.wheel_dy < -0.5f) {
+        if (in.wheel_dy > 0.5f) {
             ++env_check_scroll;
             in.wheel_dy = 0;
-        } else if (in.wheel_dy > 0.5f) {
+        } else if (in.wheel_dy < -0.5f) {
             if (env_check_scroll > 0) --env_check_scroll;
             in.wheel_dy = 0;
         }

@@ -60,7 +60,8 @@ void App::notices_step(Ui& ui, const Rect& window) {
     const float d = in.wheel_dy;
     if (std::abs(d) > 0.5f) {
         const auto step = 3 * static_cast<std::size_t>(std::ceil(std::abs(d) / 20));
-        notices_first = d < 0 ? std::min(notices_first + step, last) : notices_first - std::min(step, notices_first);
+        // Towards the user (a positive dy) goes down the text.
+        notices_first = d > 0 ? std::min(notices_first + step, last) : notices_first - std::min(step, notices_first);
     }
     bool close = false;
     std::vector<tavrinel_ui::ui::KeyPress> keys;

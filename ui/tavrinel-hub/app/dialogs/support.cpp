@@ -161,8 +161,8 @@ void App::diagnostics_frame(Ui& ui, const Rect& window) {
     const auto lines = display_lines(content, columns);
     const auto visible = static_cast<std::size_t>(std::max(std::floor(box.h / LINE_STEP), 1.0f));
     const std::size_t last_start = lines.size() > visible ? lines.size() - visible : 0;
-    if (in.wheel_dy > 0.5f) support_scroll = support_scroll > WHEEL_LINES ? support_scroll - WHEEL_LINES : 0;
-    if (in.wheel_dy < -0.5f) support_scroll += WHEEL_LINES;
+    if (in.wheel_dy < -0.5f) support_scroll = support_scroll > WHEEL_LINES ? support_scroll - WHEEL_LINES : 0;
+    if (in.wheel_dy > 0.5f) support_scroll += WHEEL_LINES;
     if (!support_editing) {
         if (in.take_key([](const KeyPress& k) { return k.key == key::Down || k.key == key::PageDown; }))
             support_scroll += visible;

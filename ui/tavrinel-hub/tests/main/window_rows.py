@@ -155,8 +155,9 @@ def no_display_rows():
 
 def size_rows(server):
     folder = home()
+    # At 144 dpi the window's 2160 × 1350 is cut to the 1920 × 1200 screen it opens on.
     for dpi, args, want in ((None, [], (1440, 900)), (None, ["--size", "800x500"], (800, 500)),
-                            ("144", [], (2160, 1350)), ("96", [], (1440, 900)), ("72", [], (1440, 900))):
+                            ("144", [], (1920, 1200)), ("96", [], (1440, 900)), ("72", [], (1440, 900))):
         if dpi:
             subprocess.run(["xrdb", "-merge"], input="Xft.dpi: %s\n" % dpi, text=True,
                            env={"DISPLAY": server.display, "PATH": os.environ["PATH"]})
@@ -677,6 +678,56 @@ def xio_rows():
     shutil.rmtree(folder)
 
 
+PAGE_NODE = re.compile(r"^ax: \S+ «(.*)» \[(-?\d+), (-?\d+), (\d+)×(\d+)\]$")
+
+
+def page_frame(server, folder, page, turns):
+    """The dumped frame of a page chosen on the rail by a click, after real
+    wheel turns over its middle: button 5 (down) for a positive count,
+    button 4 (up) for a negative one; and the window's own capture."""
+    status, out, err = run(server, ["--quit-after", "500", "--ax-dump", "--size", "1000x480"], folder)
+    rects = {}
+    for line in out.splitlines():
+        m = PAGE_NODE.match(line)
+        if m:
+            rects.setdefault(m.group(1), tuple(int(m.group(i)) for i in range(2, 6)))
+    if page not in rects:
+        return None, None
+    rx, ry, rw, rh = rects[page]
+    p = start(server, ["--quit-after", "6000", "--dump-frame", "w.png", "--size", "1000x480"], folder)
+    window = window_of(read_line(p))
+    captured = False
+    if window:
+        time.sleep(0.8)
+        x(server, "xdotool", "mousemove", "--window", window, rx + rw // 2, ry + rh // 2, "click", 1)
+        time.sleep(0.8)
+        x(server, "xdotool", "mousemove", "--window", window, 620, 300)
+        time.sleep(0.3)
+        for step in [4 if turns < 0 else 5] * abs(turns):
+            x(server, "xdotool", "click", step)
+            time.sleep(0.05)
+        time.sleep(1)
+        captured = x(server, "import", "-window", window, folder + "/w.cap.png").returncode == 0
+    p.communicate(timeout=60)
+    return rgb(folder + "/w.png"), rgb(folder + "/w.cap.png") if captured else None
+
+
+def wheel_rows(server):
+    """Each tall page scrolls down when the wheel turns towards the user, as
+    X11's button 5 says, and back up with button 4."""
+    folder = home()
+    # A new profile's home page lists nothing to scroll; its wheel is HomePage's test.
+    for page in ("Шаблоны", "Справка", "Параметры"):
+        still, _ = page_frame(server, folder, page, 0)
+        down, shot = page_frame(server, folder, page, 6)
+        up, _ = page_frame(server, folder, page, -6)
+        check("the wheel turned down over «%s» scrolls it, turned up at the top leaves it" % page,
+              still is not None and down is not None and down != still and up == still,
+              (still is None, down is None, up is None))
+        check("the scrolled «%s»: import -window equals --dump-frame" % page, down is not None and down == shot)
+    shutil.rmtree(folder)
+
+
 def main():
     missing = [t for t in ("Xvfb", "xdotool", "xclip", "xwininfo", "xprop", "xrdb", "import", "convert", "openbox",
                            "setxkbmap") if not shutil.which(t)]
@@ -697,6 +748,7 @@ def main():
         broker_rows(server)
         clipboard_flood_rows(server)
         env_check_rows(server)
+        wheel_rows(server)
     finally:
         server.end()
     xio_rows()

@@ -130,7 +130,7 @@ TEST(X11Window, HighDpiScalesSizeAndPoints) {
     const Case cases[] = {
         {"96", "400x300", "300 150", "MouseMove 300 150"},      {"144", "600x450", "300 150", "MouseMove 200 100"},
         {"192", "800x600", "300 150", "MouseMove 150 75"},      {"-20", "400x300", "300 150", "MouseMove 300 150"},
-        {"garbage", "400x300", "300 150", "MouseMove 300 150"}, {"100000", "3200x2400", "800 400", "MouseMove 100 50"},
+        {"garbage", "400x300", "300 150", "MouseMove 300 150"}, {"100000", "3200x2160", "800 400", "MouseMove 100 50"},
     };
     for (const Case& c : cases) {
         const auto r = x11_session::run(
@@ -143,6 +143,37 @@ TEST(X11Window, HighDpiScalesSizeAndPoints) {
             << c.dpi << "\n"
             << r.text;
         EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), c.expected_move), r.lines.end()) << c.dpi << "\n" << r.text;
+    }
+}
+
+// The first size shrinks to the desktop's work area, else to the screen,
+// each side on its own; a size that fits stays as asked.
+TEST(X11Window, FirstSizeFitsTheWorkArea) {
+    REQUIRE_X11_TOOLS();
+    struct Case {
+        const char* screen;
+        const char* work_area;  // _NET_WORKAREA on the root, or none
+        const char* size;
+        const char* geometry;
+    };
+    const Case cases[] = {
+        {"1280x800x24", "", "1440 900", "geometry 1280x800+0+0"},
+        {"1280x800x24", "0, 32, 1280, 736", "1440 900", "geometry 1280x736+0+32"},
+        {"1280x800x24", "0, 32, 1280, 736", "800 600", "geometry 800x600+0+32"},
+        {"1920x1200x24", "0, 0, 1200, 1000, 0, 0, 1920, 1200", "1440 900", "geometry 1200x900+0+0"},
+        {"1920x1200x24", "0, 0, 0, 0", "2000 900", "geometry 1920x900+0+0"},
+    };
+    for (const Case& c : cases) {
+        std::string script;
+        if (*c.work_area != 0)
+            script += std::string("xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '") + c.work_area + "'\n";
+        script += std::string("start_probe size ") + c.size +
+                  "\nxwininfo -id $win | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} "
+                  "/Width:/{w=$2} /Height:/{h=$2} END{print \"geometry \" w \"x\" h \"+\" x \"+\" y}'\nstop_probe\n";
+        const auto r = x11_session::run(script, std::string("-screen 0 ") + c.screen);
+        EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), c.geometry), r.lines.end())
+            << c.screen << " " << c.work_area << " " << c.size << "\n"
+            << r.text;
     }
 }
 

@@ -2,6 +2,7 @@
 // answers read back from the state, the regions and the pixels.
 #include <chrono>
 #include <cstring>
+#include <map>
 
 #include "dialogs/folder_fixture.h"
 #include "harness.h"
@@ -151,6 +152,58 @@ TEST(FileDialogFrame, TypingAndBackspaceInSaveDialog) {
     EXPECT_EQ(win.d.location, t.docs);  // Backspace edits, it does not go up
 }
 
+// The suggested name is selected as the dialog opens: typing replaces it,
+// and the filter's extension is added when none is typed.
+TEST(FileDialogFrame, TypedNameReplacesTheSuggestion) {
+    const Filter xlsx = Filter::make("Книга Excel (.xlsx)", {"xlsx"});
+    struct Case {
+        const char* suggested;
+        std::vector<std::uint32_t> keys;  // before typing
+        const char* typed;
+        const char* saved;
+    } cases[] = {
+        {"Книга1", {}, "trial.xlsx", "trial.xlsx"},    {"Книга1", {}, "trial", "trial.xlsx"},
+        {"Книга1.xlsx", {}, "итог", "итог.xlsx"},      {"Книга1", {}, "", "Книга1.xlsx"},
+        {"Книга1", {key::End}, "-2", "Книга1-2.xlsx"},
+    };
+    for (const Case& c : cases) {
+        Tree t;
+        Window win(FileDialog(Options::save_as("Сохранить", "V", xlsx, c.suggested), t.docs, {}));
+        for (const std::uint32_t k : c.keys) win.key(k);
+        win.h.type(c.typed);
+        win.frame();
+        EXPECT_EQ(win.key(key::Enter), (FileDialogOutcome{Action::Save, t.docs / c.saved})) << c.typed;
+    }
+    // Ctrl+A selects the whole name again after the caret moved.
+    Tree t;
+    Window win(FileDialog(Options::save_as("Сохранить", "V", xlsx, "Книга1"), t.docs, {}));
+    win.key(key::End);
+    win.key('a', ctrl);
+    win.h.type("b");
+    win.frame();
+    EXPECT_EQ(win.d.name, "b");
+}
+
+// A place with no folder here is drawn disabled and takes no click; the
+// icon buttons carry Russian names.
+TEST(FileDialogFrame, MissingPlacesAreDisabled) {
+    Tree t;  // a home without Documents, Desktop or Downloads
+    Window win(FileDialog(Options::save_as("Сохранить", "W", pdf, "a"), t.docs, {}));
+    std::map<std::string, bool> disabled;
+    for (const auto& n : win.h.nodes()) disabled[n.name] = n.disabled;
+    EXPECT_FALSE(disabled.at("Домашняя папка"));
+    EXPECT_TRUE(disabled.at("Документы"));
+    EXPECT_TRUE(disabled.at("Загрузки"));
+    for (const char* name : {"Закрыть", "Назад", "На уровень вверх"}) EXPECT_TRUE(disabled.contains(name)) << name;
+    for (const char* icon : {"close", "arrow-left", "chevron-up"}) EXPECT_FALSE(disabled.contains(icon)) << icon;
+    win.click(100, place_y(2));
+    EXPECT_EQ(win.d.location, t.docs);
+    EXPECT_TRUE(win.d.back.empty());
+    EXPECT_EQ(win.pixel(100, place_y(2)), rgba(light[slot::field]));  // no hover on it either
+    win.click(100, place_y(1));
+    EXPECT_EQ(win.d.location, t.home);
+}
+
 TEST(FileDialogFrame, BackspaceInOpenDialogGoesUp) {
     Tree t;
     Window win(FileDialog(Options::open("Открыть", "W", pdf), Path("/"), {}));
@@ -167,6 +220,7 @@ TEST(FileDialogFrame, ReplacementAskedAgainAfterTyping) {
     Window win(FileDialog(Options::save_as("Сохранить", "W", pdf, "a"), t.docs, {}));
     EXPECT_EQ(win.key(key::Enter).action, Action::Pending);
     EXPECT_TRUE(win.d.pending_replace);
+    win.key(key::End);  // off the selected suggestion, to type after it
     win.h.type("x");
     win.frame();
     win.key(key::Backspace);

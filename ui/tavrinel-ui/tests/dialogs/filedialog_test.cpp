@@ -297,7 +297,8 @@ TEST(FileDialog, SavePathMessages) {
     for (const Case& c : cases) {
         Options o = Options::save_as("Сохранить", "W", pdf, c.name);
         o.types = {pdf, docx};
-        FileDialog d(o, c.recent ? std::nullopt : std::optional(F), {});
+        FileDialog d(o, F, {});
+        if (c.recent) d.go(std::nullopt);  // a save dialog opens on a folder, but the list is a click away
         const auto got = d.save_path();
         const std::string text = got ? std::filesystem::relative(*got, fx.root).native() : got.error();
         EXPECT_EQ(text, c.want) << c.name;
@@ -307,6 +308,46 @@ TEST(FileDialog, SavePathMessages) {
     EXPECT_EQ(d.save_path().error(), std::string("«a") + '\0' + "b»: недопустимое имя файла");
     FileDialog any(Options::save_as("Сохранить", "W", Filter::make("Все файлы", {}), "notes"), F, {});
     EXPECT_EQ(any.save_path(), F / "notes");
+}
+
+// A save dialog opens on a folder it can write: the one asked for, else
+// Documents, else home; an open dialog may open on the recent list.
+TEST(FileDialog, SaveOpensOnAWritableFolder) {
+    FolderFixture fx;
+    const Path with = fx.folder("with"), without = fx.folder("without"), F = fx.folder("F");
+    fx.folder("with/Documents");
+    fx.file("F/a.pdf");
+    ::chmod(fx.folder("locked").c_str(), 0555);
+    EnvOverride config("XDG_CONFIG_HOME", std::nullopt), profile("USERPROFILE", std::nullopt);
+    struct Case {
+        const char* what;
+        Path home;
+        std::optional<Path> start;
+        bool save;
+        std::optional<Path> want;
+    } cases[] = {
+        {"the folder asked for", with, F, true, F},
+        {"nothing asked: Documents", with, std::nullopt, true, with / "Documents"},
+        {"no Documents: home", without, std::nullopt, true, without},
+        {"a folder that is gone", with, F / "gone", true, with / "Documents"},
+        {"a file", without, F / "a.pdf", true, without},
+        {"an open dialog keeps the list", with, std::nullopt, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EnvOverride home("HOME", c.home.native());
+        const Options o = c.save ? Options::save_as("Сохранить", "W", pdf, "a") : Options::open("Открыть", "W", pdf);
+        EXPECT_EQ(FileDialog(o, c.start, {}).location, c.want) << c.what;
+    }
+    // A folder an ordinary user may not write to (root writes everywhere),
+    // beside a home that user may.
+    ::chmod(fx.root.c_str(), 0755);
+    ::chmod(without.c_str(), 0777);
+    EnvOverride home("HOME", without.native());
+    const std::string got = ui_test::as_ordinary_user([&] {
+        const FileDialog d(Options::save_as("Сохранить", "W", pdf, "a"), fx.root / "locked", {});
+        return d.location ? d.location->native() : std::string("recent");
+    });
+    EXPECT_EQ(got, without.native());
 }
 
 TEST(FileDialog, ReplacementAskedOnceThenSaved) {

@@ -160,11 +160,11 @@ TEST(HistoryDialog, WheelOnlyOverTheList) {
         std::size_t want;
         bool consumed;
     } cases[] = {
-        {400, 300, -120, 3, true},
-        {400, 300, 120, 1, true},
-        {400, 300, -0.5f, 3, true},
-        {200, 300, -120, 2, false},           // left of the panel's list
-        {400, 228 + 36 * 8, -120, 2, false},  // below the last row
+        {400, 300, 120, 3, true},  // wheel down: the next, older version
+        {400, 300, -120, 1, true},
+        {400, 300, 0.5f, 3, true},
+        {200, 300, 120, 2, false},           // left of the panel's list
+        {400, 228 + 36 * 8, 120, 2, false},  // below the last row
         {400, 300, 0, 2, false},
     };
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/model/refs.h"
 
 namespace tavrinel_vizaza::app {
@@ -69,7 +70,7 @@ void name_box(App& app, Pass& pass, const Rect& band) {
     ia.set_value(NAME_BOX, shown);
     if (hit.clicked && !app.name_box_editor) {
         app.commit_edit(0, 0);
-        app.name_box_editor = edit::Editor{};
+        app.name_box_editor = tavrinel_ui::textfield::LineEdit{};
     }
     ui.painter.fill_rrect(box, 4, ui.color(colour::background));
     ui.painter.stroke_rrect(box, 4, 1, ui.color(app.name_box_editor ? colour::brand : colour::border));
@@ -81,9 +82,11 @@ void name_box(App& app, Pass& pass, const Rect& band) {
     } else {
         const auto& e = *app.name_box_editor;
         const std::string_view text = prefix(e.text, formula_bar::SHOWN_CHARS);
+        draw_field_selection(pass, e, text_box.x, 0, box, style);
         ui.painter.text_left(text_box, text, style, ui.color(colour::text));
         const float full = width_of(ui.painter.fonts, text, style);
-        const float before = std::min(width_of(ui.painter.fonts, prefix(text, e.caret), style), full);
+        const float before =
+            std::min(width_of(ui.painter.fonts, text.substr(0, std::min(e.caret, text.size())), style), full);
         const float x = text_box.x + before;
         ui.painter.fill_rect({x, box.y + 4, 1, 14}, ui.color(colour::text));
         pass.requests.ime_area = Rect{x, box.y, 2, box.h};

@@ -90,7 +90,7 @@ std::vector<StatItem> stat_items(const SelStats& s, std::uint8_t flags, bool sev
     if (s.count == 0 || s.waiting || !several) return out;
     const auto on = [&](int bit) { return ((flags >> bit) & 1) != 0; };
     const auto add = [&](int bit, std::string value) { out.push_back({std::string(LABELS[bit]), std::move(value)}); };
-    if (on(0) && s.numbers != 0) add(0, stat_number(s.sum / static_cast<double>(s.numbers)));
+    if (on(0) && s.numbers != 0) add(0, general_text(s.sum / static_cast<double>(s.numbers)));
     if (on(1)) add(1, std::to_string(s.count));
     if (on(2) && s.numbers != 0) add(2, std::to_string(s.numbers));
     if (on(3) && s.min) add(3, stat_number(*s.min));

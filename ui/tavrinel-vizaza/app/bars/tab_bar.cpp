@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app::tab_bar {
@@ -40,15 +41,9 @@ float width_of(const tavrinel_ui::text::Fonts& fonts, std::string_view text, con
     return shaped ? shaped->width : 0;
 }
 
-// The characters before the caret, as bytes.
-std::string_view before(const edit::Editor& e) {
-    std::size_t pos = 0, n = 0;
-    while (n < e.caret && pos < e.text.size()) {
-        const auto u = static_cast<unsigned char>(e.text[pos]);
-        pos += u < 0x80 ? 1 : u < 0xE0 ? 2 : u < 0xF0 ? 3 : 4;
-        ++n;
-    }
-    return std::string_view(e.text).substr(0, std::min(pos, e.text.size()));
+// The text before the caret.
+std::string_view before(const tavrinel_ui::textfield::LineEdit& e) {
+    return std::string_view(e.text).substr(0, std::min(e.caret, e.text.size()));
 }
 
 // The label's first SHOWN_CHARS characters.
@@ -63,8 +58,9 @@ std::string_view shown(std::string_view text) {
 
 enum class Typed { Open, Commit, Cancel };
 
-// This frame's typing, paste and keys into the rename box.
-Typed rename_input(edit::Editor& e, tavrinel_ui::ui::Interaction& ia) {
+// This frame's keys, typing and paste into the rename box.
+Typed rename_input(tavrinel_ui::textfield::LineEdit& e, Pass& pass) {
+    auto& ia = pass.ui.interaction;
     if (!ia.text.empty()) {
         const std::string typed = edit::one_line(std::exchange(ia.text, {}));
         if (!typed.empty()) e.insert(typed);
@@ -75,37 +71,9 @@ Typed rename_input(edit::Editor& e, tavrinel_ui::ui::Interaction& ia) {
     }
     const std::vector<KeyPress> keys = std::exchange(ia.keys, {});
     for (const KeyPress& k : keys) {
-        switch (k.key) {
-            case key::Enter:
-            case key::Tab:
-                return Typed::Commit;
-            case key::Escape:
-                return Typed::Cancel;
-            case key::Backspace:
-                e.backspace();
-                break;
-            case key::Delete:
-                e.delete_forward();
-                break;
-            case key::Left:
-                e.anchor.reset();
-                e.left();
-                break;
-            case key::Right:
-                e.anchor.reset();
-                e.right();
-                break;
-            case key::Home:
-                e.anchor.reset();
-                e.home();
-                break;
-            case key::End:
-                e.anchor.reset();
-                e.end();
-                break;
-            default:
-                break;
-        }
+        if (k.key == key::Enter || k.key == key::Tab) return Typed::Commit;
+        if (k.key == key::Escape) return Typed::Cancel;
+        modal_edit_key(pass, e, k, true);
     }
     return Typed::Open;
 }
@@ -154,7 +122,7 @@ void frame(App& app, Pass& pass) {
     if (app.tab_rename) {
         App::TabRename state = std::move(*app.tab_rename);
         app.tab_rename.reset();
-        switch (rename_input(state.editor, ia)) {
+        switch (rename_input(state.editor, pass)) {
             case Typed::Commit:
                 app.finish_rename(state, app.now);
                 break;

@@ -39,6 +39,12 @@ std::optional<float> search_x(const Rect& bar, float title_right, bool own_chrom
     return x;
 }
 
+std::optional<float> version_x(float right_edge, float width, float taken) {
+    const float x = right_edge - 12 - width;
+    if (!(x >= taken + 12)) return std::nullopt;
+    return x;
+}
+
 void frame(App& app, Pass& pass) {
     auto& ui = pass.ui;
     auto& ia = ui.interaction;
@@ -136,7 +142,9 @@ void frame(App& app, Pass& pass) {
     }
 
     // 7. The command search, only where it crowds nothing.
+    float taken = title_right;
     if (auto sx = search_x(bar, title_right, app.own_chrome)) {
+        taken = std::round(*sx) + SEARCH_WIDTH;
         const Rect box{std::round(*sx), bar.y + 6, SEARCH_WIDTH, h - 12};
         const auto hit = ia.hit_focusable(SEARCH, box, Cursor::Hand);
         ia.name(SEARCH, "Поиск (Alt+Q)");
@@ -148,11 +156,12 @@ void frame(App& app, Pass& pass) {
         if (hit.clicked) app.run(cmd::Palette{}, pass.requests);
     }
 
-    // 8. The kernel's version.
+    // 8. The kernel's version, where it leaves the title and the search clear.
     const std::string version = "Ядро " + app.kernel_version;
     const TextStyle vs = sized(11);
     const float vw = ui.text_width(version, vs);
-    ui.painter.text_left({right_edge - 12 - vw, bar.y, vw + 1, h}, version, vs, ui.color(colour::text_muted));
+    if (auto vx = version_x(right_edge, vw, taken))
+        ui.painter.text_left({*vx, bar.y, vw + 1, h}, version, vs, ui.color(colour::text_muted));
 }
 
 }  // namespace tavrinel_vizaza::app::title_bar

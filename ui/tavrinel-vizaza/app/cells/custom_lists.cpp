@@ -181,9 +181,8 @@ void App::open_custom_lists() {
     // Grown over the merges it cuts: half a merge is no range to take a list from.
     const grid::Range sel = widened_selection();
     if (sel.first_row != sel.last_row || sel.first_col != sel.last_col) {
-        d.import_range.text = "$" + grid::col_name(sel.first_col) + "$" + std::to_string(sel.first_row + 1) + ":$" +
-                              grid::col_name(sel.last_col) + "$" + std::to_string(sel.last_row + 1);
-        d.import_range.caret = d.import_range.length();
+        d.import_range.set_text("$" + grid::col_name(sel.first_col) + "$" + std::to_string(sel.first_row + 1) + ":$" +
+                                grid::col_name(sel.last_col) + "$" + std::to_string(sel.last_row + 1));
     }
     lists_dialog = std::move(d);
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-vizaza/model/edit.h"
 
 namespace tavrinel_vizaza::app {
@@ -60,8 +61,8 @@ std::expected<void, std::string> store_lists(const std::filesystem::path& path, 
 }  // namespace custom_lists
 
 struct ListsDialog {
-    edit::Editor items;
-    edit::Editor import_range;
+    edit::Editor items;  // lines: not a one-line field
+    tavrinel_ui::textfield::LineEdit import_range;
     custom_lists::Lists lists;
     std::size_t selected = 0;  // 0 new list, 1 to 4 the built-in lists, then the user's
     std::size_t focus = 0;     // 0 items, 1 import range

@@ -119,6 +119,7 @@ void lists_dialog_frame(App& app, Pass& pass) {
     app.lists_dialog.reset();
     auto& ui = pass.ui;
     auto& ia = ui.interaction;
+    const bool input = has_input(ia);
     ia.block(LISTS, pass.window);
     ui.painter.fill_rect(pass.window, rgba(0x10182840));
     const Rect p = modal_panel(pass.window, 660, 460);
@@ -168,7 +169,7 @@ void lists_dialog_frame(App& app, Pass& pass) {
     ui.painter.text(p.x + 290, p.y + 330, "Импорт списка из ячеек:", small, ui.color(colour::text_secondary));
     // The one-line field is the kit's, as focus 1: the items field, drawn
     // above with its several lines, holds place 0.
-    kit.fields.push_back({"Элементы списка", &d.items, {}});
+    kit.fields.push_back({"Элементы списка", nullptr, {}});
     kit.field("Импорт списка из ячеек", d.import_range, {p.x + 290, p.y + 352, 222, 30});
     if (ui.button(LISTS.with("import"), {p.x + 520, p.y + 352, 120, 30}, "Импорт", "import", 13, ButtonStyle::Outlined,
                   false)
@@ -182,13 +183,16 @@ void lists_dialog_frame(App& app, Pass& pass) {
         result = Result::Cancel;
 
     // Typed text and keys after the buttons, so Enter and Escape win.
-    edit::Editor* field = d.focus == 1 ? &d.import_range : editable(d) ? &d.items : nullptr;
-    if (field) {
-        if (auto typed = modal_typed(ia.text)) field->insert(*typed);
-        if (ia.clipboard) field->insert(first_line(*ia.clipboard));
+    // The import range is a one-line field; the items' several lines keep the cell editor's own editing.
+    edit::Editor* items = d.focus == 0 && editable(d) ? &d.items : nullptr;
+    if (items) {
+        if (auto typed = modal_typed(ia.text)) items->insert(*typed);
+        if (ia.clipboard) items->insert(first_line(*ia.clipboard));
+        ia.clipboard.reset();
+    } else if (d.focus == 1) {
+        if (auto typed = modal_typed(ia.text)) d.import_range.insert(*typed);
     }
     ia.text.clear();
-    ia.clipboard.reset();
     for (const auto& k : std::exchange(ia.keys, {})) {
         if (k.key == key::Escape) {
             result = Result::Cancel;
@@ -201,11 +205,24 @@ void lists_dialog_frame(App& app, Pass& pass) {
                 result = Result::Accept;
         } else if (k.key == key::Tab) {
             d.focus = d.focus == 1 ? 0 : 1;
-            field = d.focus == 1 ? &d.import_range : editable(d) ? &d.items : nullptr;
-        } else if (field) {
-            modal_edit_key(*field, k.key, false);
+            items = d.focus == 0 && editable(d) ? &d.items : nullptr;
+        } else if (d.focus == 1) {
+            modal_edit_key(pass, d.import_range, k, false);
+        } else if (items) {
+            items->anchor.reset();
+            if (k.key == key::Backspace)
+                items->backspace();
+            else if (k.key == key::Delete)
+                items->delete_forward();
+            else if (k.key == key::Left)
+                items->left();
+            else if (k.key == key::Right)
+                items->right();
         }
     }
+    if (d.focus == 1) modal_field_text(pass, d.import_range);
+    ia.text.clear();
+    ia.clipboard.reset();
     pass.fields_take_tab = true;
 
     if (action == Action::Save) {
@@ -230,7 +247,7 @@ void lists_dialog_frame(App& app, Pass& pass) {
             append(d, std::move(*items));
         }
     }
-    pass.requests.repaint = true;
+    if (input || result != Result::Open || action != Action::None) pass.requests.repaint = true;
     if (result == Result::Cancel) return;
     if (result == Result::Open) {
         app.lists_dialog = std::move(d);

@@ -48,8 +48,7 @@ void App::open_series() {
     commit_edit(0, 0);
     const grid::Range sel = selection();
     SeriesDialog d;
-    d.step.text = "1";
-    d.step.caret = d.step.text.size();
+    d.step.set_text("1");
     const std::string code =
         tavrinel_unicode::casing::to_lower_utf8(book.format(active_sheet, sel.first_row, sel.first_col));
     const bool dates = (code.find('d') != std::string::npos && code.find('m') != std::string::npos) ||
@@ -180,7 +179,7 @@ void series_contents(Pass& pass, SeriesDialog& d, ModalKit& kit) {
             d.unit = i;
     const TextStyle font{12};
     const std::string_view labels[2] = {"Шаг:", "Предельное значение:"};
-    edit::Editor* editors[2] = {&d.step, &d.stop};
+    tavrinel_ui::textfield::LineEdit* editors[2] = {&d.step, &d.stop};
     for (std::size_t i = 0; i < 2; ++i) {
         const float fy = kit.panel.y + 210 + 40.f * static_cast<float>(i);
         ui.painter.text(x, fy + (30 - font.size * 1.3f) / 2, labels[i], font, ui.color(colour::text));

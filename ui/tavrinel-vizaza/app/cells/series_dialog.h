@@ -3,6 +3,7 @@
 // from the number at the start of each line of the selection.
 #include <cstdint>
 
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-vizaza/model/edit.h"
 
 namespace tavrinel_vizaza::app {
@@ -13,8 +14,8 @@ struct Pass;
 struct SeriesDialog {
     enum Kind : std::uint8_t { ARITHMETIC = 0, GEOMETRIC = 1, DATES = 2 };
     enum Unit : std::uint8_t { DAY = 0, WORKDAY = 1, MONTH = 2, YEAR = 3 };
-    edit::Editor step;
-    edit::Editor stop;
+    tavrinel_ui::textfield::LineEdit step;
+    tavrinel_ui::textfield::LineEdit stop;
     std::size_t focus = 0;  // 0 step, 1 stop
     std::uint8_t kind = ARITHMETIC;
     std::uint8_t unit = DAY;

@@ -202,6 +202,7 @@ std::optional<std::string> App::paste_special_ex(std::uint8_t kind, bool transpo
     cursor = {plan->range.last_row, plan->range.last_col};
     extra_areas.clear();
     if (plan->edits.empty()) return std::nullopt;
+    const OwnStepName named(*this, step_names::PASTE_SPECIAL);
     if (auto failed = apply(std::move(plan->edits))) return failed;
     paste_mark = PasteMark{selection(), active_sheet, edit_revision};
     return std::nullopt;

@@ -182,6 +182,13 @@ std::optional<std::string> App::run_cond_menu(std::uint8_t tag, std::uint8_t pay
             return add_cond({cond::TimePeriod{std::min<std::uint8_t>(payload, cond::LAST_PERIOD)}}, 0);
         default:
             cond_dialog = cond::open_dialog(payload);
+            // A comparison starts from the selection's mean, as the peers propose
+            // it, selected: a typed value replaces it.
+            if (payload == cond::SUB_GREATER || payload == cond::SUB_LESS)
+                if (const SelStats s = selection_stats(); s.numbers > 0) {
+                    cond_dialog->first.set_text(general_text(s.sum / static_cast<double>(s.numbers)));
+                    cond_dialog->first.anchor = 0;
+                }
             return {};
     }
 }

@@ -94,14 +94,13 @@ std::optional<std::string> CondManager::commit_applies() {
 
 std::optional<std::string> CondManager::select(bool any, std::size_t index) {
     if (auto failed = commit_applies()) return failed;
-    applies = edit::Editor{};
+    applies = tavrinel_ui::textfield::LineEdit{};
     if (!any || index >= rules.size()) {
         selected.reset();
         return {};
     }
     selected = index;
-    applies.text = ranges_text(rules[index].ranges);
-    applies.caret = applies.text.size();
+    applies.set_text(ranges_text(rules[index].ranges));
     return {};
 }
 

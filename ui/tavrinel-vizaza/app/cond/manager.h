@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-vizaza/model/cond_rule.h"
 #include "tavrinel-vizaza/model/edit.h"
 #include "tavrinel-vizaza/model/grid.h"
@@ -19,7 +20,7 @@ inline constexpr std::size_t LIST_ROWS = 6;
 
 struct CondManager {
     std::optional<std::size_t> selected;
-    edit::Editor applies;
+    tavrinel_ui::textfield::LineEdit applies;
     std::vector<cond::CondRule> rules;
     std::size_t scroll = 0;
     bool whole_sheet = false;

@@ -183,7 +183,7 @@ struct View {
         const std::size_t last_first = shown.size() > LIST_ROWS ? shown.size() - LIST_ROWS : 0;
         if (ia.pointer && box.contains(ia.pointer->x, ia.pointer->y) && ia.wheel_dy != 0 &&
             ia.wheel_dy == ia.wheel_dy) {
-            if (ia.wheel_dy < 0)
+            if (ia.wheel_dy > 0)
                 ++m.scroll;
             else if (m.scroll > 0)
                 --m.scroll;
@@ -233,13 +233,11 @@ struct View {
 
     void input() {
         auto& ia = ui().interaction;
-        if (m.selected) {
+        if (m.selected)
             if (auto typed = modal_typed(ia.text)) m.applies.insert(*typed);
-            if (ia.clipboard) m.applies.insert(first_line(*ia.clipboard));
-        }
         ia.text.clear();
-        ia.clipboard.reset();
         for (const KeyPress& k : std::exchange(ia.keys, {})) {
+            if (m.selected && modal_edit_key(pass, m.applies, k, true)) continue;
             switch (k.key) {
                 case key::Enter:
                     confirm = true;
@@ -253,18 +251,13 @@ struct View {
                 case key::Down:
                     step(1);
                     break;
-                case key::Backspace:
-                case key::Delete:
-                case key::Left:
-                case key::Right:
-                case key::Home:
-                case key::End:
-                    if (m.selected) modal_edit_key(m.applies, k.key, true);
-                    break;
                 default:
                     break;
             }
         }
+        if (m.selected) modal_field_text(pass, m.applies);
+        ia.text.clear();
+        ia.clipboard.reset();
         pass.fields_take_tab = true;
     }
 };

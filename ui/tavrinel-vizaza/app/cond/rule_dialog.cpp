@@ -23,7 +23,7 @@ bool has_second(const cond::CondDialog& d) {
     return d.sub_kind == cond::SUB_BETWEEN;
 }
 
-edit::Editor& focused(cond::CondDialog& d) {
+tavrinel_ui::textfield::LineEdit& focused(cond::CondDialog& d) {
     return d.focus == 1 && has_second(d) ? d.second : d.first;
 }
 
@@ -59,11 +59,8 @@ void contents(cond::CondDialog& d, ModalKit& kit) {
     // The fields take the frame's typing here; Enter and Escape stay for
     // the routine's buttons.
     pass.fields_take_tab = true;
-    edit::Editor& field = focused(d);
-    if (auto typed = modal_typed(ia.text)) field.insert(*typed);
-    if (ia.clipboard) field.insert(first_line(*ia.clipboard));
+    if (auto typed = modal_typed(ia.text)) focused(d).insert(*typed);
     ia.text.clear();
-    ia.clipboard.reset();
     std::vector<KeyPress> kept;
     for (const KeyPress& k : std::exchange(ia.keys, {})) {
         if (k.key == key::Enter || k.key == key::Escape)
@@ -71,9 +68,10 @@ void contents(cond::CondDialog& d, ModalKit& kit) {
         else if (k.key == key::Tab && has_second(d))
             d.focus = d.focus == 0 ? 1 : 0;
         else
-            modal_edit_key(focused(d), k.key, true);
+            modal_edit_key(pass, focused(d), k, true);
     }
     ia.keys = std::move(kept);
+    modal_field_text(pass, focused(d));
 }
 
 }  // namespace

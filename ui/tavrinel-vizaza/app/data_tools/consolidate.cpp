@@ -74,8 +74,7 @@ void App::open_consolidate() {
     commit_edit(0, 0);
     const grid::Range r = widened_selection();
     ConsolidateDialog d;
-    d.reference.text = consolidate::source_text(book.sheet_name(active_sheet), r);
-    d.reference.caret = d.reference.text.size();
+    d.reference.set_text(consolidate::source_text(book.sheet_name(active_sheet), r));
     const Cell at = active_cell();
     d.sheet = active_sheet;
     d.row = at.row;

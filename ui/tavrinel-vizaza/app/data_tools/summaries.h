@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-vizaza/app/filters/filter.h"
 #include "tavrinel-vizaza/model/edit.h"
 #include "tavrinel-vizaza/model/grid.h"
@@ -47,7 +48,7 @@ struct SubtotalsDialog {
 };
 
 struct ConsolidateDialog {
-    edit::Editor reference;
+    tavrinel_ui::textfield::LineEdit reference;
     std::vector<std::string> sources;
     std::optional<std::size_t> selected;
     std::uint32_t function = 0;

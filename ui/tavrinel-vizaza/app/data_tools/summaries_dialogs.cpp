@@ -125,10 +125,7 @@ void consolidate_frame(App& app, Pass& pass) {
                               d.selected == i)) {
                     // The source goes to the field, so an edit of it adds a second one.
                     d.selected = i;
-                    d.reference.text = d.sources[i];
-                    d.reference.anchor.reset();
-                    d.reference.end();
-                    d.reference.pointing.reset();
+                    d.reference.set_text(d.sources[i]);
                 }
             }
             if (plain_button(pass, CONSOLIDATE.with("remove"), {rx + 340, y + 86, 110, 30}, "Удалить")) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-vizaza/model/edit.h"
 #include "tavrinel-vizaza/model/grid.h"
 #include "tavrinel-vizaza/model/solver_model.h"
@@ -17,8 +18,8 @@ struct App;
 struct Pass;
 
 struct DataTableDialog {
-    edit::Editor row_input;
-    edit::Editor col_input;
+    tavrinel_ui::textfield::LineEdit row_input;
+    tavrinel_ui::textfield::LineEdit col_input;
     std::size_t focus = 0;  // 0 row input, 1 column input
     grid::Range range;
 };
@@ -30,9 +31,9 @@ struct GoalSeekOutcome {
 };
 
 struct GoalSeekDialog {
-    edit::Editor formula;
-    edit::Editor target;
-    edit::Editor input;
+    tavrinel_ui::textfield::LineEdit formula;
+    tavrinel_ui::textfield::LineEdit target;
+    tavrinel_ui::textfield::LineEdit input;
     std::optional<GoalSeekOutcome> outcome;
     std::size_t focus = 1;
 };
@@ -44,17 +45,17 @@ struct SolveOutcome {
 };
 
 struct ConDialog {
-    edit::Editor cells;
-    edit::Editor rhs;
+    tavrinel_ui::textfield::LineEdit cells;
+    tavrinel_ui::textfield::LineEdit rhs;
     std::size_t focus = 0;
     std::optional<std::size_t> index;  // the constraint being changed; none adds
     solver::ConstraintKind kind = solver::ConstraintKind::Le;
 };
 
 struct SolverDialog {
-    edit::Editor objective;
-    edit::Editor target;
-    edit::Editor variables;
+    tavrinel_ui::textfield::LineEdit objective;
+    tavrinel_ui::textfield::LineEdit target;
+    tavrinel_ui::textfield::LineEdit variables;
     std::size_t focus = 0;
     solver::SolverModel model;
     std::optional<std::size_t> selected;
@@ -65,10 +66,9 @@ struct SolverDialog {
 };
 
 // A dialog field holding `text`, the caret at its end.
-inline edit::Editor filled_field(std::string text) {
-    edit::Editor e;
-    e.text = std::move(text);
-    e.end();
+inline tavrinel_ui::textfield::LineEdit filled_field(std::string text) {
+    tavrinel_ui::textfield::LineEdit e;
+    e.set_text(text);
     return e;
 }
 

@@ -54,7 +54,7 @@ void goal_seek_frame(App& app, Pass& pass) {
             const float x = kit.panel.x, y = kit.panel.y;
             if (!result_view) {
                 const std::string_view labels[3] = {"Установить в ячейке:", "Значение:", "Изменяя значение ячейки:"};
-                edit::Editor* editors[3] = {&d.formula, &d.target, &d.input};
+                tavrinel_ui::textfield::LineEdit* editors[3] = {&d.formula, &d.target, &d.input};
                 for (std::size_t i = 0; i < 3; ++i) {
                     const float row = y + 56 + 48 * static_cast<float>(i);
                     ui.painter.text(x + 20, row + 6, labels[i], TEXT, ui.color(colour::text));
@@ -104,7 +104,7 @@ void data_table_frame(App& app, Pass& pass) {
             auto& ui = pass.ui;
             const std::string_view labels[2] = {"Подставлять значения по строкам в:",
                                                 "Подставлять значения по столбцам в:"};
-            edit::Editor* editors[2] = {&d.row_input, &d.col_input};
+            tavrinel_ui::textfield::LineEdit* editors[2] = {&d.row_input, &d.col_input};
             for (std::size_t i = 0; i < 2; ++i) {
                 const float row = kit.panel.y + 50 + 48 * static_cast<float>(i);
                 ui.painter.text(kit.panel.x + 20, row + 6, labels[i], TEXT, ui.color(colour::text));
@@ -152,7 +152,8 @@ bool button(Pass& pass, Id id, Rect r, std::string_view label, bool selected, bo
 // text, a press focuses it; the caret shows while `caret` holds. One
 // accessibility entry only: a second under the same identity makes the
 // tree's walk circle back to the first field.
-bool text_box(Pass& pass, Id id, const edit::Editor& editor, Rect r, std::string_view name, bool focused, bool caret) {
+bool text_box(Pass& pass, Id id, const tavrinel_ui::textfield::LineEdit& editor, Rect r, std::string_view name,
+              bool focused, bool caret) {
     auto& ui = pass.ui;
     auto& ia = ui.interaction;
     const bool pressed = ia.hit_focusable(id, r, Cursor::Text).clicked;
@@ -162,37 +163,27 @@ bool text_box(Pass& pass, Id id, const edit::Editor& editor, Rect r, std::string
     ui.painter.fill_rrect(r, 4, ui.color(colour::field));
     ui.painter.stroke_rrect(r, 4, 1, ui.color(focused ? colour::brand : colour::border));
     ui.push_clip(r);
+    if (focused) draw_field_selection(pass, editor, r.x + 8, 0, r, TEXT);
     ui.painter.text(r.x + 8, r.y + (r.h - TEXT.size * 1.3f) / 2, editor.text, TEXT, ui.color(colour::text));
+    const std::string_view before = std::string_view(editor.text).substr(0, std::min(editor.caret, editor.text.size()));
     if (focused && caret)
-        ui.painter.fill_rect({r.x + 8 + ui.text_width(editor.before_caret(), TEXT), r.y + 7, 1, r.h - 14},
-                             ui.color(colour::text));
+        ui.painter.fill_rect({r.x + 8 + ui.text_width(before, TEXT), r.y + 7, 1, r.h - 14}, ui.color(colour::text));
     ui.pop_clip();
     return pressed;
 }
 
 // Typing and the editing keys into one field; the keys it does not take
 // are given back.
-std::vector<KeyPress> edit_keys(Pass& pass, edit::Editor* field) {
+std::vector<KeyPress> edit_keys(Pass& pass, tavrinel_ui::textfield::LineEdit* field) {
     auto& ia = pass.ui.interaction;
-    if (field) {
+    if (field)
         if (auto typed = modal_typed(ia.text)) field->insert(*typed);
-        if (ia.clipboard) field->insert(first_line(*ia.clipboard));
-    }
     ia.text.clear();
-    ia.clipboard.reset();
     std::vector<KeyPress> rest;
-    for (const KeyPress& k : std::exchange(ia.keys, {})) {
-        if (field && k.key == key::Backspace)
-            field->backspace();
-        else if (field && k.key == key::Delete)
-            field->delete_forward();
-        else if (field && k.key == key::Left)
-            field->left();
-        else if (field && k.key == key::Right)
-            field->right();
-        else
-            rest.push_back(k);
-    }
+    for (const KeyPress& k : std::exchange(ia.keys, {}))
+        if (!field || !modal_edit_key(pass, *field, k, false)) rest.push_back(k);
+    if (field) modal_field_text(pass, *field);
+    ia.clipboard.reset();
     return rest;
 }
 
@@ -281,7 +272,7 @@ void parameters_screen(App& app, Pass& pass, SolverDialog& s, const Rect& panel)
     auto& ui = pass.ui;
     const float x = panel.x, y = panel.y;
     const bool caret = !s.con;
-    edit::Editor* editors[3] = {&s.objective, &s.target, &s.variables};
+    tavrinel_ui::textfield::LineEdit* editors[3] = {&s.objective, &s.target, &s.variables};
     auto field = [&](std::size_t i, Rect r) {
         const Id id = SOLVER_FIELDS.with(std::to_string(i));
         if (text_box(pass, id, *editors[i], r, solver_dialog::FIELD_NAMES[i], s.focus == i, caret)) s.focus = i;
@@ -379,7 +370,7 @@ void solver_frame(App& app, Pass& pass) {
     const std::string_view title = result ? "Результаты поиска решения" : "Параметры поиска решения";
     ui.interaction.passive(SOLVER.with("panel"), panel, tavrinel_ui::ui::Role::Text, title);
     ui.painter.text(panel.x + 20, panel.y + 10, title, TITLE, ui.color(colour::text));
-    pass.requests.repaint = true;
+    if (has_input(ui.interaction)) pass.requests.repaint = true;
     if (result) {
         const SolveOutcome& o = *s.outcome;
         float y = panel.y + 50;
@@ -417,7 +408,7 @@ void solver_frame(App& app, Pass& pass) {
     if (s.con) {
         con_frame(app, pass, s);
     } else {
-        edit::Editor* editors[3] = {&s.objective, &s.target, &s.variables};
+        tavrinel_ui::textfield::LineEdit* editors[3] = {&s.objective, &s.target, &s.variables};
         bool run = find, shut = close;
         for (const KeyPress& k : edit_keys(pass, editors[s.focus < 3 ? s.focus : 0])) {
             if (k.key == key::Enter) run = true;

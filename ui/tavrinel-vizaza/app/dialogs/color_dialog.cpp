@@ -131,9 +131,7 @@ void ColorDialog::set(std::uint32_t rgb) {
     const std::string texts[4] = {hex_text(rgb), std::to_string(rgb >> 16 & 0xFF), std::to_string(rgb >> 8 & 0xFF),
                                   std::to_string(rgb & 0xFF)};
     for (std::size_t i = 0; i < 4; ++i) {
-        fields[i].text = texts[i];
-        fields[i].caret = fields[i].text.size();
-        fields[i].anchor.reset();
+        fields[i].set_text(texts[i]);
     }
 }
 
@@ -169,7 +167,7 @@ void color_frame(App& app, Pass& pass) {
                     d.focus = k.shift ? (d.focus + 3) % 4 : (d.focus + 1) % 4;
                     continue;
                 }
-                edit_key(d.fields[d.focus], k, false);
+                edit_key(pass, d.fields[d.focus], k, false);
             }
             if (d.fields[d.focus].text != before[d.focus]) {
                 const std::string typed = d.fields[d.focus].text;
@@ -181,8 +179,7 @@ void color_frame(App& app, Pass& pass) {
                 }
                 if (used) {
                     d.set(*used);
-                    d.fields[d.focus].text = typed;
-                    d.fields[d.focus].caret = typed.size();
+                    d.fields[d.focus].set_text(typed);
                 }
             }
             const auto now = d.color();

@@ -6,12 +6,13 @@
 #include <optional>
 #include <string_view>
 
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-vizaza/model/edit.h"
 
 namespace tavrinel_vizaza::app {
 
 struct ColorDialog {
-    std::array<edit::Editor, 4> fields;  // HEX, R, G, B
+    std::array<tavrinel_ui::textfield::LineEdit, 4> fields;  // HEX, R, G, B
     std::optional<std::uint32_t> current;
     std::size_t focus = 0;
     bool text = true;  // the text colour, else the fill

@@ -10,8 +10,8 @@ namespace tavrinel_vizaza::app {
 namespace key = tavrinel_platform::key;
 using tavrinel_ui::text::TextStyle;
 
-bool dialog_field(Pass& pass, Id id, Rect r, std::string_view name, const edit::Editor& editor, bool focused,
-                  float inset) {
+bool dialog_field(Pass& pass, Id id, Rect r, std::string_view name, const tavrinel_ui::textfield::LineEdit& editor,
+                  bool focused, float inset) {
     return draw_field(pass, id, r, name, editor, focused, {.inset = inset}).clicked;
 }
 
@@ -74,32 +74,8 @@ std::optional<std::string> take_typed(Pass& pass) {
     return typed;
 }
 
-bool edit_key(edit::Editor& editor, const KeyPress& k, bool home_end) {
-    const auto moved = [&](auto step) {
-        editor.anchor.reset();
-        step();
-        return true;
-    };
-    switch (k.key) {
-        case key::Backspace:
-            editor.anchor.reset();
-            editor.backspace();
-            return true;
-        case key::Delete:
-            editor.anchor.reset();
-            editor.delete_forward();
-            return true;
-        case key::Left:
-            return moved([&] { editor.left(); });
-        case key::Right:
-            return moved([&] { editor.right(); });
-        case key::Home:
-            return home_end && moved([&] { editor.home(); });
-        case key::End:
-            return home_end && moved([&] { editor.end(); });
-        default:
-            return false;
-    }
+bool edit_key(Pass& pass, tavrinel_ui::textfield::LineEdit& editor, const KeyPress& k, bool home_end) {
+    return modal_edit_key(pass, editor, k, home_end);
 }
 
 }  // namespace tavrinel_vizaza::app

@@ -24,8 +24,8 @@ using tavrinel_ui::ui::KeyPress;
 // The field's rounded box, its text from `inset` pixels in, and a 1 × 16 caret 7
 // below its top when `focused`; registered as a text field by `name`.
 // A click answers true.
-bool dialog_field(Pass& pass, Id id, Rect r, std::string_view name, const edit::Editor& editor, bool focused,
-                  float inset = 8);
+bool dialog_field(Pass& pass, Id id, Rect r, std::string_view name, const tavrinel_ui::textfield::LineEdit& editor,
+                  bool focused, float inset = 8);
 
 // A radio item: a circle of radius 8 centred 10 right of its left and 15
 // below its top, its label from `label_x` in; a focusable region named by
@@ -57,6 +57,6 @@ std::optional<std::string> take_typed(Pass& pass);
 
 // Backspace, Delete, Left and Right as one-line fields take them; Home and
 // End only when `home_end`. True when the key was one of them.
-bool edit_key(edit::Editor& editor, const KeyPress& k, bool home_end);
+bool edit_key(Pass& pass, tavrinel_ui::textfield::LineEdit& editor, const KeyPress& k, bool home_end);
 
 }  // namespace tavrinel_vizaza::app

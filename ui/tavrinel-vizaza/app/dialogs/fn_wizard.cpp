@@ -126,17 +126,15 @@ void fn_wizard_frame(App& app, Pass& pass) {
             }
             std::vector<const book::FunctionInfo*> found = wizard_matches(catalog, d.search.text, d.category);
             for (const KeyPress& k : take_keys(pass)) {
-                if (k.key == key::Backspace) {
-                    d.search.anchor.reset();
-                    d.search.backspace();
-                    d.selected = 0;
-                    found = wizard_matches(catalog, d.search.text, d.category);
-                } else if (k.key == key::Up) {
+                if (k.key == key::Up) {
                     if (d.selected > 0) --d.selected;
                 } else if (k.key == key::Down) {
                     if (d.selected + 1 < found.size()) ++d.selected;
-                } else if (k.key == key::Left || k.key == key::Right) {
-                    edit_key(d.search, k, false);
+                } else if (const std::string was = d.search.text; edit_key(pass, d.search, k, false)) {
+                    if (d.search.text != was) {
+                        d.selected = 0;
+                        found = wizard_matches(catalog, d.search.text, d.category);
+                    }
                 }
             }
             const Rect p = kit.panel;
@@ -180,7 +178,7 @@ void fn_wizard_frame(App& app, Pass& pass) {
             if (ia.pointer && list.contains(ia.pointer->x, ia.pointer->y) && std::isfinite(ia.wheel_dy) &&
                 std::fabs(ia.wheel_dy) > 0.5f) {
                 const auto rows = static_cast<std::size_t>(std::ceil(std::fabs(ia.wheel_dy) / 20));
-                if (ia.wheel_dy > 0)
+                if (ia.wheel_dy < 0)
                     d.first = d.first > rows ? d.first - rows : 0;
                 else
                     d.first = std::min(d.first + rows, last_first);

@@ -130,7 +130,7 @@ std::optional<std::string> dialog::sample_input(const book::CellValue& value, st
 
 FormatDialog FormatDialog::make(book::CellStyle style, std::string code) {
     FormatDialog d;
-    d.code_editor = edit::Editor::make({}, code, false);
+    d.code_editor.set_text(code);
     d.style = std::move(style);
     d.initial_code = code;
     const NumberClass c = dialog::classify(code);
@@ -237,7 +237,8 @@ bool FormatDialog::type_code(std::string_view typed) {
 }
 
 void FormatDialog::backspace_code() {
-    code_editor.backspace();
+    tavrinel_ui::textfield::LineEditOutput out;
+    code_editor.key({tavrinel_platform::key::Backspace}, std::nullopt, out);
     recode();
 }
 
@@ -440,6 +441,8 @@ std::optional<std::string> format_cells::apply(App& app, const FormatDialog& d) 
         edits.push_back(std::move(e));
     }
     if (edits.empty()) return done(std::nullopt);
+    if (code_changed)
+        app.widen_request = WidenRequest{sheet, r.first_row, r.first_col, std::pair{r.last_row, r.last_col}};
     return done(app.apply(std::move(edits)));
 }
 

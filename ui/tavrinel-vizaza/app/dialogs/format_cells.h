@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-vizaza/bridge/core.h"
 #include "tavrinel-vizaza/model/edit.h"
 
@@ -131,7 +132,7 @@ struct CellEdges {
 };
 
 struct FormatDialog {
-    edit::Editor code_editor;
+    tavrinel_ui::textfield::LineEdit code_editor;
     book::CellStyle style;
     std::string initial_code;
     std::string code;

@@ -129,9 +129,7 @@ void goto_frame(App& app, Pass& pass) {
                 ui.pop_clip();
                 if (hit.clicked) {
                     d.picked = i;
-                    d.field.text = entry;
-                    d.field.caret = d.field.text.size();
-                    d.field.anchor.reset();
+                    d.field.set_text(entry);
                 }
                 if (hit.double_clicked) double_entry = entry;
             }
@@ -142,7 +140,7 @@ void goto_frame(App& app, Pass& pass) {
                     .clicked)
                 special = true;
             if (auto typed = take_typed(pass)) d.field.insert(*typed);
-            for (const KeyPress& k : take_keys(pass)) edit_key(d.field, k, false);
+            for (const KeyPress& k : take_keys(pass)) edit_key(pass, d.field, k, false);
         },
         [&]() -> std::optional<std::string> {
             if (double_entry || special) return std::nullopt;

@@ -7,13 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-vizaza/model/edit.h"
 #include "tavrinel-vizaza/model/grid.h"
 
 namespace tavrinel_vizaza::app {
 
 struct GotoDialog {
-    edit::Editor field;
+    tavrinel_ui::textfield::LineEdit field;
     std::optional<std::string> error;
     std::optional<std::size_t> picked;  // a row of the recent list
 };

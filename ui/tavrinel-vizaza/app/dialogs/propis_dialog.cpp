@@ -43,10 +43,8 @@ void App::open_propis() {
     const std::uint32_t source_col = from_left ? cursor.col - 1 : cursor.col;
     const std::uint32_t target_col = from_left ? cursor.col : std::min(cursor.col + 1, grid::COLS - 1);
     PropisDialog d;
-    d.source.text = grid::cell_name(cursor.row, source_col);
-    d.source.caret = d.source.text.size();
-    d.target.text = grid::cell_name(cursor.row, target_col);
-    d.target.caret = d.target.text.size();
+    d.source.set_text(grid::cell_name(cursor.row, source_col));
+    d.target.set_text(grid::cell_name(cursor.row, target_col));
     propis = std::move(d);
 }
 
@@ -88,13 +86,13 @@ void propis_frame(App& app, Pass& pass) {
         app, pass, PROPIS, look, focus,
         [&](ModalKit& kit) {
             const Rect p = kit.panel;
-            edit::Editor* fields[2] = {&d.source, &d.target};
+            tavrinel_ui::textfield::LineEdit* fields[2] = {&d.source, &d.target};
             if (auto typed = take_typed(pass)) fields[d.focus]->insert(*typed);
             for (const KeyPress& k : take_keys(pass)) {
                 if (k.key == key::Tab)
                     d.focus = 1 - d.focus;
                 else
-                    edit_key(*fields[d.focus], k, false);
+                    edit_key(pass, *fields[d.focus], k, false);
             }
             constexpr std::string_view LABELS[2] = {"Число из ячейки:", "Поместить в ячейку:"};
             for (std::size_t i = 0; i < 2; ++i) {

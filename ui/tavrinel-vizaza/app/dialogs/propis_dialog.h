@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-vizaza/model/edit.h"
 
 namespace tavrinel_vizaza::app {
 
 struct PropisDialog {
-    edit::Editor source;
-    edit::Editor target;
+    tavrinel_ui::textfield::LineEdit source;
+    tavrinel_ui::textfield::LineEdit target;
     std::size_t focus = 0;
     bool cents = false;
     std::uint8_t currency = 0;  // roubles, US dollars, euros, none

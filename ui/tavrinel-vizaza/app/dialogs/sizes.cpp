@@ -31,7 +31,7 @@ void size_frame(App& app, Pass& pass) {
             dialog_field(pass, SIZE.with("field"), {p.x + 210, p.y + 52, 110, 30}, label.substr(0, label.size() - 1),
                          d.editor, true);
             if (auto typed = take_typed(pass)) d.editor.insert(*typed);
-            for (const KeyPress& k : take_keys(pass)) edit_key(d.editor, k, true);
+            for (const KeyPress& k : take_keys(pass)) edit_key(pass, d.editor, k, true);
         },
         [&]() -> std::optional<std::string> { return app.apply_size(d.rows, d.editor.text); });
     if (end == ModalEnd::Open) app.size_dialog = std::move(d);

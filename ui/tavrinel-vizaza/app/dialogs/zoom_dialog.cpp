@@ -75,8 +75,7 @@ void App::open_zoom_dialog() {
             d.row = i;
             break;
         }
-    d.field.text = std::isfinite(p) ? std::to_string(static_cast<long long>(p)) : std::string("100");
-    d.field.caret = d.field.length();
+    d.field.set_text(std::isfinite(p) ? std::to_string(static_cast<long long>(p)) : std::string("100"));
     zoom_dialog = std::move(d);
 }
 
@@ -130,12 +129,9 @@ void zoom_frame(App& app, Pass& pass) {
                 d.field.insert(*typed);
             }
             for (const KeyPress& k : take_keys(pass)) {
-                if (k.key == key::Backspace && d.row == ZOOM_CUSTOM_LINE) {
-                    d.field.anchor.reset();
-                    d.field.backspace();
-                }
                 if (k.key == key::Up && d.row > 0) --d.row;
                 if (k.key == key::Down && d.row < ZOOM_CUSTOM_LINE) ++d.row;
+                if (d.row == ZOOM_CUSTOM_LINE) edit_key(pass, d.field, k, true);
             }
         },
         [&]() -> std::optional<std::string> { return app.apply_zoom_choice(d.row, d.field.text); });

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-vizaza/model/edit.h"
 
 namespace tavrinel_vizaza::app {
@@ -13,7 +14,7 @@ namespace tavrinel_vizaza::app {
 // The small form shape the window's dialogs share: one field and a chosen
 // line (`row`; `col` unused here).
 struct ZoomDialog {
-    edit::Editor field;
+    tavrinel_ui::textfield::LineEdit field;
     std::uint32_t row = 0;
     std::uint32_t col = 0;
 };

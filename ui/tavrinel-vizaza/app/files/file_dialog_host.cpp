@@ -81,9 +81,10 @@ void frame(App& app, Pass& pass) {
     if (!claims(app)) return;
     fd::FileDialog dialog = std::move(*app.file_dialog);
     app.file_dialog.reset();
+    const bool input = has_input(pass.ui.interaction);
     const fd::FileDialogOutcome outcome = dialog.frame(pass.ui, pass.window);
     if (dialog.copy_request) pass.requests.clipboard = std::move(*std::exchange(dialog.copy_request, std::nullopt));
-    pass.requests.repaint = true;
+    if (input || outcome.action != fd::Action::Pending) pass.requests.repaint = true;
     bool keep = false;
     switch (outcome.action) {
         case fd::Action::Pending:

@@ -40,6 +40,7 @@ const Entry ENTRY_TABLE[] = {
     {"Сохранить как…", cmd::SaveAs{}},
     {"Сохранить как CSV", cmd::SaveCsv{}},
     {"Печать", cmd::Print{}},
+    {"Экспорт в PDF…", cmd::ExportPdf{}},
     {"Параметры", cmd::OpenOptions{}},
     {"Закрыть панель", cmd::FileView{}},
     {"История версий", cmd::VersionHistory{}},
@@ -78,7 +79,14 @@ void sidebar(App& app, Pass& pass, const Rect& win, float side) {
     auto& ui = pass.ui;
     auto& ia = ui.interaction;
     ui.painter.fill_rect({win.x, TITLE_BAR_HEIGHT, side, win.h - TITLE_BAR_HEIGHT}, ui.color(colour::brand));
-    if (ui.icon_button(BACK, win.x + 14 + 14, 52 + 14, 28, "arrow-left", 18, false).clicked) app.file_view = false;
+    // White on the band, as the entries' texts are: the toolkit's grey icon
+    // was lost on the brand colour.
+    const Rect back{win.x + 14, 52, 28, 28};
+    const auto back_hit = ia.hit_focusable(BACK, back, Cursor::Hand);
+    if (back_hit.hovered || back_hit.pressed)
+        ui.painter.fill_rrect(back, 6, rgba(back_hit.pressed ? 0xffffff33 : 0xffffff1f));
+    ui.painter.icon("arrow-left", back.x + back.w / 2, back.y + back.h / 2, 18, WHITE);
+    if (back_hit.clicked) app.file_view = false;
     ia.name(BACK, "Назад");
     const TextStyle label = TextStyle{15};
     std::optional<std::size_t> chosen;
@@ -135,6 +143,35 @@ void info_page(App& app, Pass& pass, const Rect& c) {
                            read);
 }
 
+// A template's first page in its card: the cells of its corner with their
+// fills and texts, the columns as wide as the sheet has them.
+void first_page(Pass& pass, const Rect& box, const App::TemplatePage& page) {
+    auto& p = pass.ui.painter;
+    float total = 0;
+    for (const float w : page.widths) total += std::max(w, 1.0f);
+    const float row_h = (box.h - 8) / static_cast<float>(std::max<std::uint32_t>(page.rows, 1));
+    const float scale = (box.w - 8) / std::max(total, 1.0f);
+    const TextStyle text{6};
+    TextStyle bold = text;
+    bold.weight = Weight::SemiBold;
+    p.push_clip(box);
+    float x = box.x + 4;
+    for (std::uint32_t c = 0; c < page.cols; ++c) {
+        const float w = std::max(page.widths[c], 1.0f) * scale;
+        for (std::uint32_t r = 0; r < page.rows; ++r) {
+            const App::TemplatePage::Cell& cell = page.cells[r * page.cols + c];
+            const Rect rc{x, box.y + 4 + row_h * static_cast<float>(r), w, row_h};
+            if (cell.fill) p.fill_rect(rc, rgba(*cell.fill << 8 | 0xff));
+            p.stroke_rrect(rc, 0, 0.5f, rgba(0xdde0e4ff));
+            if (!cell.text.empty())
+                p.text_left({rc.x + 1.5f, rc.y, std::max(rc.w - 2, 0.f), rc.h}, cell.text, cell.bold ? bold : text,
+                            rgba(0x1a1d21ff));
+        }
+        x += w;
+    }
+    p.pop_clip();
+}
+
 void miniature(Pass& pass, const Rect& box) {
     auto& p = pass.ui.painter;
     const auto band = pass.ui.color(colour::brand);
@@ -155,12 +192,21 @@ void gallery(App& app, Pass& pass, const Rect& c) {
     const GalleryLayout g = gallery_layout(c);
     const Rect band{c.x, GALLERY_TOP, c.w, g.band_height};
     if (ia.pointer && band.contains(ia.pointer->x, ia.pointer->y) && ia.wheel_dy != 0 && !std::isnan(ia.wheel_dy)) {
-        app.gallery_scroll -= ia.wheel_dy;
+        app.gallery_scroll += ia.wheel_dy;
         ia.wheel_dx = ia.wheel_dy = 0;
     }
     if (std::isnan(app.gallery_scroll)) app.gallery_scroll = 0;
     app.gallery_scroll = std::clamp(app.gallery_scroll, 0.f, g.max_offset);
 
+    // Each shown card's first page, one a frame: the first opening stays quick.
+    for (std::size_t k = 1; k < std::size(TEMPLATE_TABLE); ++k) {
+        const float y = GALLERY_TOP + TILE_PITCH_Y * static_cast<float>(k / g.columns) - app.gallery_scroll;
+        if (y + TILE_HEIGHT <= band.y || y >= band.y + band.h) continue;
+        if (k - 1 < app.template_pages.size() && app.template_pages[k - 1]) continue;
+        app.make_template_page(k - 1);
+        pass.requests.repaint = true;
+        break;
+    }
     ui.painter.push_clip(band);
     std::optional<std::size_t> chosen;
     for (std::size_t k = 0; k < std::size(TEMPLATE_TABLE); ++k) {
@@ -179,7 +225,10 @@ void gallery(App& app, Pass& pass, const Rect& c) {
         const Rect preview{x + 12, y + 12, 176, 88};
         ui.painter.fill_rrect(preview, 6, WHITE);
         ui.painter.stroke_rrect(preview, 6, 1, ui.color(colour::border));
-        if (t.id)
+        if (t.id && k - 1 < app.template_pages.size() && app.template_pages[k - 1] &&
+            app.template_pages[k - 1]->rows > 0)
+            first_page(pass, preview, *app.template_pages[k - 1]);
+        else if (t.id)
             miniature(pass, preview);
         else
             ui.painter.icon("plus", preview.x + preview.w / 2, preview.y + preview.h / 2, 26, ui.color(colour::brand));
@@ -236,6 +285,11 @@ bool claims(const App& app) {
 }
 
 void frame(App& app, Pass& pass) {
+    // Escape goes back to the sheet, unless a menu of the print page is open to take it first.
+    if (app.file_view && claims(app) && !(app.print_view && app.print_view->hf_menu) &&
+        pass.ui.interaction.take_key(
+            [](const tavrinel_ui::ui::KeyPress& k) { return k.key == tavrinel_platform::key::Escape && k.no_mods(); }))
+        app.file_view = false;
     if (app.file_view) {
         auto& ui = pass.ui;
         const Rect win = pass.window;

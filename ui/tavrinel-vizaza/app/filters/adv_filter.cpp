@@ -37,7 +37,7 @@ void contents(Pass& pass, AdvFilterDialog& d, ModalKit& kit) {
     // The destination takes no typing while the rows are filtered in place.
     if (!d.copy && d.focus == DESTINATION) d.focus = 1;
     const std::string_view labels[3] = {"Исходный диапазон:", "Диапазон условий:", "Поместить результат в диапазон:"};
-    edit::Editor* editors[3] = {&d.list, &d.criteria, &d.destination};
+    tavrinel_ui::textfield::LineEdit* editors[3] = {&d.list, &d.criteria, &d.destination};
     const TextStyle font{12};
     for (std::size_t i = 0; i < 3; ++i) {
         const float y = p.y + 128 + 44.f * static_cast<float>(i);
@@ -67,8 +67,7 @@ void App::open_adv_filter() {
     commit_edit(0, 0);
     AdvFilterDialog d;
     if (auto region = current_region(anchor.row, anchor.col)) {
-        d.list.text = region->a1();
-        d.list.caret = d.list.text.size();
+        d.list.set_text(region->a1());
     }
     adv_filter = std::move(d);
 }

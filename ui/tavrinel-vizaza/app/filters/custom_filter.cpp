@@ -30,10 +30,9 @@ std::string_view op_label(std::uint32_t op) {
     return FILTER_OPERATORS[op % FILTER_OPERATORS.size()];
 }
 
-edit::Editor filled(std::string text) {
-    edit::Editor e;
-    e.text = std::move(text);
-    e.caret = e.text.size();
+tavrinel_ui::textfield::LineEdit filled(std::string text) {
+    tavrinel_ui::textfield::LineEdit e;
+    e.set_text(text);
     return e;
 }
 

@@ -382,8 +382,10 @@ struct Panel {
     void tick_all(float y, const std::vector<std::string>& matching) {
         const bool searching = !trimmed(state.search).empty();
         const auto h = filter.hidden_texts.find(column);
-        const bool all = !searching && !(h != filter.hidden_texts.end() && !h->second.empty()) &&
-                         !filter.none_selected.contains(column);
+        const bool none = filter.none_selected.contains(column);
+        const bool all = !searching && !(h != filter.hidden_texts.end() && !h->second.empty()) && !none;
+        // Some values unticked, not all: the box shows the mixed state.
+        const Tick tick = all ? Tick::ALL : searching || none ? Tick::NONE : Tick::SOME;
         const std::string text = searching ? "(Выделить все результаты поиска: " + std::to_string(matching.size()) + ")"
                                            : std::string("(Выделить всё)");
         const Rect r = row_rect(y);
@@ -393,8 +395,8 @@ struct Panel {
         ia.name(id, text);
         ia.set_role(id, Role::ListItem);
         if (hit.hovered) ui.painter.fill_rrect(r, 4, ink(colour::hover_soft));
-        tick_box(r.x + 4, r.y + 5, all ? Tick::ALL : Tick::NONE);
-        ia.set_value(id, tick_value(all ? Tick::ALL : Tick::NONE));
+        tick_box(r.x + 4, r.y + 5, tick);
+        ia.set_value(id, tick_value(tick));
         ui.painter.text_left({r.x + 24, r.y, r.w - 28, r.h}, text, LABEL, ink(colour::text));
         if (!hit.clicked) return;
         const std::uint32_t col = column;
@@ -415,8 +417,8 @@ struct Panel {
         const Rect area{box.x, y, box.w, ROW_STEP * static_cast<float>(shown)};
         if (ia.pointer && area.contains(ia.pointer->x, ia.pointer->y) && std::isfinite(ia.wheel_dy) &&
             ia.wheel_dy != 0) {
-            long step = std::lround(ia.wheel_dy / -ROW_STEP);
-            if (step == 0) step = ia.wheel_dy > 0 ? -1 : 1;
+            long step = std::lround(ia.wheel_dy / ROW_STEP);
+            if (step == 0) step = ia.wheel_dy > 0 ? 1 : -1;
             const long moved = static_cast<long>(state.scroll) + step;
             state.scroll = static_cast<std::size_t>(std::max(0L, moved));
             ia.wheel_dy = 0;

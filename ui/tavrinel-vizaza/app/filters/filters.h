@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "tavrinel-ui/menu.h"
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-vizaza/app/filters/filter.h"
 #include "tavrinel-vizaza/bridge/side_model.h"
 #include "tavrinel-vizaza/model/edit.h"
@@ -35,9 +36,9 @@ inline constexpr std::string_view FILTER_SET_TEXT = "Фильтр: ";
 inline constexpr std::string_view ADV_FILTER_DONE_TEXT = "Расширенный фильтр: отобрано строк — ";
 
 struct CustomFilterDialog {
-    edit::Editor value1;
-    edit::Editor value2;
-    edit::Editor count;
+    tavrinel_ui::textfield::LineEdit value1;
+    tavrinel_ui::textfield::LineEdit value2;
+    tavrinel_ui::textfield::LineEdit count;
     std::size_t menu_for = 0;  // the condition (0 or 1) the open operator menu belongs to
     std::optional<tavrinel_ui::menu::MenuState> menu;
     std::array<std::uint32_t, 2> ops{0, 0};
@@ -52,9 +53,9 @@ struct CustomFilterDialog {
 };
 
 struct AdvFilterDialog {
-    edit::Editor list;
-    edit::Editor criteria;
-    edit::Editor destination;
+    tavrinel_ui::textfield::LineEdit list;
+    tavrinel_ui::textfield::LineEdit criteria;
+    tavrinel_ui::textfield::LineEdit destination;
     std::size_t focus = 0;  // 0 list, 1 criteria, 2 destination
     bool copy = false;      // copy the matching rows to the destination, else hide the others
     bool unique = false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app::find_bar {
@@ -45,16 +46,18 @@ float width_of(Ui& ui, std::string_view text, const TextStyle& style) {
 }
 
 // A field's text, or its placeholder, and the caret while it has the focus.
-void field(Ui& ui, Pass& pass, const Rect& r, const edit::Editor& e, std::string_view placeholder, bool focused,
-           float card_y) {
+void field(Ui& ui, Pass& pass, const Rect& r, const tavrinel_ui::textfield::LineEdit& e, std::string_view placeholder,
+           bool focused, float card_y) {
     const TextStyle style = sized(12);
     ui.painter.push_clip(r);
+    if (focused) draw_field_selection(pass, e, r.x, 0, r, style);
     if (e.text.empty())
         ui.painter.text_left(r, placeholder, style, ui.color(colour::text_muted));
     else
         ui.painter.text_left(r, e.text, style, ui.color(colour::text));
     if (focused) {
-        const float cx = r.x + width_of(ui, e.before_caret(), style);
+        const float cx =
+            r.x + width_of(ui, std::string_view(e.text).substr(0, std::min(e.caret, e.text.size())), style);
         ui.painter.fill_rect({cx, r.y + r.h / 2 - 8, 1, 16}, ui.color(colour::text));
         pass.requests.ime_area = Rect{cx, card_y, 2, 34};
     }

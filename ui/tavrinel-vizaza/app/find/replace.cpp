@@ -70,6 +70,7 @@ book::Result<std::uint32_t> App::replace_all(std::string_view find, std::string_
             edits.push_back(Edit{.input = std::move(*input), .sheet = m.sheet, .row = m.row, .col = m.col});
     if (edits.empty()) return 0u;
     const auto count = static_cast<std::uint32_t>(edits.size());
+    const OwnStepName named(*this, step_names::REPLACE);
     if (auto e = apply(std::move(edits))) return std::unexpected(*e);
     return count;
 }
@@ -81,7 +82,8 @@ book::Result<std::uint32_t> App::replace_current(std::string_view find, std::str
         const auto matches = find_all_on(active_sheet, f, flags);
         if (std::find(matches.begin(), matches.end(), std::pair{at.row, at.col}) != matches.end())
             if (auto input = replaced_input({active_sheet, at.row, at.col}, f, replacement, flags))
-                if (auto e =
+                if (const OwnStepName named(*this, step_names::REPLACE);
+                    auto e =
                         apply({Edit{.input = std::move(*input), .sheet = active_sheet, .row = at.row, .col = at.col}}))
                     return std::unexpected(*e);
     }

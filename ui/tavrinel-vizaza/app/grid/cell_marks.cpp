@@ -51,12 +51,16 @@ bool has_link(const book::Hyperlink& l) {
     return !l.target.empty() || !l.location.empty();
 }
 
+float card_height(const tavrinel_ui::widgets::Ui& ui, std::string_view title, std::string_view message) {
+    const float n = static_cast<float>(ui.painter.fonts.wrap(message, ui_face(11), TIP_TEXT_WIDTH, CARD_LINES).size());
+    return title.empty() ? 16 * n + 16 : 16 * n + 34;
+}
+
 // The yellow card of a tip or a note at a place, its lines wrapped.
 void card(tavrinel_ui::widgets::Ui& ui, Id id, float x, float y, std::string_view title, std::string_view message) {
     auto& p = ui.painter;
     const auto lines = p.fonts.wrap(message, ui_face(11), TIP_TEXT_WIDTH, CARD_LINES);
-    const float n = static_cast<float>(lines.size());
-    const Rect r{x, y, TIP_WIDTH, title.empty() ? 16 * n + 16 : 16 * n + 34};
+    const Rect r{x, y, TIP_WIDTH, card_height(ui, title, message)};
     p.shadow(r, 4, 3, 10, rgba(0x00000029));
     p.fill_rrect(r, 4, rgba(TIP_FILL));
     p.stroke_rrect(r, 4, 1, ui.color(colour::border_strong));
@@ -88,6 +92,18 @@ tavrinel_ui::ui::Hit drop_button(tavrinel_ui::widgets::Ui& ui, Id id, const Box&
     return hit;
 }
 
+}  // namespace
+
+Rect note_place(const Box& cell, float width, float height, const Rect& window) {
+    constexpr float GAP = 8, EDGE = 4;
+    float x = cell.x + cell.width + GAP;
+    if (x + width > window.x + window.w) x = std::max(cell.x - width - GAP, window.x + EDGE);
+    const float y = std::max(std::min(cell.y, window.y + window.h - EDGE - height), window.y + EDGE);
+    return {x, y, width, height};
+}
+
+namespace {
+
 void notes(App& app, Pass& pass) {
     auto& ui = pass.ui;
     auto& ia = ui.interaction;
@@ -106,8 +122,16 @@ void notes(App& app, Pass& pass) {
     const auto note_card = [&](const Cell& at, const Box& r, bool pinned) {
         const auto note = app.book.comment(app.active_sheet, at.row, at.col);
         if (!note) return;
-        card(ui, NOTE_CARD.with(static_cast<std::uint64_t>(at.row) << 14 | at.col).with(pinned ? 1 : 0),
-             r.x + r.width + 6, r.y, note->author, note->text);
+        const Rect place = note_place(r, TIP_WIDTH, card_height(ui, note->author, note->text), pass.window);
+        // Pinned cards say which cell is theirs by a line from its corner.
+        if (pinned) {
+            const bool right = place.x >= r.x + r.width;
+            const float x0 = r.x + r.width - 2, y0 = r.y + 2;
+            const float x1 = right ? place.x : place.x + place.w, y1 = place.y + 10;
+            ui.painter.line(x0, y0, x1, y1, 1, rgba(TIP_TEXT));
+        }
+        card(ui, NOTE_CARD.with(static_cast<std::uint64_t>(at.row) << 14 | at.col).with(pinned ? 1 : 0), place.x,
+             place.y, note->author, note->text);
     };
     if (app.show_all_notes) {
         for (const auto& [at, r] : shown) note_card(at, r, true);

@@ -40,6 +40,12 @@ struct Tip {
 };
 std::optional<Tip> tip_for(const App& app, std::uint32_t row, std::uint32_t col);
 
+// Where a note card of `width` × `height` goes for a cell: 8 px right of it
+// when it fits inside the window, else 248 px left of the cell but never
+// closer than 4 px to the window's left edge; its top the cell's, moved up
+// to end 4 px above the window's bottom, and never above 4.
+tavrinel_ui::geom::Rect note_place(const Box& cell, float width, float height, const tavrinel_ui::geom::Rect& window);
+
 // Ctrl+click on a link, as `App::follow_link` follows it.
 void follow_link(App& app, const book::Hyperlink& link, Requests& requests);
 

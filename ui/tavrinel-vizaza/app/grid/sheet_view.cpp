@@ -316,12 +316,18 @@ void App::grid(tavrinel_ui::widgets::Ui& ui, Box pane) {
             set_col_width(c, fit_width(fonts, c, cell_face(static_cast<float>(CELL_TEXT_SIZE * v))));
     }
     if (auto request = std::exchange(widen_request, std::nullopt); request && request->sheet == active_sheet) {
-        const auto& axis = cols_of(*this);
-        if (!axis.sizes.contains(request->col) &&
-            std::holds_alternative<double>(book.value(active_sheet, request->row, request->col))) {
-            const float w =
-                fonts.shape(book.text(active_sheet, request->row, request->col), cell_face(CELL_TEXT_SIZE))->width + 12;
-            if (w > axis.size_of(request->col)) set_col_width(request->col, std::ceil(w));
+        const auto [rows, cols] = book.used_range(active_sheet);
+        const auto [last_row, last_col] = request->last.value_or(std::pair{request->row, request->col});
+        const std::uint32_t row_end = std::min({last_row, request->row + WIDEN_ROWS - 1, rows > 0 ? rows - 1 : 0});
+        const std::uint32_t col_end = std::min({last_col, request->col + WIDEN_COLS - 1, cols > 0 ? cols - 1 : 0});
+        for (std::uint32_t c = request->col; c <= col_end; ++c) {
+            if (cols_of(*this).sizes.contains(c)) continue;
+            float widest = 0;
+            for (std::uint32_t r = request->row; r <= row_end; ++r)
+                if (std::holds_alternative<double>(book.value(active_sheet, r, c)))
+                    widest = std::max(
+                        widest, fonts.shape(book.text(active_sheet, r, c), cell_face(CELL_TEXT_SIZE))->width + 12);
+            if (widest > cols_of(*this).size_of(c)) set_col_width(c, std::ceil(widest));
         }
     }
     if (auto request = std::exchange(fit_rows_request, std::nullopt)) cell_text::fit_rows(*this, fonts, *request);

@@ -35,6 +35,16 @@ struct Name {
     std::string_view operator()(const cmd::FontColor&) const { return "Цвет текста"; }
     std::string_view operator()(const cmd::FillColor&) const { return "Цвет заливки"; }
     std::string_view operator()(const cmd::Borders&) const { return "Границы"; }
+    std::string_view operator()(const cmd::InsertSheet&) const { return step_names::NEW_SHEET; }
+    std::string_view operator()(const cmd::InsertRows&) const { return step_names::INSERT_ROWS; }
+    std::string_view operator()(const cmd::InsertColumns&) const { return step_names::INSERT_COLUMNS; }
+    std::string_view operator()(const cmd::DeleteRows&) const { return step_names::DELETE_ROWS; }
+    std::string_view operator()(const cmd::DeleteColumns&) const { return step_names::DELETE_COLUMNS; }
+    std::string_view operator()(const cmd::FreezePanes&) const { return step_names::FREEZE; }
+    std::string_view operator()(const cmd::FreezeAt&) const { return step_names::FREEZE; }
+    std::string_view operator()(const cmd::Replace&) const { return step_names::REPLACE; }
+    std::string_view operator()(const cmd::PasteSpecial&) const { return step_names::PASTE_SPECIAL; }
+    std::string_view operator()(const cmd::ImportText&) const { return step_names::IMPORT; }
     template <typename C>
     std::string_view operator()(const C&) const {
         return DEFAULT_STEP_NAME;

@@ -91,7 +91,7 @@ Next notice(App& app, Pass& pass, App::ImportFailure& f) {
                          heading, ui.color(colour::text));
     const Rect area{box.x + 24, box.y + 65, width - 48, std::max(height - 140, 0.0f)};
     const float limit = std::max(LINE_HEIGHT * static_cast<float>(lines.size()) - area.h, 0.0f);
-    f.scroll -= wheel(ia, area);
+    f.scroll += wheel(ia, area);
     bool close = false;
     for (const KeyPress& k : std::exchange(ia.keys, {})) {
         if (k.key == key::Up) f.scroll -= KEY_SCROLL;
@@ -127,52 +127,14 @@ bool command(const KeyPress& k, char32_t letter) {
     return (k.ctrl || k.logo) && (k.key == letter || k.key == letter - 32);
 }
 
-void field_key(edit::Editor& e, const KeyPress& k, Pass& pass) {
-    const auto moved = [&](auto move) {
-        const std::size_t from = e.anchor.value_or(e.caret);
-        move();
-        if (k.shift && from != e.caret) e.anchor = from;
-    };
-    if (k.key == key::Backspace) {
-        if (!e.delete_selection()) e.backspace();
-    } else if (k.key == key::Delete) {
-        if (!e.delete_selection()) e.delete_forward();
-    } else if (k.key == key::Left) {
-        moved([&] { e.left(); });
-    } else if (k.key == key::Right) {
-        moved([&] { e.right(); });
-    } else if (k.key == key::Home) {
-        moved([&] { e.home(); });
-    } else if (k.key == key::End) {
-        moved([&] { e.end(); });
-    } else if (command(k, U'a')) {
-        e.select_all();
-    } else if (command(k, U'c')) {
-        if (auto s = e.selected_text()) pass.requests.clipboard = *s;
-    } else if (command(k, U'x')) {
-        if (auto s = e.selected_text()) {
-            pass.requests.clipboard = *s;
-            e.delete_selection();
-        }
-    }
-}
-
-// The character index nearest to `x` in the field whose caret was drawn at `caret_x`.
-std::size_t caret_at(const Ui& ui, const edit::Editor& e, float caret_x, float x) {
+// The byte offset nearest to `x` in the field whose caret was drawn at `caret_x`.
+std::size_t caret_at(const Ui& ui, const tavrinel_ui::textfield::LineEdit& e, float caret_x, float x) {
     const TextStyle font{12};
-    const float origin = caret_x - ui.text_width(e.before_caret(), font);
-    std::size_t best = 0, index = 0;
-    float best_distance = std::abs(x - origin);
-    for (std::size_t pos = 0; pos < e.text.size() && pos < FIELD_SHOWN_BYTES * 4;) {
-        tavrinel_unicode::utf::next_utf8(e.text, pos);
-        ++index;
-        const float d = std::abs(x - origin - ui.text_width(std::string_view(e.text).substr(0, pos), font));
-        if (d < best_distance) {
-            best_distance = d;
-            best = index;
-        }
-    }
-    return best;
+    const std::string_view before = std::string_view(e.text).substr(0, std::min(e.caret, e.text.size()));
+    const float origin = caret_x - ui.text_width(before, font);
+    return tavrinel_ui::textfield::offset_at(
+        std::string_view(e.text).substr(0, std::min(e.text.size(), FIELD_SHOWN_BYTES * 4)), ui.painter.fonts,
+        x - origin, font);
 }
 
 Next review(App& app, Pass& pass, App::ImportFailure& f) {
@@ -193,7 +155,7 @@ Next review(App& app, Pass& pass, App::ImportFailure& f) {
                              std::string(repair::OF_TEXT) + std::to_string(r.count()),
                          heading, ui.color(colour::text));
     const Rect area{x, box.y + 56, w, DESCRIPTION_HEIGHT};
-    r.scroll -= wheel(ia, area);
+    r.scroll += wheel(ia, area);
     const std::string description = r.description();
     ia.label(DESCRIPTION, area, description);
     scrolled_lines(pass, area, wrapped_lines(ui.painter.fonts, description, body, w), REVIEW_LINE_HEIGHT, r.scroll,
@@ -204,7 +166,7 @@ Next review(App& app, Pass& pass, App::ImportFailure& f) {
         pass.requests.clipboard = change.issue.formula;
     ui.painter.text_left({x, box.y + 204, w, 20}, change.shared ? repair::SHARED_LABEL : repair::SINGLE_LABEL, body,
                          ui.color(colour::text));
-    edit::Editor& editor = r.editors[r.current];
+    tavrinel_ui::textfield::LineEdit& editor = r.editors[r.current];
     const Rect field{x, box.y + 226, w, 32};
 
     Next next = Next::Keep;
@@ -217,17 +179,17 @@ Next review(App& app, Pass& pass, App::ImportFailure& f) {
             go = std::min(go + 1, r.count() - 1);
         else if (k.key == key::PageUp)
             go = go > 0 ? go - 1 : 0;
-        else
-            field_key(editor, k, pass);
+        // The paste below joins the lines it brings.
+        else if (!command(k, U'v'))
+            modal_edit_key(pass, editor, k, true);
     }
     repair::type_into(editor, std::exchange(ia.text, {}));
     if (auto pasted = std::exchange(ia.clipboard, std::nullopt)) repair::paste_into(editor, *pasted);
     const FieldDrawn drawn = draw_field(pass, FIELD, field, repair::FIELD_NAME, editor, true, {});
-    if (editor.anchor && *editor.anchor != editor.caret)
+    if (editor.anchor != editor.caret)
         ui.painter.stroke_rrect({field.x + 1, field.y + 1, field.w - 2, field.h - 2}, 4, 1, ui.color(colour::accent));
     if (drawn.clicked && ia.pointer) {
-        editor.caret = caret_at(ui, editor, drawn.caret_x, ia.pointer->x);
-        editor.anchor.reset();
+        editor.caret = editor.anchor = caret_at(ui, editor, drawn.caret_x, ia.pointer->x);
     }
 
     ui.painter.text_left({x, box.y + 266, w, 20}, change.suggestion ? repair::GUESS_ADVICE : repair::TYPE_ADVICE,

@@ -219,8 +219,10 @@ std::optional<std::string> App::finish_import(const ImportDialog& dialog) {
         dirty = true;
         return stopped ? std::move(*stopped) : std::string(import::NO_UNDO_COPY_TEXT);
     }
+    const OwnStepName named(*this, step_names::IMPORT);
     push_step(step::WholeBook{std::move(*before), std::move(*after), sheet_before, *added});
     after_sheet_op(*added, shape);
+    widen_imported(*added);
     return std::nullopt;
 }
 
@@ -270,6 +272,7 @@ void App::accept_csv_book(book::Book imported, std::string_view path) {
     recent_queue.push_back({std::string(path), false});
     reset_view();
     dirty = true;
+    widen_imported(0);
 }
 
 std::optional<std::string> App::accept_csv_sheet(BookCopy copy, std::uint32_t sheet, const std::string& label) {
@@ -287,7 +290,13 @@ std::optional<std::string> App::accept_csv_sheet(BookCopy copy, std::uint32_t sh
     }
     named(label, [&] { push_step(step::WholeBook{std::move(*before), std::move(*after), sheet_before, sheet}); });
     after_sheet_op(sheet, SheetShape{SheetShape::INSERTED, sheet});
+    widen_imported(sheet);
     return std::nullopt;
+}
+
+void App::widen_imported(std::uint32_t sheet) {
+    const auto [rows, cols] = book.used_range(sheet);
+    if (rows > 0 && cols > 0) widen_request = WidenRequest{sheet, 0, 0, std::pair{rows - 1, cols - 1}};
 }
 
 bool App::apply_import_result(WorkResult& result, const std::string& label) {

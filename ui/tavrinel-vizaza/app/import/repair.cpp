@@ -10,10 +10,20 @@ namespace tavrinel_vizaza::app::import_repair {
 namespace utf = tavrinel_unicode::utf;
 using tavrinel_ui::text::TextStyle;
 
+namespace {
+
+tavrinel_ui::textfield::LineEdit field_of(std::string_view text) {
+    tavrinel_ui::textfield::LineEdit e;
+    e.set_text(text);
+    return e;
+}
+
+}  // namespace
+
 Review Review::start(tavrinel_ffi::sheet_repair::Session session) {
     Review r;
     for (const auto& change : session.plan.changes)
-        r.editors.push_back(edit::Editor::make({}, change.suggestion.value_or(change.issue.formula), false));
+        r.editors.push_back(field_of(change.suggestion.value_or(change.issue.formula)));
     r.visited.assign(r.editors.size(), false);
     r.session = std::move(session);
     return r;
@@ -46,7 +56,7 @@ std::string Review::description() const {
     return issue.place() + "\n" + std::string(SOURCE_TEXT) + issue.formula + "\n" + issue.message;
 }
 
-void type_into(edit::Editor& editor, std::string_view typed) {
+void type_into(tavrinel_ui::textfield::LineEdit& editor, std::string_view typed) {
     for (std::size_t pos = 0; pos < typed.size();) {
         const char32_t c = utf::next_utf8(typed, pos);
         if (c < 32 || (c >= 127 && c <= 159)) return;
@@ -54,7 +64,7 @@ void type_into(edit::Editor& editor, std::string_view typed) {
     if (!typed.empty()) editor.insert(typed);
 }
 
-void paste_into(edit::Editor& editor, std::string_view pasted) {
+void paste_into(tavrinel_ui::textfield::LineEdit& editor, std::string_view pasted) {
     std::string joined;
     joined.reserve(pasted.size());
     for (char c : pasted)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tavrinel-ffi/sheet/sheet_repair.h"
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-vizaza/model/edit.h"
 
@@ -36,7 +37,7 @@ inline constexpr std::string_view MADE_TEXT = "Копия создана: ";
 
 struct Review {
     tavrinel_ffi::sheet_repair::Session session;
-    std::vector<edit::Editor> editors;  // one per planned change
+    std::vector<tavrinel_ui::textfield::LineEdit> editors;  // one per planned change
     std::vector<bool> visited;
     std::size_t current = 0;
     std::optional<std::string> status;  // the last failed save
@@ -54,9 +55,9 @@ struct Review {
 };
 
 // Typed text goes in whole or, when it holds a control character, not at all.
-void type_into(edit::Editor& editor, std::string_view typed);
+void type_into(tavrinel_ui::textfield::LineEdit& editor, std::string_view typed);
 // Pasted lines join with nothing between them.
-void paste_into(edit::Editor& editor, std::string_view pasted);
+void paste_into(tavrinel_ui::textfield::LineEdit& editor, std::string_view pasted);
 
 // A toolkit button that, when disabled, is drawn greyed, is listed as
 // disabled for accessibility and never reports a click.

@@ -74,9 +74,8 @@ const std::array<CtxRow, 11> TAB_MENU = {{
 // The rows that the place relabels or enables, by their index in the table.
 constexpr std::size_t MERGE_ROW = 13, FILTER_ROW = 11, NOTE_ROW = 16, DELETE_NOTE_ROW = 17;
 constexpr std::size_t TAB_DELETE = 1, TAB_LEFT = 4, TAB_RIGHT = 5, TAB_HIDE = 7, TAB_SHOW = 8;
-// The enabling code lets a row without a command through only at this place
-// of the tab table, where a separator stands, so the last row stays disabled.
-constexpr std::size_t TAB_COMMANDLESS_ENABLED = 9;
+// The row without a command that selects the whole sheet, as Ctrl+A does.
+constexpr std::size_t TAB_SELECT_ALL = 10;
 
 }  // namespace
 
@@ -112,7 +111,7 @@ std::vector<CtxItem> App::ctx_items(std::uint8_t place) const {
         out[TAB_RIGHT].enabled = listed && at + 1 != visible.end();
         out[TAB_SHOW].enabled = visible.size() < book.sheet_count();
         for (std::size_t i = 0; i < table.size(); ++i)
-            if (!table[i].command && !out[i].separator) out[i].enabled = i == TAB_COMMANDLESS_ENABLED;
+            if (!table[i].command && !out[i].separator) out[i].enabled = i == TAB_SELECT_ALL;
         return out;
     }
     const grid::Range area = selection();

@@ -20,9 +20,9 @@ void App::open_hf_dialog(std::uint8_t kind) {
     kind = kind == header_footer::FOOTER ? header_footer::FOOTER : header_footer::HEADER;
     print::HfSections parts = print::hf_fields(book.header_footer(active_sheet, kind));
     header_footer::HeaderFooterDialog d;
-    d.fields = {edit::Editor::make({}, std::move(parts.left), false),
-                edit::Editor::make({}, std::move(parts.centre), false),
-                edit::Editor::make({}, std::move(parts.right), false)};
+    d.fields[0].set_text(parts.left);
+    d.fields[1].set_text(parts.centre);
+    d.fields[2].set_text(parts.right);
     d.kind = kind;
     hf_dialog = std::move(d);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-vizaza/model/edit.h"
 
 namespace tavrinel_vizaza::app {
@@ -20,7 +21,7 @@ inline constexpr std::uint8_t HEADER = 0;
 inline constexpr std::uint8_t FOOTER = 1;
 
 struct HeaderFooterDialog {
-    std::array<edit::Editor, 3> fields;  // left, centre, right
+    std::array<tavrinel_ui::textfield::LineEdit, 3> fields;  // left, centre, right
     std::size_t focus = 1;
     std::uint8_t kind = HEADER;
 

@@ -34,11 +34,8 @@ enum class End : std::uint8_t { Open, Confirm, Cancel };
 
 End keys(Pass& pass, HeaderFooterDialog& d) {
     auto& ia = pass.ui.interaction;
-    edit::Editor& field = d.fields[d.focus];
-    if (auto typed = app::modal_typed(ia.text)) field.insert(*typed);
-    if (ia.clipboard) field.insert(app::first_line(*ia.clipboard));
+    if (auto typed = app::modal_typed(ia.text)) d.fields[d.focus].insert(*typed);
     ia.text.clear();
-    ia.clipboard.reset();
     End end = End::Open;
     for (const auto& k : std::exchange(ia.keys, {})) {
         if (k.key == key::Enter)
@@ -48,8 +45,9 @@ End keys(Pass& pass, HeaderFooterDialog& d) {
         else if (k.key == key::Tab)
             d.focus = k.shift ? (d.focus + 2) % 3 : (d.focus + 1) % 3;
         else
-            app::modal_edit_key(d.fields[d.focus], k.key, true);
+            app::modal_edit_key(pass, d.fields[d.focus], k, true);
     }
+    app::modal_field_text(pass, d.fields[d.focus]);
     return end;
 }
 
@@ -132,7 +130,7 @@ void editor_frame(App& app, Pass& pass) {
         end = End::Cancel;
     if (ui.button(EDITOR.with("clear"), {l + 20, t + 260, 120, 32}, "Очистить", {}, 0, ButtonStyle::Outlined, false)
             .clicked)
-        for (auto& f : d.fields) f = edit::Editor::make({}, {}, false);
+        for (auto& f : d.fields) f.clear();
     if (const End typed = keys(pass, d); typed != End::Open) end = typed;
 
     pass.fields_take_tab = true;

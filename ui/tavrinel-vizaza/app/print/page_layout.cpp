@@ -75,7 +75,7 @@ void frame(App& app, tavrinel_ui::widgets::Ui& ui, const Box& area, Requests& re
 
     const bool modal = app.modal_open();
     if (!modal) {
-        if (ia.pointer && inside(view, ia.pointer->x, ia.pointer->y)) app.page_layout_scroll -= ia.wheel_dy;
+        if (ia.pointer && inside(view, ia.pointer->x, ia.pointer->y)) app.page_layout_scroll += ia.wheel_dy;
         // An open find bar keeps its keys in this view too.
         for (const auto& k : app.find ? std::vector<tavrinel_ui::ui::KeyPress>{} : std::exchange(ia.keys, {})) {
             if (k.key == key::Escape) app.page_layout_view = false;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "tavrinel-ui/menu.h"
+#include "tavrinel-ui/scroll_column.h"
 
 namespace tavrinel_vizaza::print {
 
@@ -40,8 +41,8 @@ struct HfMenuState {
 
 struct PrintViewState {
     std::uint64_t page = 0;
-    float scroll = 0;
-    float content_height = 0;
+    // The settings column, taller than a small window.
+    tavrinel_ui::scroll_column::ScrollColumn column;
     std::optional<HfMenuState> hf_menu;
 };
 

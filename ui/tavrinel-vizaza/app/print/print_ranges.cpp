@@ -10,8 +10,8 @@ void App::open_print_ranges_dialog() {
     commit_edit(0, 0);
     auto texts = book.print_ranges(active_sheet).value_or(std::pair<std::string, std::string>{});
     print_ranges::PrintRangesDialog d;
-    d.areas = edit::Editor::make({}, std::move(texts.first), false);
-    d.titles = edit::Editor::make({}, std::move(texts.second), false);
+    d.areas.set_text(texts.first);
+    d.titles.set_text(texts.second);
     print_ranges = std::move(d);
 }
 

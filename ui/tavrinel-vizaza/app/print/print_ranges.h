@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-vizaza/model/edit.h"
 
 namespace tavrinel_vizaza::app {
@@ -16,8 +17,8 @@ struct Pass;
 namespace tavrinel_vizaza::print_ranges {
 
 struct PrintRangesDialog {
-    edit::Editor areas;
-    edit::Editor titles;
+    tavrinel_ui::textfield::LineEdit areas;
+    tavrinel_ui::textfield::LineEdit titles;
     std::optional<std::string> error;  // the last refusal, until the user types
     std::size_t focus = 0;
 };

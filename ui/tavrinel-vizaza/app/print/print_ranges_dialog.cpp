@@ -32,15 +32,12 @@ enum class End : std::uint8_t { Open, Apply, Cancel };
 
 End keys(Pass& pass, PrintRangesDialog& d) {
     auto& ia = pass.ui.interaction;
-    edit::Editor& field = d.focus == 0 ? d.areas : d.titles;
-    const auto insert = [&](std::string_view text) {
+    const auto insert = [&](tavrinel_ui::textfield::LineEdit& field, std::string_view text) {
         field.insert(text);
         d.error.reset();
     };
-    if (auto typed = app::modal_typed(ia.text)) insert(*typed);
-    if (ia.clipboard) insert(app::first_line(*ia.clipboard));
+    if (auto typed = app::modal_typed(ia.text)) insert(d.focus == 0 ? d.areas : d.titles, *typed);
     ia.text.clear();
-    ia.clipboard.reset();
     End end = End::Open;
     for (const auto& k : std::exchange(ia.keys, {})) {
         if (k.key == key::Enter)
@@ -50,8 +47,13 @@ End keys(Pass& pass, PrintRangesDialog& d) {
         else if (k.key == key::Tab)
             d.focus = 1 - d.focus;
         else
-            app::modal_edit_key(d.focus == 0 ? d.areas : d.titles, k.key, true);
+            app::modal_edit_key(pass, d.focus == 0 ? d.areas : d.titles, k, true);
     }
+    tavrinel_ui::textfield::LineEdit& now = d.focus == 0 ? d.areas : d.titles;
+    if (auto typed = app::modal_typed(ia.text)) insert(now, *typed);
+    if (ia.clipboard) insert(now, app::first_line(*ia.clipboard));
+    ia.text.clear();
+    ia.clipboard.reset();
     return end;
 }
 
@@ -80,7 +82,7 @@ void dialog_frame(App& app, Pass& pass) {
 
     const std::string_view labels[2] = {AREAS_LABEL, TITLES_LABEL};
     const std::string_view hints[2] = {AREAS_HINT, TITLES_HINT};
-    edit::Editor* fields[2] = {&d.areas, &d.titles};
+    tavrinel_ui::textfield::LineEdit* fields[2] = {&d.areas, &d.titles};
     for (std::size_t i = 0; i < 2; ++i) {
         const float y = t + 90 * static_cast<float>(i);
         ui.painter.text_left({l + 20, y + 52, w - 40, 20}, labels[i], TextStyle{12}, ui.color(colour::text));
@@ -101,8 +103,8 @@ void dialog_frame(App& app, Pass& pass) {
         end = End::Cancel;
     if (ui.button(DIALOG.with("clear"), {l + 20, t + 300, 104, 32}, "Очистить", {}, 0, ButtonStyle::Outlined, false)
             .clicked) {
-        d.areas = edit::Editor::make({}, {}, false);
-        d.titles = edit::Editor::make({}, {}, false);
+        d.areas.clear();
+        d.titles.clear();
         d.error.reset();
     }
     if (const End typed = keys(pass, d); typed != End::Open) end = typed;

@@ -105,18 +105,13 @@ void App::print_view_frame(Pass& pass, Rect r) {
     print_view.reset();
     auto& ui = pass.ui;
     auto& ia = ui.interaction;
-    const Rect column{r.x - 8, r.y - 8, COLUMN_WIDTH + 16, r.h + 16};
-    if (ia.pointer && ia.pointer->x >= column.x && ia.pointer->x < column.x + column.w && ia.pointer->y >= column.y &&
-        ia.pointer->y < column.y + column.h && ia.wheel_dy != 0) {
-        view.scroll = std::clamp(view.scroll - ia.wheel_dy, 0.f, std::max(0.f, view.content_height - column.h));
-        ia.wheel_dy = 0;
-    }
+    // The scroll bar lies right of the widest row of buttons.
+    const Rect column{r.x - 8, r.y - 8, COLUMN_WIDTH + 10 + tavrinel_ui::scroll_column::BAR_WIDTH, r.h + 16};
     print::SheetSetup setup = sheet_setup();
     bool changed = false, area_changed = false;
     const auto capture = [&] { return sel_in_used().value_or(selection()); };
     const float x = r.x;
-    float y = r.y - view.scroll;
-    ui.push_clip(column);
+    float y = view.column.begin(ui, VIEW.with("column"), column) + 8;
     const TextStyle small{11}, body{12};
     const auto label = [&](std::string_view text) {
         ui.painter.text(x, y, text, small, ui.color(colour::text_secondary));
@@ -354,8 +349,7 @@ void App::print_view_frame(Pass& pass, Rect r) {
     ui.painter.text(x, y, count, body, ui.color(colour::text_secondary));
     ia.label(VIEW.with("count"), {x, y, 250, 20}, count);
     y += 24;
-    ui.pop_clip();
-    view.content_height = y + view.scroll - r.y + 8;
+    view.column.end(ui, y + 8);
 
     if (area_changed) {
         if (auto failed = set_print_area(setup.print_area)) say(std::move(*failed), true);

@@ -60,6 +60,7 @@ const std::vector<Further>& further() {
         {"Сохранить как…", "Файл", "save", cmd::SaveAs{}},
         {"Сохранить как CSV", "Файл", "download", cmd::SaveCsv{}},
         {"Печать", "Файл", "print", cmd::Print{}},
+        {"Экспорт в PDF…", "Файл", "download", cmd::ExportPdf{}},
         {"Сведения о книге", "Файл", {}, cmd::FileInfo{}},
         {"Параметры", "Файл", "settings", cmd::OpenOptions{}},
     };

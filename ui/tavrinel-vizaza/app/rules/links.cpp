@@ -27,8 +27,7 @@ void App::open_link_dialog() {
     d.row = at.row;
     d.col = at.col;
     if (auto link = book.hyperlink(active_sheet, at.row, at.col))
-        d.field.text = !link->target.empty() ? link->target : link->location;
-    d.field.end();
+        d.field.set_text(!link->target.empty() ? link->target : link->location);
     link_dialog = std::move(d);
 }
 

@@ -35,8 +35,9 @@ void App::open_note_editor() {
     e.sheet = active_sheet;
     e.row = at.row;
     e.col = at.col;
+    // Kept as it is, line breaks too, so that OK on an untouched note changes nothing.
     if (auto note = book.comment(active_sheet, at.row, at.col)) e.field.text = note->text;
-    e.field.end();
+    e.field.caret = e.field.anchor = e.field.text.size();
     note_editor = std::move(e);
 }
 

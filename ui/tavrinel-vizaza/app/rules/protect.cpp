@@ -49,10 +49,9 @@ std::string_view strength_label(std::uint8_t rating) {
     }
 }
 
-void wipe(edit::Editor& editor) {
+void wipe(tavrinel_ui::textfield::LineEdit& editor) {
     wipe_text(editor.text);
-    editor.caret = 0;
-    editor.anchor.reset();
+    editor.caret = editor.anchor = 0;
 }
 
 ProtectDialog::~ProtectDialog() {
@@ -138,12 +137,10 @@ void App::open_protect_ranges() {
     commit_edit(0, 0);
     protect::RangesDialog d;
     d.password.text.reserve(PASSWORD_ROOM);
-    d.name.text =
-        std::string(protect::RANGE_NAME_STEM) + std::to_string(book.protected_ranges(active_sheet).size() + 1);
-    d.name.end();
+    d.name.set_text(std::string(protect::RANGE_NAME_STEM) +
+                    std::to_string(book.protected_ranges(active_sheet).size() + 1));
     const grid::Range r = widened_selection();
-    d.cells.text = grid::Range{r.first_row, r.first_col, r.last_row, r.last_col}.a1();
-    d.cells.end();
+    d.cells.set_text(grid::Range{r.first_row, r.first_col, r.last_row, r.last_col}.a1());
     ranges_dialog = std::move(d);
 }
 
@@ -282,9 +279,8 @@ void App::add_listed_range(protect::RangesDialog& d) {
     dirty = true;
     say("Диапазон «" + std::string(tavrinel_unicode::props::trim_white_space(d.name.text)) + "» добавлен", false);
     protect::wipe(d.name);
-    d.name.text =
-        std::string(protect::RANGE_NAME_STEM) + std::to_string(book.protected_ranges(active_sheet).size() + 1);
-    d.name.end();
+    d.name.set_text(std::string(protect::RANGE_NAME_STEM) +
+                    std::to_string(book.protected_ranges(active_sheet).size() + 1));
     protect::wipe(d.password);
     d.error.reset();
 }

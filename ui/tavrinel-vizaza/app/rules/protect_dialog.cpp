@@ -122,6 +122,8 @@ void protect_frame(App& app, Pass& pass) {
     ProtectDialog& d = *app.protect_dialog;
     auto& ui = pass.ui;
     auto& ia = ui.interaction;
+    // Only a frame with something to answer asks for the next one.
+    const bool input = has_input(ia);
     const bool protecting = protect::protecting(d.kind);
     const bool first = d.step == 1;
     const Rect box = protect::dialog_box(pass, PROTECT, 520, box_height(d));
@@ -135,7 +137,7 @@ void protect_frame(App& app, Pass& pass) {
     ui.painter.text_left(at(20, 48, box.w - 40, 20), label, TextStyle{11}, ui.color(colour::text_secondary));
 
     // Typing first, so the field shows this frame's text.
-    edit::Editor& field = first ? d.password : d.confirm;
+    tavrinel_ui::textfield::LineEdit& field = first ? d.password : d.confirm;
     if (auto typed = modal_typed(std::exchange(ia.text, {}))) {
         field.insert(*typed);
         d.error.reset();
@@ -155,8 +157,11 @@ void protect_frame(App& app, Pass& pass) {
             keyed = Action::Apply;
         else if (k.key == key::Escape)
             keyed = Action::Cancel;
-        else if (k.key != key::Tab)
-            modal_edit_key(field, k.key, true);
+        // A password is never copied out, and its paste is the one above,
+        // which wipes the clipboard's copy.
+        else if (k.key != key::Tab && !(k.ctrl && (k.key == 'c' || k.key == 'C' || k.key == 'x' || k.key == 'X' ||
+                                                   k.key == 'v' || k.key == 'V')))
+            modal_edit_key(pass, field, k, true);
     }
     // Tab stays here: it reaches neither the eye nor the boxes.
     pass.fields_take_tab = true;
@@ -263,7 +268,7 @@ void protect_frame(App& app, Pass& pass) {
     if (action == Action::Apply && app.confirm_protect(d) == protect::Outcome::Closed) action = Action::Cancel;
     // The record's destructor wipes both passwords.
     if (action == Action::Cancel) app.protect_dialog.reset();
-    pass.requests.repaint = true;
+    if (input || action != Action::None) pass.requests.repaint = true;
 }
 
 }  // namespace tavrinel_vizaza::app

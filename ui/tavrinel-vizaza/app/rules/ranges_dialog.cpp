@@ -33,6 +33,7 @@ void ranges_frame(App& app, Pass& pass) {
     RangesDialog& d = *app.ranges_dialog;
     auto& ui = pass.ui;
     auto& ia = ui.interaction;
+    const bool input = has_input(ia);
     const auto ranges = app.book.protected_ranges(app.active_sheet);
     const auto p = app.book.sheet_protection(app.active_sheet);
     const bool locked = p && p->on;
@@ -86,7 +87,7 @@ void ranges_frame(App& app, Pass& pass) {
                          ui.color(colour::text_secondary));
     line += 30;
     const float column = (box.w - 56) / 3;
-    edit::Editor* fields[] = {&d.name, &d.cells, &d.password};
+    tavrinel_ui::textfield::LineEdit* fields[] = {&d.name, &d.cells, &d.password};
     for (std::size_t i = 0; i < 3; ++i) {
         const float x = 20 + static_cast<float>(i) * (column + 8);
         ui.painter.text_left(at(x, line, column, 16), FIELD_LABELS[i], TextStyle{11}, ui.color(colour::text_muted));
@@ -124,7 +125,7 @@ void ranges_frame(App& app, Pass& pass) {
         add = true;
 
     // Pasted text is not taken here: the dialog types only.
-    edit::Editor& field = *fields[std::min<std::size_t>(d.focus, 2)];
+    tavrinel_ui::textfield::LineEdit& field = *fields[std::min<std::size_t>(d.focus, 2)];
     if (auto typed = modal_typed(std::exchange(ia.text, {}))) field.insert(*typed);
     for (const KeyPress& k : std::exchange(ia.keys, {})) {
         if (k.key == key::Enter)
@@ -133,11 +134,12 @@ void ranges_frame(App& app, Pass& pass) {
             close = true;
         else if (k.key == key::Tab)
             d.focus = (std::min<std::size_t>(d.focus, 2) + 1) % 3;
-        else
-            modal_edit_key(*fields[std::min<std::size_t>(d.focus, 2)], k.key, true);
+        else if (!(k.ctrl && (k.key == 'v' || k.key == 'V')) &&
+                 !(&field == &d.password && k.ctrl && (k.key == 'c' || k.key == 'C' || k.key == 'x' || k.key == 'X')))
+            modal_edit_key(pass, *fields[std::min<std::size_t>(d.focus, 2)], k, true);
     }
     pass.fields_take_tab = true;
-    pass.requests.repaint = true;
+    if (input || add || close || deleted) pass.requests.repaint = true;
 
     if (deleted) app.remove_listed_range(d, *deleted);
     if (add && !close) app.add_listed_range(d);

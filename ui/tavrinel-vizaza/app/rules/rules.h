@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-vizaza/bridge/core.h"
 #include "tavrinel-vizaza/model/edit.h"
 #include "tavrinel-vizaza/model/grid.h"
@@ -44,7 +45,7 @@ inline constexpr std::string_view REMOVED_TEXT = "Проверка данных 
 // Fields by index: 0 first value, 1 second value, 2 error message, 3 input
 // title, 4 input message, 5 error title.
 struct ValidationDialog {
-    std::array<edit::Editor, 6> fields;
+    std::array<tavrinel_ui::textfield::LineEdit, 6> fields;
     grid::Range target;
     std::uint8_t page = 0;
     std::size_t focus = 0;
@@ -62,7 +63,7 @@ std::string plain_bound(std::string_view text, std::uint8_t kind);
 
 // The link dialog: its one field and the cell of the current sheet.
 struct LinkDialog {
-    edit::Editor field;
+    tavrinel_ui::textfield::LineEdit field;
     std::uint32_t row = 0;
     std::uint32_t col = 0;
 };
@@ -92,7 +93,7 @@ std::string author();
 inline constexpr std::string_view NO_NOTES_TEXT = "На листе нет примечаний";
 
 struct NoteEditor {
-    edit::Editor field;
+    tavrinel_ui::textfield::LineEdit field;
     std::uint32_t sheet = 0;
     std::uint32_t row = 0;
     std::uint32_t col = 0;
@@ -160,8 +161,8 @@ struct PasswordCheck {
 // The password dialog. The window keeps a password only in these editors;
 // they are wiped when the dialog closes.
 struct ProtectDialog {
-    edit::Editor password;
-    edit::Editor confirm;
+    tavrinel_ui::textfield::LineEdit password;
+    tavrinel_ui::textfield::LineEdit confirm;
     std::optional<std::string> error;
     Task kind = Task::ProtectSheet;
     std::uint32_t row = 0;
@@ -178,9 +179,9 @@ struct ProtectDialog {
 };
 
 struct RangesDialog {
-    edit::Editor name;
-    edit::Editor cells;
-    edit::Editor password;
+    tavrinel_ui::textfield::LineEdit name;
+    tavrinel_ui::textfield::LineEdit cells;
+    tavrinel_ui::textfield::LineEdit password;
     std::optional<std::string> error;
     std::size_t focus = 0;
     RangesDialog() = default;
@@ -210,7 +211,7 @@ std::string_view strength_label(std::uint8_t rating);
 
 // Overwrites an editor's text before it goes, so no copy of a password
 // outlives its dialog in freed memory.
-void wipe(edit::Editor& editor);
+void wipe(tavrinel_ui::textfield::LineEdit& editor);
 
 // The password dialog's texts for its state.
 std::string title(const ProtectDialog& dialog, std::string_view sheet_name);

@@ -91,10 +91,9 @@ using validation::ValidationDialog;
 
 namespace {
 
-edit::Editor field_with(std::string text) {
-    edit::Editor e;
-    e.text = std::move(text);
-    e.end();
+tavrinel_ui::textfield::LineEdit rule_field(std::string_view text) {
+    tavrinel_ui::textfield::LineEdit e;
+    e.set_text(text);
     return e;
 }
 
@@ -109,12 +108,12 @@ void App::open_validation_dialog() {
         d.kind = v->kind > 7 ? 3 : v->kind;
         d.op = v->op > 7 ? 7 : v->op;
         d.style = v->style > 2 ? 2 : v->style;
-        d.fields[0] = field_with(validation::plain_bound(v->formula1, d.kind));
-        d.fields[1] = field_with(validation::plain_bound(v->formula2, d.kind));
-        d.fields[2] = field_with(v->error);
-        d.fields[3] = field_with(v->prompt_title);
-        d.fields[4] = field_with(v->prompt);
-        d.fields[5] = field_with(v->error_title);
+        d.fields[0] = rule_field(validation::plain_bound(v->formula1, d.kind));
+        d.fields[1] = rule_field(validation::plain_bound(v->formula2, d.kind));
+        d.fields[2] = rule_field(v->error);
+        d.fields[3] = rule_field(v->prompt_title);
+        d.fields[4] = rule_field(v->prompt);
+        d.fields[5] = rule_field(v->error_title);
     }
     validation_dialog = std::move(d);
 }

@@ -71,7 +71,7 @@ void group_label(Pass& pass, std::optional<Id> id, const Rect& box, float y, std
 // The keys of one frame, in order, over the field with the focus.
 Action dialog_keys(Pass& pass, ValidationDialog& d, std::span<const std::pair<std::size_t, std::string_view>> shown) {
     Action action = Action::None;
-    edit::Editor& field = d.fields[std::min<std::size_t>(d.focus, d.fields.size() - 1)];
+    tavrinel_ui::textfield::LineEdit& field = d.fields[std::min<std::size_t>(d.focus, d.fields.size() - 1)];
     for (const KeyPress& k : std::exchange(pass.ui.interaction.keys, {})) {
         if (k.key == key::Enter) {
             action = Action::Apply;
@@ -80,13 +80,8 @@ Action dialog_keys(Pass& pass, ValidationDialog& d, std::span<const std::pair<st
         } else if (k.key == key::Tab) {
             const auto at = std::ranges::find_if(shown, [&](const auto& f) { return f.first == d.focus; });
             if (at != shown.end()) d.focus = (at + 1 == shown.end() ? shown.begin() : at + 1)->first;
-        } else if (k.ctrl && (k.key == 'a' || k.key == 'A')) {
-            field.select_all();
-        } else if (k.key == key::Backspace || k.key == key::Delete) {
-            // A whole selection (Ctrl+A) goes at once.
-            if (!field.delete_selection()) modal_edit_key(field, k.key, false);
-        } else if (k.key == key::Left || k.key == key::Right) {
-            modal_edit_key(field, k.key, false);
+        } else {
+            modal_edit_key(pass, field, k, false);
         }
     }
     return action;
@@ -172,7 +167,7 @@ void validation_frame(App& app, Pass& pass) {
     }
 
     // Typed text goes to the focused field even when this page hides it.
-    edit::Editor& field = d.fields[std::min<std::size_t>(d.focus, d.fields.size() - 1)];
+    tavrinel_ui::textfield::LineEdit& field = d.fields[std::min<std::size_t>(d.focus, d.fields.size() - 1)];
     if (auto typed = modal_typed(std::exchange(ia.text, {}))) field.insert(*typed);
     if (ia.clipboard) field.insert(first_line(*std::exchange(ia.clipboard, std::nullopt)));
     if (const Action keyed = dialog_keys(pass, d, shown); keyed != Action::None) action = keyed;

@@ -91,6 +91,7 @@ Id snapshot_id(const sp::Intent& intent) {
 void notice_frame(App& app, Pass& pass) {
     auto& ui = pass.ui;
     auto& ia = ui.interaction;
+    const bool input = has_input(ia);
     const Rect p = card(app, pass, NOTICE, 580, 300, "Добавление в словарь");
     const sp::Write& w = *app.spell.write;
     const std::string text =
@@ -111,7 +112,7 @@ void notice_frame(App& app, Pass& pass) {
     ia.text.clear();
     if (w.in_flight)
         pass.requests.repaint_after = std::min<std::uint64_t>(pass.requests.repaint_after.value_or(50), 50);
-    pass.requests.repaint = true;
+    if (input || refresh || retry || stay || leave) pass.requests.repaint = true;
     if (refresh) {
         app.spell.write.reset();
         app.spell_close_waits = app.spell_notice = false;
@@ -158,6 +159,7 @@ void panel_action(App& app, bool retry) {
 void panel_frame(App& app, Pass& pass) {
     auto& ui = pass.ui;
     auto& ia = ui.interaction;
+    const bool input = has_input(ia);
     auto& u = app.spell.unfinished;
     const Rect p = card(app, pass, PANEL, 580, 400, "Незавершённые операции словаря");
     wrapped(pass, PANEL.with("explain"), p.x + 20, p.y + 52, 18,
@@ -207,7 +209,7 @@ void panel_frame(App& app, Pass& pass) {
         if (k.key == key::Escape) later = true;
     ia.text.clear();
     if (pending) pass.requests.repaint_after = std::min<std::uint64_t>(pass.requests.repaint_after.value_or(50), 50);
-    pass.requests.repaint = true;
+    if (input || repeat || dismiss || later) pass.requests.repaint = true;
     if (repeat) panel_action(app, true);
     if (dismiss) panel_action(app, false);
     if (later) app.close_spelling();
@@ -354,7 +356,8 @@ void status_line(Pass& pass, const sp::SpellDialog& d, const Rect& p, bool writi
 }  // namespace
 
 void spelling_frame(App& app, Pass& pass) {
-    app.poll_spelling();
+    const bool input = has_input(pass.ui.interaction);
+    const bool answered = app.poll_spelling();
     if (app.spell.pending)
         pass.requests.repaint_after = std::min<std::uint64_t>(pass.requests.repaint_after.value_or(10), 10);
     if (app.spell_notice && app.spell.write) return notice_frame(app, pass);
@@ -408,7 +411,11 @@ void spelling_frame(App& app, Pass& pass) {
     if (d.selected >= d.first_visible + sp::SHOWN_SUGGESTIONS) d.first_visible = d.selected + 1 - sp::SHOWN_SUGGESTIONS;
     if (action) run_action(app, *action);
     if (close) app.close_spelling();
-    pass.requests.repaint = true;
+    // The scan goes on a chunk a frame until it finds a word, waits for the
+    // checker or ends; a dialog resting on a word or a message draws nothing more.
+    const bool scanning = app.spell_dialog && !app.spell_dialog->miss && !app.spell_dialog->message &&
+                          !app.spell_dialog->error && !app.spell.pending && !app.spell.write;
+    if (input || answered || action || close || scanning) pass.requests.repaint = true;
 }
 
 }  // namespace tavrinel_vizaza::app

@@ -120,10 +120,8 @@ std::optional<std::string> App::rename_sheet(std::uint32_t sheet, std::string_vi
 void App::start_rename(std::uint32_t sheet) {
     commit_edit(0, 0);
     if (!book.handle() || sheet >= book.sheet_count()) return;
-    edit::Editor e;
-    e.text = book.sheet_name(sheet);
-    e.caret = e.length();
-    e.cell.sheet = sheet;
+    tavrinel_ui::textfield::LineEdit e;
+    e.set_text(book.sheet_name(sheet));
     tab_rename = TabRename{std::move(e), sheet};
 }
 

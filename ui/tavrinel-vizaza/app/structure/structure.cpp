@@ -34,6 +34,7 @@ std::optional<std::string> App::insert_lines(bool rows) {
     if (auto done = book::insert_lines(book, active_sheet, rows, first, count); !done) return done.error();
     load_layout(active_sheet);
     reload_filter(active_sheet);
+    const OwnStepName named(*this, rows ? step_names::INSERT_ROWS : step_names::INSERT_COLUMNS);
     push_step(step::Lines{std::nullopt, active_sheet, first, count, rows, true});
     return {};
 }
@@ -54,10 +55,19 @@ std::optional<std::string> App::delete_lines(bool rows) {
     if (auto done = book::delete_lines(book, active_sheet, rows, first, count); !done) return done.error();
     load_layout(active_sheet);
     reload_filter(active_sheet);
+    const OwnStepName named(*this, rows ? step_names::DELETE_ROWS : step_names::DELETE_COLUMNS);
     push_step(step::Lines{std::move(copy), active_sheet, first, count, rows, false});
     extra_areas.clear();
     walk.reset();
-    anchor = cursor = {r.first_row, r.first_col};
+    // Whole lines stay selected, as the lines that moved up into their place:
+    // Ctrl+- again deletes the next ones.
+    const bool whole = rows ? r.first_col == 0 && r.last_col == LAST_COL : r.first_row == 0 && r.last_row == LAST_ROW;
+    if (whole) {
+        anchor = {r.first_row, r.first_col};
+        cursor = {r.last_row, r.last_col};
+    } else {
+        anchor = cursor = {r.first_row, r.first_col};
+    }
     return {};
 }
 

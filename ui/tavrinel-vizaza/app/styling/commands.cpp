@@ -78,6 +78,11 @@ std::optional<std::string> App::run_format(const Cmd& command) {
     const std::uint8_t tag = command.tag();
     if (tag == 60 || tag == 64 || tag == 65)
         if (auto target = style_target()) fit_rows_request = FitRequest{active_sheet, *target};
+    // More decimals widen the columns nobody sized.
+    if (std::holds_alternative<cmd::Decimals>(command))
+        if (auto target = style_target())
+            widen_request = WidenRequest{active_sheet, target->first_row, target->first_col,
+                                         std::pair{target->last_row, target->last_col}};
     // A toggle or step is decided once, by the active cell as the ribbon shows it.
     const Cell at = active_cell();
     const CellStyle active = book::cell_style(book, active_sheet, at.row, at.col);

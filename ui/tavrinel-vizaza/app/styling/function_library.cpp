@@ -87,9 +87,8 @@ std::optional<Cmd> function_library(App& app, Pass& pass, const Menu& menu, cons
         app.fn_menu_category = menu.sub;
         app.fn_menu_scroll = 0;
     }
-    // A positive delta (the wheel turned towards the user) is a negative
-    // wheel_dy here.
-    const float delta = -ia.wheel_dy;
+    // A positive delta (the wheel turned towards the user) goes down the list.
+    const float delta = ia.wheel_dy;
     if (ia.pointer && list.contains(ia.pointer->x, ia.pointer->y) && std::isfinite(delta) &&
         std::abs(delta) > WHEEL_DEAD) {
         const auto rows = static_cast<std::size_t>(std::ceil(std::abs(delta) / WHEEL_ROW));

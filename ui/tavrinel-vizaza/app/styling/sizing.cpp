@@ -36,7 +36,7 @@ void App::open_size_dialog(bool rows) {
     const double size = rows ? book::row_height(book, active_sheet, at.row).value_or(format::DEFAULT_ROW_POINTS)
                              : book::col_width(book, active_sheet, at.col).value_or(format::DEFAULT_COL_CHARS);
     format::SizeDialog d;
-    d.editor = edit::Editor::make({active_sheet, at.row, at.col}, format::size_text(size), false);
+    d.editor.set_text(format::size_text(size));
     d.rows = rows;
     size_dialog = std::move(d);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-vizaza/model/edit.h"
 
 namespace tavrinel_vizaza::app::format {
@@ -27,7 +28,7 @@ inline constexpr std::string_view COL_RANGE_TEXT =
     "Ширина столбца — от 0 до 255 знаков / column width is 0 to 255 characters";
 
 struct SizeDialog {
-    edit::Editor editor;
+    tavrinel_ui::textfield::LineEdit editor;
     bool rows = false;
 };
 

@@ -20,6 +20,7 @@
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/files/files.h"
 #include "tavrinel-vizaza/app/templates/template_steps.h"
+#include "tavrinel-vizaza/bridge/layout.h"
 
 namespace tavrinel_vizaza::app::templates {
 
@@ -141,6 +142,39 @@ Done apply(App& app, std::string_view text) {
     steps::select(app, grid::Range::make(1, 1, 1, 1));
     app.dirty = false;
     return {};
+}
+
+}  // namespace tavrinel_vizaza::app::templates
+
+namespace tavrinel_vizaza::app {
+
+void App::make_template_page(std::size_t index) {
+    if (index >= templates::CATALOGUE.size()) return;
+    if (template_pages.size() < templates::CATALOGUE.size()) template_pages.resize(templates::CATALOGUE.size());
+    if (template_pages[index]) return;
+    template_pages[index] = templates::first_page(templates::CATALOGUE[index].id).value_or(TemplatePage{});
+}
+
+}  // namespace tavrinel_vizaza::app
+
+namespace tavrinel_vizaza::app::templates {
+
+std::optional<App::TemplatePage> first_page(std::string_view id) {
+    auto made = App::make({});
+    if (!made) return std::nullopt;
+    App& scratch = *made;
+    if (!apply(scratch, id)) return std::nullopt;
+    App::TemplatePage page;
+    page.rows = PAGE_ROWS;
+    page.cols = PAGE_COLS;
+    for (std::uint32_t r = 0; r < PAGE_ROWS; ++r)
+        for (std::uint32_t c = 0; c < PAGE_COLS; ++c) {
+            const book::CellStyle style = book::cell_style(scratch.book, 0, r, c);
+            page.cells.push_back({scratch.book.text(0, r, c), style.fill, style.bold});
+        }
+    for (std::uint32_t c = 0; c < PAGE_COLS; ++c)
+        page.widths.push_back(static_cast<float>(book::col_width(scratch.book, 0, c).value_or(DEFAULT_WIDTH)));
+    return page;
 }
 
 Done apply_file(App& app, std::string_view path, const Digest& digest) {

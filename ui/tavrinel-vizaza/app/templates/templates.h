@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/model/template_catalogue.h"
 
 namespace tavrinel_vizaza::app {
@@ -48,6 +49,13 @@ extern std::atomic<std::uint64_t> NEXT;
 
 // A catalogue id or a template request; replaces the window's workbook.
 Done apply(App& app, std::string_view text);
+// The top-left corner of a built-in template's first sheet, made in a
+// window of its own: what its gallery card shows. None when it cannot be made.
+std::optional<App::TemplatePage> first_page(std::string_view id);
+// The corner's size: what a card of 176 × 88 px can show.
+inline constexpr std::uint32_t PAGE_ROWS = 8, PAGE_COLS = 5;
+// A column without a width of its own, in characters, as a new sheet has it.
+inline constexpr double DEFAULT_WIDTH = 8.43;
 // A verified private copy of the file opened as a new, untitled workbook.
 Done apply_file(App& app, std::string_view path, const Digest& digest);
 // The copy's name for this process id and counter value.

@@ -590,7 +590,9 @@ TEST(StepNames, CommandNames) {
         {cmd::FontSizeStep{true}, "Увеличить кегль", nullptr},
         {cmd::Borders{3}, "Границы", nullptr},
         {cmd::PasteAs{9, true}, "Вставка", nullptr},
-        {cmd::InsertSheet{}, "Изменение", nullptr},
+        {cmd::InsertSheet{}, "Новый лист", nullptr},
+        {cmd::Replace{}, "Замена", nullptr},
+        {cmd::PasteSpecial{}, "Специальная вставка", nullptr},
         {cmd::Subtotals{}, "Изменение", "Промежуточный итог…"},
         {cmd::Cut{}, "Вырезать", nullptr},
         {cmd::PasteAs{1, false}, "Вставка", "Значения"},
@@ -608,6 +610,51 @@ TEST(StepNames, CommandNames) {
                   {"……", ""},
                   {"Вырезать", "Вырезать"}};
     for (const auto& l : labels) EXPECT_EQ(app::label_name(l.label), l.want) << l.label;
+}
+
+// What the window does outside a named command names its own step; inside
+// one the command's name holds.
+TEST(StepNames, EveryStepSaysWhatItDid) {
+    struct Case {
+        const char* want;
+        std::function<void(App&)> act;
+    } cases[] = {
+        {"Замена", [](App& a) { ASSERT_TRUE(a.replace_all("a", "b", {})); }},
+        {"Замена",
+         [](App& a) {
+             select(a, 0, 0, 0, 0);
+             ASSERT_TRUE(a.replace_current("a", "b", {}));
+         }},
+        {"Вставка строк", [](App& a) { EXPECT_FALSE(a.insert_lines(true)); }},
+        {"Вставка столбцов", [](App& a) { EXPECT_FALSE(a.insert_lines(false)); }},
+        {"Удаление строк", [](App& a) { EXPECT_FALSE(a.delete_lines(true)); }},
+        {"Удаление столбцов", [](App& a) { EXPECT_FALSE(a.delete_lines(false)); }},
+        {"Новый лист", [](App& a) { ASSERT_TRUE(a.add_sheet()); }},
+        {"Новый лист",
+         [](App& a) {
+             app::Requests r;
+             a.run(cmd::InsertSheet{}, r);
+         }},
+        {"Специальная вставка",
+         [](App& a) {
+             app::Requests r;
+             a.run(cmd::Copy{}, r);
+             select(a, 4, 4, 4, 4);
+             EXPECT_FALSE(a.paste_special_ex(0, false, 0, false));
+         }},
+        // A command that names its step keeps its name.
+        {"Полужирный", [](App& a) { a.named("Полужирный", [&] { ASSERT_TRUE(a.replace_all("a", "b", {})); }); }},
+    };
+    for (const Case& c : cases) {
+        App a = blank_app();
+        ASSERT_FALSE(a.apply({input(0, 0, "a")}));
+        select(a, 0, 0, 0, 0);
+        const std::size_t before = a.undo_names.size();
+        c.act(a);
+        ASSERT_GT(a.undo_names.size(), before) << c.want;
+        EXPECT_EQ(a.undo_names.back(), c.want);
+        EXPECT_FALSE(a.pending_step_name) << c.want;
+    }
 }
 
 TEST(StepNames, FilterChangesNameThemselvesOutsideACommand) {

@@ -420,7 +420,7 @@ TEST(Shortcuts, PastedTextGoesWhereTheKeyboardIs) {
     } cases[] = {
         {"the find bar", [](App& a) { a.find = App::FindBar{}; },
          [](const App& a) { EXPECT_EQ(a.find->query.text, "вставка"); }},
-        {"the name box", [](App& a) { a.name_box_editor = Editor::make({}, "", false); },
+        {"the name box", [](App& a) { a.name_box_editor = tavrinel_ui::textfield::LineEdit{}; },
          [](const App& a) { EXPECT_EQ(a.name_box_editor->text, "вставка"); }},
         {"the grid", [](App&) {}, [](const App& a) { EXPECT_EQ(a.book.input(0, 0, 0), "вставка"); }},
     };

@@ -18,12 +18,12 @@ using namespace frame_test;
 namespace vz = tavrinel_vizaza::app;
 namespace fs = std::filesystem;
 using tavrinel_ui::geom::Rect;
+using tavrinel_ui::textfield::LineEdit;
 using tavrinel_ui::ui::Id;
-using tavrinel_vizaza::edit::Editor;
 
 struct Dialog {
-    Editor name;
-    Editor value;
+    LineEdit name;
+    LineEdit value;
     std::size_t focus = 0;
     std::size_t first = 0;  // first visible list row
 };
@@ -254,16 +254,16 @@ TEST(Modal, ListScrollsOneRowPerWheelStepAndKeepsItsLastPageFull) {
     w.move(p.x + 250, p.y + 60);
     const std::size_t want[] = {1, 2, 3, 4, 5, 6, 6, 6};
     for (std::size_t expected : want) {
-        w.wheel(-40);
+        w.wheel(40);  // towards the user: down the list
         w.frame(h.plan);
         EXPECT_EQ(h.dialog->first, expected);
     }
-    w.wheel(40);
+    w.wheel(-40);
     w.frame(h.plan);
     EXPECT_EQ(h.dialog->first, 5u);
     // Outside the list the wheel does nothing.
     w.move(p.x + 30, p.y + 150);
-    w.wheel(-40);
+    w.wheel(40);
     w.frame(h.plan);
     EXPECT_EQ(h.dialog->first, 5u);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "frame_harness.h"
+#include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/app/routing.h"
 
 namespace TAVRINEL_FILE_LOCAL {
@@ -302,15 +303,22 @@ TEST(Routing, GateAndEscape) {
 }
 
 TEST(Routing, NameBox) {
-    const auto open = [](App& a) { a.name_box_editor = Editor::make({0, 0, 0}, "A5", false); };
+    const auto open = [](App& a) { a.name_box_editor = vz::field_with("A5"); };
     const std::vector<Row> rows = {
         {"typed text goes in", open, [](Window& w) { w.type("B"); },
          [](const App& a) { EXPECT_EQ(a.name_box_editor->text, "A5B"); }},
-        {"Delete does nothing", open,
+        {"Delete takes the character after the caret", open,
          [](Window& w) {
              keys(w, {key::Home, key::Delete});
          },
-         [](const App& a) { EXPECT_EQ(a.name_box_editor->text, "A5"); }},
+         [](const App& a) { EXPECT_EQ(a.name_box_editor->text, "5"); }},
+        {"Ctrl+A and typing replace the text", open,
+         [](Window& w) {
+             w.key('a', {false, true, false, false});
+             w.frame();
+             w.type("C3");
+         },
+         [](const App& a) { EXPECT_EQ(a.name_box_editor->text, "C3"); }},
         {"Tab is ignored", open, press(key::Tab), [](const App& a) { EXPECT_EQ(a.name_box_editor->text, "A5"); }},
         {"Backspace", open, press(key::Backspace), [](const App& a) { EXPECT_EQ(a.name_box_editor->text, "A"); }},
         {"Left then typed text", open,
@@ -453,7 +461,7 @@ TEST(Routing, FindBar) {
     const auto query = [](const char* text, std::uint8_t options = 0) {
         return [text, options](App& a) {
             a.find = vz::App::FindBar{};
-            a.find->query = Editor::make({}, text, false);
+            a.find->query = vz::field_with(text);
             a.find->options = options;
             at(a, 5, 5);
         };
@@ -508,8 +516,8 @@ TEST(Routing, FindBar) {
         {"Enter in the replacement replaces the active match",
          [](App& a) {
              a.find = vz::App::FindBar{};
-             a.find->query = Editor::make({}, "текст", false);
-             a.find->replacement = Editor::make({}, "слово", false);
+             a.find->query = vz::field_with("текст");
+             a.find->replacement = vz::field_with("слово");
              a.find->replace_row = a.find->in_replacement = true;
              at(a, 1, 1);
          },
@@ -521,7 +529,7 @@ TEST(Routing, FindBar) {
         {"Backspace, Home and Right edit the query",
          [](App& a) {
              a.find = vz::App::FindBar{};
-             a.find->query = Editor::make({}, "abc", false);
+             a.find->query = vz::field_with("abc");
          },
          [](Window& w) {
              keys(w, {key::Backspace, key::Home, key::Right});

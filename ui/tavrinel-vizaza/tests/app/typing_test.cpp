@@ -2,6 +2,7 @@
 // undo step it leaves, the refusals that give the text back, and the
 // completion proposed from the column.
 #include "frame_harness.h"
+#include "tavrinel-vizaza/bridge/layout.h"
 #include "tavrinel-vizaza/main/headless.h"
 #include "testing/reference.h"
 
@@ -84,6 +85,88 @@ TEST(Commit, TypedDateGetsADateFormat) {
     enter(w, "2026-12-30");
     EXPECT_EQ(w.app.book.format(0, 1, 0), "0.00");
     EXPECT_EQ(w.app.book.text(0, 1, 0), "46386,00");
+}
+
+// Enter after a run of Tabs goes down to the column the run started in, as
+// LibreOffice and the usual spreadsheets do; any other move ends the run.
+TEST(Commit, EnterAfterTabsGoesToTheRunsFirstColumn) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> keys;  // a '1' typed before each key but the arrows
+        vz::Cell want;
+    } cases[] = {
+        {"A1 Tab B1 Tab C1 Enter", {key::Tab, key::Tab, key::Enter}, cell(1, 0)},
+        {"one Tab", {key::Tab, key::Enter}, cell(1, 0)},
+        {"Enter alone", {key::Enter}, cell(1, 0)},
+        {"two runs", {key::Tab, key::Tab, key::Enter, key::Tab, key::Enter}, cell(2, 0)},
+        {"an arrow between ends the run", {key::Tab, key::Right, key::Enter}, cell(1, 2)},
+        {"Shift+Tab back inside the run keeps it", {key::Tab, key::Tab, 0, key::Enter}, cell(1, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w(blank_app());
+        w.frame();
+        for (const std::uint32_t k : c.keys) {
+            if (k == key::Right) {
+                w.key(key::Right);
+                w.frame();
+                continue;
+            }
+            w.type("1");
+            w.frame();
+            if (k == 0)
+                w.key(key::Tab, {true, false, false, false});
+            else
+                w.key(k);
+            w.frame();
+        }
+        EXPECT_EQ(w.app.cursor, c.want);
+    }
+    // Without typing, Tab and Enter walk the same way.
+    Window w(blank_app());
+    w.frame();
+    for (const std::uint32_t k : {key::Tab, key::Tab, key::Tab, key::Enter}) {
+        w.key(k);
+        w.frame();
+    }
+    EXPECT_EQ(w.app.cursor, cell(1, 0));
+}
+
+// A number or date that the column's width would show as "#" widens it,
+// for an opened text file and for a longer format alike, unless the
+// column's width was set.
+TEST(Commit, ImportsAndLongerFormatsWidenTheirColumns) {
+    const fs::path csv = scratch("widths.csv");
+    write_all(csv, "Дата;Сумма;Текст\n15.01.2024;1234567,5;очень длинный текст в ячейке\n");
+    Window w(blank_app());
+    ASSERT_FALSE(w.app.open_path(csv.string()));
+    w.frame();
+    const double narrow = 8.43;
+    EXPECT_GT(book::col_width(w.app.book, 0, 0).value_or(narrow), narrow) << "the date column";
+    EXPECT_GT(book::col_width(w.app.book, 0, 1).value_or(narrow), narrow) << "the number column";
+    EXPECT_NEAR(book::col_width(w.app.book, 0, 2).value_or(0), narrow, 0.01)
+        << "text overflows: its column keeps its width";
+
+    Window f(blank_app());
+    f.frame();
+    enter(f, "5");
+    ASSERT_TRUE(f.app.book.set_format(0, 1, 0, "0.00"));
+    ASSERT_FALSE(f.app.apply({vz::Edit{.input = "45306", .sheet = 0, .row = 1, .col = 0}}));
+    f.app.anchor = f.app.cursor = cell(1, 0);
+    f.frame();
+    const auto before = book::col_width(f.app.book, 0, 0);
+    Requests req;
+    f.app.run(vz::cmd::NumberFormat{"dddd, d mmmm yyyy"}, req);
+    f.frame();
+    EXPECT_GT(book::col_width(f.app.book, 0, 0).value_or(narrow), before.value_or(narrow));
+    // A width of the user's own stays.
+    f.app.set_col_width(1, 20);
+    ASSERT_FALSE(f.app.apply({vz::Edit{.input = "45306", .sheet = 0, .row = 0, .col = 1}}));
+    f.app.anchor = f.app.cursor = cell(0, 1);
+    const auto own = book::col_width(f.app.book, 0, 1);
+    f.app.run(vz::cmd::NumberFormat{"dddd, d mmmm yyyy"}, req);
+    f.frame();
+    EXPECT_EQ(book::col_width(f.app.book, 0, 1), own);
 }
 
 TEST(Commit, NothingToCommit) {

@@ -7,6 +7,7 @@
 
 #include "app_support.h"
 #include "tavrinel-vizaza/app/dispatch.h"
+#include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/app/panels/context.h"
 #include "tavrinel-vizaza/app/ribbon/table.h"
 #include "tavrinel-vizaza/bridge/edits.h"
@@ -266,7 +267,7 @@ TEST(Dispatcher, FindAndReplaceOpenTheBar) {
         a.find_options = {.match_case = true, .whole_cell = false, .in_formulas = true};
         if (c.open_before) {
             a.find = App::FindBar{};
-            a.find->query = edit::Editor::typed({0, 0, 0}, "кот");
+            a.find->query = tavrinel_vizaza::app::field_with("кот");
             a.find->options = 0b010;
         }
         a.cell_editor = edit::Editor::typed({0, 4, 2}, "77");

@@ -193,8 +193,9 @@ DUMPED = re.compile(r"frame dumped: (\S+) \((\d+)x(\d+), scale ([0-9.]+), frames
 
 
 def size_rows(server):
+    # At 144 dpi the window's 2160 × 1350 is cut to the 1920 × 1200 screen it opens on.
     for dpi, args, size, scale in [(None, [], (1440, 900), "1"), (96, [], (1440, 900), "1"),
-                                   (90, [], (1440, 900), "1"), (144, [], (2160, 1350), "1.5"),
+                                   (90, [], (1440, 900), "1"), (144, [], (1920, 1200), "1.5"),
                                    (120, [], (1800, 1125), "1.25"), (None, ["--size", "800x500"], (800, 500), "1"),
                                    (144, ["--size", "800x500"], (1200, 750), "1.5")]:
         folder = home()
@@ -349,13 +350,18 @@ def frame_stats_rows(server):
           status == 0 and err.endswith("/nonexistent/r.json: No such file or directory\n") and out == "",
           (status, out, err))
 
-    for size, four_k in [("3840x2160", True), ("3839x2160", False)]:
-        status, out, err = run(server, ["--frame-stats", "k.json", "--frame-count", "30", "--size", size], folder,
-                               {"QUOBRIX_SOURCE_COMMIT": "abc"})
-        report = json.load(open(folder + "/k.json")) if status == 0 else {}
-        check("a %s surface is four_k %s" % (size, four_k),
-              report.get("profile", {}).get("four_k_surface") == four_k and report["source"]["commit"] == "abc",
-              (status, out, err, report.get("profile")))
+    # On a screen that holds them: a first size is cut to the screen.
+    large = Server("3840x2160x24")
+    try:
+        for size, four_k in [("3840x2160", True), ("3839x2160", False)]:
+            status, out, err = run(large, ["--frame-stats", "k.json", "--frame-count", "30", "--size", size], folder,
+                                   {"QUOBRIX_SOURCE_COMMIT": "abc"})
+            report = json.load(open(folder + "/k.json")) if status == 0 else {}
+            check("a %s surface is four_k %s" % (size, four_k),
+                  report.get("profile", {}).get("four_k_surface") == four_k and report["source"]["commit"] == "abc",
+                  (status, out, err, report.get("profile")))
+    finally:
+        large.end()
     server.dpi(120)
     status, out, err = run(server, ["--frame-stats", "s.json", "--frame-count", "30", "--size", "800x500"], folder)
     report = json.load(open(folder + "/s.json")) if status == 0 else {}

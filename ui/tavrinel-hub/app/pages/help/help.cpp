@@ -59,7 +59,7 @@ void App::help_page(Ui& ui, Rect rect) {
     in.label(Id::of("help-text"), area, "Справка: " + std::string(shown.title));
     const float most = std::max(help_extent - area.h, 0.0f);
     if (in.pointer && area.contains(in.pointer->x, in.pointer->y) && in.pointer->y >= rect.y && in.wheel_dy != 0) {
-        help_scroll -= in.wheel_dy;
+        help_scroll += in.wheel_dy;
         in.wheel_dy = 0;
     }
     help_scroll = std::clamp(help_scroll, 0.0f, most);

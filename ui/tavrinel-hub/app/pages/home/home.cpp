@@ -150,7 +150,7 @@ void App::home(Ui& ui, Rect page_rect, std::uint64_t now) {
 
     const Rect area{x, y + 140, w, std::max(h - 140, 0.0f)};
     if (in.pointer && area.contains(in.pointer->x, in.pointer->y) && in.wheel_dy != 0) {
-        home_scroll -= in.wheel_dy;
+        home_scroll += in.wheel_dy;
         in.wheel_dy = 0;
     }
     home_scroll = std::clamp(home_scroll, 0.0f, std::max(home_extent - area.h, 0.0f));

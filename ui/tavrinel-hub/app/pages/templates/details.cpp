@@ -207,7 +207,7 @@ bool Page::preview_frame(Ui& ui, Rect r, preview::Cache& cache) {
     bool moved = false;
     if (z.mode == ZoomMode::Actual && in.pointer && in.pointer->x >= V.x && in.pointer->x < V.x + V.w &&
         in.pointer->y >= V.y && in.pointer->y < V.y + V.h) {
-        const float ox = std::clamp(z.x - in.wheel_dx, 0.0f, room_x), oy = std::clamp(z.y - in.wheel_dy, 0.0f, room_y);
+        const float ox = std::clamp(z.x + in.wheel_dx, 0.0f, room_x), oy = std::clamp(z.y + in.wheel_dy, 0.0f, room_y);
         moved = ox != z.x || oy != z.y;
         z.x = ox;
         z.y = oy;

@@ -94,7 +94,7 @@ std::optional<Card> Page::draw(Ui& ui, Rect r, const settings::Settings& s) {
     const float max_scroll = std::max(state.content_height - visible, 0.0f);
     if (in.pointer && in.pointer->x >= r.x && in.pointer->x < r.x + r.w && in.pointer->y >= body_top &&
         in.pointer->y < body_top + visible && in.wheel_dy != 0) {
-        state.scroll = std::clamp(state.scroll - in.wheel_dy, 0.0f, max_scroll);
+        state.scroll = std::clamp(state.scroll + in.wheel_dy, 0.0f, max_scroll);
         in.wheel_dx = in.wheel_dy = 0;
     }
     state.scroll = std::clamp(state.scroll, 0.0f, max_scroll);

@@ -148,11 +148,11 @@ TEST(EnvCheckDialog, WheelMovesOneRowAndStopsAtTheLast) {
     g.a().open_env_check();
     g.d.driver->frame();
     g.settle();
-    g.wheel(-1);
+    g.wheel(1);  // towards the user: down the rows
     EXPECT_EQ(g.a().env_check_scroll, 1u);
-    for (int i = 0; i < 40; ++i) g.wheel(-1);
+    for (int i = 0; i < 40; ++i) g.wheel(1);
     EXPECT_EQ(g.a().env_check_scroll, ec::ROW_COUNT - 2);
-    g.wheel(1);
+    g.wheel(-1);
     EXPECT_EQ(g.a().env_check_scroll, ec::ROW_COUNT - 3);
     // A notch too small moves nothing.
     g.wheel(0.4);

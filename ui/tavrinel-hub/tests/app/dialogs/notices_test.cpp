@@ -93,14 +93,15 @@ TEST(NoticesView, KeysAndWheel) {
         bool open = true;
     };
     const Row rows[] = {
-        {"wheel −120", 0, [](Open& o) { o.wheel(-120); }, 18},
-        {"wheel −20", 0, [](Open& o) { o.wheel(-20); }, 3},
-        {"wheel −21", 0, [](Open& o) { o.wheel(-21); }, 6},
-        {"wheel −0.4", 0, [](Open& o) { o.wheel(-0.4f); }, 0},
-        {"wheel +0.4", 5, [](Open& o) { o.wheel(0.4f); }, 5},
-        {"wheel +120", 30, [](Open& o) { o.wheel(120); }, 12},
-        {"wheel +120 near the top", 5, [](Open& o) { o.wheel(120); }, 0},
-        {"wheel −120 near the end", 50, [](Open& o) { o.wheel(-120); }, 59},
+        // A positive dy is the wheel turned towards the user: down the text.
+        {"wheel +120", 0, [](Open& o) { o.wheel(120); }, 18},
+        {"wheel +20", 0, [](Open& o) { o.wheel(20); }, 3},
+        {"wheel +21", 0, [](Open& o) { o.wheel(21); }, 6},
+        {"wheel +0.4", 0, [](Open& o) { o.wheel(0.4f); }, 0},
+        {"wheel −0.4", 5, [](Open& o) { o.wheel(-0.4f); }, 5},
+        {"wheel −120", 30, [](Open& o) { o.wheel(-120); }, 12},
+        {"wheel −120 near the top", 5, [](Open& o) { o.wheel(-120); }, 0},
+        {"wheel +120 near the end", 50, [](Open& o) { o.wheel(120); }, 59},
         {"Up at the top", 0, [](Open& o) { o.keys({key::Up}); }, 0},
         {"Up", 5, [](Open& o) { o.keys({key::Up}); }, 4},
         {"Down at the end", 59, [](Open& o) { o.keys({key::Down}); }, 59},
@@ -134,7 +135,7 @@ TEST(NoticesView, AShortTextStaysAtTheTop) {
         EXPECT_EQ(o.d.app().notices_first, 0u);
     }
     Open o(numbered_lines(10));
-    o.wheel(-120);
+    o.wheel(120);
     EXPECT_EQ(o.d.app().notices_first, 0u);
     EXPECT_EQ(o.area_name(), "Уведомления о стороннем ПО, строки 1–10 из 10");
 }

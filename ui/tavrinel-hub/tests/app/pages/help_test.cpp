@@ -61,14 +61,14 @@ TEST(HelpPage, ScrollStaysInBoundsAndResetsOnAnotherArticle) {
     auto& a = h.d.app();
     ASSERT_GT(a.help_extent, 400 - 26 - 44);
     const float most = a.help_extent - (400 - 26 - 44);
-    h.wheel(800, 200, 3);
-    EXPECT_EQ(a.help_scroll, 0) << "no scrolling above the top";
-    for (int i = 0; i < 200 && a.help_scroll < most; ++i) h.wheel(800, 200, -3);
-    EXPECT_FLOAT_EQ(a.help_scroll, most);
     h.wheel(800, 200, -3);
+    EXPECT_EQ(a.help_scroll, 0) << "no scrolling above the top";
+    for (int i = 0; i < 200 && a.help_scroll < most; ++i) h.wheel(800, 200, 3);
+    EXPECT_FLOAT_EQ(a.help_scroll, most);
+    h.wheel(800, 200, 3);
     EXPECT_FLOAT_EQ(a.help_scroll, most) << "no scrolling past the bottom";
     // Over the list the wheel leaves the article alone.
-    h.wheel(300, 200, 3);
+    h.wheel(300, 200, -3);
     EXPECT_FLOAT_EQ(a.help_scroll, most);
     ASSERT_TRUE(h.d.driver->click_named("Статья справки: Формулы в Vizaza"));
     EXPECT_EQ(a.help_article, 6u);

@@ -115,6 +115,31 @@ TEST(HomePage, NarrowPageGivesMinimumCardsThatFit) {
     EXPECT_LE(cards.back().x + cards.back().w, 220 + 680 - 31);
 }
 
+// A positive dy is the wheel turned towards the user: down the list, and
+// a negative one back up, kept inside the list's extent.
+TEST(HomePage, TheWheelTowardsTheUserScrollsDownTheList) {
+    Driven d(900, 500);
+    for (int i = 0; i < 40; ++i) d.recents->rows.push_back(doc("/d/" + std::to_string(i) + ".docx", i * HOUR));
+    d.driver->frame();
+    d.driver->frame();
+    auto& a = d.app();
+    const auto wheel = [&](double dy) {
+        d.driver->host().post(tavrinel_platform::event::MouseMove{500, 400});
+        d.driver->host().post(tavrinel_platform::event::Wheel{0, dy});
+        d.driver->host().pump();
+    };
+    ASSERT_EQ(a.home_scroll, 0);
+    wheel(-40);
+    EXPECT_EQ(a.home_scroll, 0) << "up at the top moves nothing";
+    wheel(40);
+    EXPECT_FLOAT_EQ(a.home_scroll, 40);
+    wheel(1e6);
+    EXPECT_GT(a.home_scroll, 40);
+    EXPECT_LT(a.home_scroll, 1e6f) << "no scrolling past the last row";
+    wheel(-1e6);
+    EXPECT_EQ(a.home_scroll, 0);
+}
+
 TEST(HomePage, PinnedSheetOpenedLastInStripAndPinnedGroupOnly) {
     Driven d;
     d.recents->rows = {doc("/d/b.xlsx", 0, 1, true), doc("/d/a.docx", HOUR)};

@@ -226,7 +226,7 @@ TEST(FormulaField, ParenthesisPairOnlyInAFormula) {
 TEST(FormulaField, AClickWithTheCellEditorOpenMovesTheFocusAndClosesTheNameBox) {
     Bar b;
     b.app().cell_editor = tavrinel_vizaza::edit::Editor::typed({0, 0, 0}, "ab");
-    b.app().name_box_editor = tavrinel_vizaza::edit::Editor{};
+    b.app().name_box_editor = tavrinel_ui::textfield::LineEdit{};
     b.w.frame();
     b.click(vz::FORMULA_BAR_NAME);
     ASSERT_TRUE(b.app().cell_editor);

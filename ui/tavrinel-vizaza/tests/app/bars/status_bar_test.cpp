@@ -43,6 +43,15 @@ TEST(StatusItems, WhatTheFlagsAndTheSelectionShow) {
     numbers.max = 5.5;
     vz::SelStats texts;
     texts.count = 2;
+    // 20, 20.75 and 21 thirds: an average the General text cuts at ten digits.
+    vz::SelStats thirds;
+    thirds.count = thirds.numbers = 3;
+    thirds.sum = 61.75;
+    thirds.min = 20;
+    thirds.max = 21;
+    vz::SelStats large;
+    large.count = large.numbers = 2;
+    large.sum = 3e11;
     struct Case {
         const char* name;
         vz::SelStats stats;
@@ -55,6 +64,8 @@ TEST(StatusItems, WhatTheFlagsAndTheSelectionShow) {
         {"all six", numbers, 63, true,
          "Среднее=3,25 Количество=3 Количество чисел=2 Минимум=1 Максимум=5,5 Сумма=6,5 "},
         {"texts only the count", texts, 63, true, "Количество=2 "},
+        {"an average in thirds", thirds, 1, true, "Среднее=20,58333333 "},
+        {"a large average", large, 1, true, "Среднее=1,5E+11 "},
         {"texts without bit 1", texts, 61, true, ""},
         {"empty selection", vz::SelStats{}, 63, true, ""},
     };
@@ -88,7 +99,7 @@ TEST(StatusMode, FirstRuleThatApplies) {
              a.cell_editor = edit::Editor::typed({0, 0, 0}, "=1+");
          },
          "Укажите"},
-        {"name box", [](App& a) { a.name_box_editor = edit::Editor{}; }, "Адрес"},
+        {"name box", [](App& a) { a.name_box_editor = tavrinel_ui::textfield::LineEdit{}; }, "Адрес"},
         {"find", [](App& a) { a.find = App::FindBar{}; }, "Поиск"},
         {"page layout", [](App& a) { a.page_layout_view = true; }, "Разметка страницы"},
         {"end", [](App& a) { a.end_mode = true; }, "Режим End"},

@@ -101,14 +101,17 @@ TEST(TabBar, RightClickOnTheActiveTabOpensTheTabMenu) {
     ASSERT_TRUE(w.app.ctx_menu);
     EXPECT_EQ(w.app.ctx_menu->place, vz::CTX_TAB);
     EXPECT_FALSE(w.app.ctx_menu->focused);
-    // "Выделить все ячейки" stays disabled, as the tab menu's enabling gives it.
-    bool found = false;
-    for (const auto& item : w.app.ctx_menu->items)
-        if (item.label == "Выделить все ячейки") {
-            found = true;
-            EXPECT_FALSE(item.enabled);
+    // "Выделить все ячейки" is enabled, and chosen selects every cell of the sheet.
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < w.app.ctx_menu->items.size(); ++i)
+        if (w.app.ctx_menu->items[i].label == "Выделить все ячейки") {
+            found = i;
+            EXPECT_TRUE(w.app.ctx_menu->items[i].enabled);
         }
-    EXPECT_TRUE(found);
+    ASSERT_TRUE(found);
+    vz::Requests r;
+    w.app.choose_ctx(*found, r);
+    EXPECT_EQ(w.app.selection(), tavrinel_vizaza::grid::Range::make(0, 0, vz::LAST_ROW, vz::LAST_COL));
 }
 
 TEST(TabRename, InputOfTheBox) {
@@ -194,7 +197,7 @@ TEST(TabRename, DoubleClickStartsWithTheCaretAtTheEnd) {
     w.frame();
     ASSERT_TRUE(w.app.tab_rename);
     EXPECT_EQ(w.app.active_sheet, 1u);
-    EXPECT_EQ(w.app.tab_rename->editor.caret, 6u);
+    EXPECT_EQ(w.app.tab_rename->editor.caret, w.app.tab_rename->editor.text.size());
     ASSERT_TRUE(w.frame().ime_area);
 }
 

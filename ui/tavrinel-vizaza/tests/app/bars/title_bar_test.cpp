@@ -96,6 +96,21 @@ TEST(TitleBar, KernelVersionSitsAtTheRightEdgeWithoutChrome) {
     for (float y = 12; y < 24; y += 1) EXPECT_EQ(w.pixel(1195, y), bg);
 }
 
+// The version gives way to the title: in a narrow window (420 px with the
+// window's own buttons) it is left out rather than drawn over the title.
+TEST(TitleBar, KernelVersionLeavesTheTitleClear) {
+    struct Case {
+        float right_edge, width, taken;
+        std::optional<float> want;
+    } cases[] = {
+        {1200, 60, 300, 1128.0f},
+        {420, 60, 336, 348.0f},  // exactly 12 px clear
+        {420, 60, 337, std::nullopt},
+        {282, 60, 300, std::nullopt},  // 420 less three window buttons, past the title
+    };
+    for (const Case& c : cases) EXPECT_EQ(tt::version_x(c.right_edge, c.width, c.taken), c.want) << c.taken;
+}
+
 TEST(TitleBar, WindowRequestsGoToTheShell) {
     App a = blank_app();
     a.own_chrome = true;

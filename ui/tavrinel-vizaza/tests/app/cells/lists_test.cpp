@@ -271,7 +271,7 @@ TEST(ListsDialog, TheListBoxScrollsWithinItsRows) {
     ASSERT_TRUE(box);
     for (int i = 0; i < 20; ++i) {
         w.move(box->rect.x + 20, box->rect.y + 40);
-        w.wheel(-1);
+        w.wheel(1);
         w.frame();
     }
     EXPECT_EQ(w.app.lists_dialog->scroll, 7u);
@@ -279,7 +279,7 @@ TEST(ListsDialog, TheListBoxScrollsWithinItsRows) {
     EXPECT_TRUE(node_named(w, "Список: a11, b11"));
     for (int i = 0; i < 3; ++i) {
         w.move(box->rect.x + 20, box->rect.y + 40);
-        w.wheel(1);
+        w.wheel(-1);
         w.frame();
     }
     EXPECT_EQ(w.app.lists_dialog->scroll, 4u);
@@ -385,7 +385,7 @@ TEST(ListsDialog, TheImportFieldTakesTheSelectionOverMerges) {
         a.open_custom_lists();
         ASSERT_TRUE(a.lists_dialog);
         EXPECT_EQ(a.lists_dialog->import_range.text, c.field);
-        EXPECT_EQ(a.lists_dialog->import_range.caret, a.lists_dialog->import_range.length());
+        EXPECT_EQ(a.lists_dialog->import_range.caret, a.lists_dialog->import_range.text.size());
     }
 }
 

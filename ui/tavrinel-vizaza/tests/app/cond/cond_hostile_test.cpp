@@ -47,7 +47,7 @@ void paint_and_list(Window& w) {
     ASSERT_TRUE(rule);
     w.move(rule->rect.x + 100, rule->rect.y + 180);
     for (int i = 0; i < 5; ++i) {
-        w.wheel(-1);
+        w.wheel(1);
         w.frame();
     }
     w.key(key::Escape);

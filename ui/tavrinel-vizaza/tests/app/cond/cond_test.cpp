@@ -219,6 +219,35 @@ TEST(CondDialog, FirstTenOpensWithTenAndConfirmsWithLookZero) {
     EXPECT_EQ(a.cond_dialog->first.text, "много");
 }
 
+// "Больше…" and "Меньше…" open on the selection's mean, as the peers
+// propose it; a selection without numbers leaves the field empty.
+TEST(CondDialog, GreaterAndLessProposeTheSelectionsMean) {
+    struct Case {
+        std::uint8_t sub;
+        std::vector<std::string> inputs;  // down A1
+        const char* want;
+    } cases[] = {
+        {cond::SUB_GREATER, {"10", "20", "30"}, "20"}, {cond::SUB_LESS, {"20", "20,75", "21"}, "20,58333333"},
+        {cond::SUB_GREATER, {"текст", "5"}, "5"},      {cond::SUB_GREATER, {"текст"}, ""},
+        {cond::SUB_BETWEEN, {"10", "20"}, ""},
+    };
+    for (const Case& c : cases) {
+        App a = blank_app();
+        std::vector<app::Edit> edits;
+        for (std::uint32_t r = 0; r < c.inputs.size(); ++r)
+            edits.push_back(app::Edit{.input = c.inputs[r], .sheet = 0, .row = r, .col = 0});
+        ASSERT_FALSE(a.apply(std::move(edits)));
+        select(a, 0, 0, static_cast<std::uint32_t>(c.inputs.size() - 1), 0);
+        ASSERT_FALSE(a.run_cond_menu(cond::TAG_OPEN_DIALOG, c.sub));
+        ASSERT_TRUE(a.cond_dialog);
+        EXPECT_EQ(a.cond_dialog->first.text, c.want) << c.inputs.size();
+        EXPECT_EQ(a.cond_dialog->first.selected_text(), c.want) << "selected, so typing replaces it";
+        if (*c.want != 0) {
+            ASSERT_FALSE(a.confirm_cond_dialog()) << "the proposal is a number the rule takes";
+        }
+    }
+}
+
 TEST(CondMenu, RowsAndSubmenus) {
     const auto& rows = cond::menu_rows();
     ASSERT_EQ(rows.size(), 16u);

@@ -112,15 +112,15 @@ TEST(CondManagerFrame, SevenRulesScrollToTheSelectedOne) {
     EXPECT_EQ(w.app.cond_manager->selected, 6u);
     const auto box = node_named(w, rule_name(4))->rect;
     w.move(box.x + 10, box.y + 10);
-    w.wheel(1);
+    w.wheel(-1);
     w.frame();
     w.frame();
     EXPECT_EQ(w.app.cond_manager->scroll, 0u);
     EXPECT_TRUE(node_named(w, rule_name(1)));
     EXPECT_EQ(w.app.cond_manager->selected, 6u);
-    w.wheel(-1);
+    w.wheel(1);
     w.frame();
-    w.wheel(-1);
+    w.wheel(1);
     w.frame();
     EXPECT_EQ(w.app.cond_manager->scroll, 1u);  // one row past is the most
     pressed(w, key::Up);
@@ -255,7 +255,7 @@ TEST(CondManagerFrame, TenThousandRulesListAndScroll) {
     ASSERT_TRUE(first);
     w.move(first->rect.x + 10, first->rect.y + 10);
     for (int i = 0; i < 20; ++i) {
-        w.wheel(-1);
+        w.wheel(1);
         w.frame();
     }
     EXPECT_EQ(w.app.cond_manager->scroll, 20u);

@@ -209,12 +209,12 @@ TEST(CompareDialog, WheelMovesOnlyALongerList) {
         ASSERT_TRUE(first);
         w.move(first->rect.x + 10, first->rect.y + 10);
         for (int i = 0; i < 5; ++i) {
-            w.wheel(-1);
+            w.wheel(1);
             w.frame();
         }
         ASSERT_TRUE(w.app.compare_report);
         EXPECT_EQ(w.app.compare_report->scroll, count - 9) << count;
-        w.wheel(1);
+        w.wheel(-1);
         w.frame();
         EXPECT_EQ(w.app.compare_report->scroll, count > 9 ? count - 10 : 0) << count;
     }

@@ -36,8 +36,7 @@ Window consolidate_window(const std::string& text) {
     EXPECT_TRUE(a.book.add_sheet("Данные"));
     EXPECT_TRUE(a.book.set_input(1, 0, 0, "1"));
     a.open_consolidate();
-    a.consolidate_dialog->reference.text = text;
-    a.consolidate_dialog->reference.end();
+    a.consolidate_dialog->reference.set_text(text);
     Window w(std::move(a), 1200, 800);
     w.frame();
     return w;
@@ -92,14 +91,14 @@ TEST(ConsolidateDialog, TheWheelMovesALongSourceListByOneRowToAFullLastPage) {
     EXPECT_FALSE(node_named(w, "Данные!A7"));
     w.move(first->rect.x + 5, first->rect.y + 5);
     for (int step = 0; step < 5; ++step) {
-        w.wheel(-1);
+        w.wheel(1);
         w.frame();
     }
     // Eight sources, six shown: the last page starts at the third.
     EXPECT_EQ(w.app.consolidate_dialog->first, 2u);
     EXPECT_FALSE(node_named(w, "Данные!A2"));
     EXPECT_TRUE(node_named(w, "Данные!A8"));
-    w.wheel(1);
+    w.wheel(-1);
     w.frame();
     EXPECT_EQ(w.app.consolidate_dialog->first, 1u);
     // A click on the row shown first picks that row's source.
@@ -115,7 +114,7 @@ TEST(ConsolidateDialog, TheWheelDoesNothingWhenEverySourceShows) {
     const auto first = node_named(w, "Данные!A1");
     ASSERT_TRUE(first);
     w.move(first->rect.x + 5, first->rect.y + 5);
-    w.wheel(-1);
+    w.wheel(1);
     w.frame();
     EXPECT_EQ(w.app.consolidate_dialog->first, 0u);
     EXPECT_TRUE(node_named(w, "Данные!A1"));
@@ -194,7 +193,7 @@ TEST(SubtotalsDialog, EachColumnListScrollsByItselfToTheLastColumn) {
     ASSERT_TRUE(totals);
     w.move(totals->rect.x + 5, totals->rect.y + 5);
     for (int step = 0; step < 4; ++step) {
-        w.wheel(-1);
+        w.wheel(1);
         w.frame();
     }
     // Fifteen columns, twelve shown: the totals' list stops at the fourth.

@@ -248,13 +248,13 @@ TEST(SheetList, WheelScrollsOneRow) {
     open_list(w);
     const auto row = *node_named(w, "Л5");
     w.move(row.rect.x + 5, row.rect.y + 5);
-    w.wheel(-1);
+    w.wheel(1);
     w.frame();
     EXPECT_EQ(w.app.sheet_list->first, 1u);
-    w.wheel(1);
-    w.wheel(1);
+    w.wheel(-1);
+    w.wheel(-1);
     w.frame();
-    w.wheel(1);
+    w.wheel(-1);
     w.frame();
     EXPECT_EQ(w.app.sheet_list->first, 0u);
 }
@@ -373,14 +373,23 @@ TEST(ZoomFrame, Typing) {
              w.frame();
          },
          6, "25"},
-        {"Left, Right and Delete are ignored", 1.3f,
+        {"Left and Delete edit the field", 1.3f,
          [](Window& w) {
              w.key(key::Left);
              w.key(key::Delete);
-             w.type("0");
+             w.frame();
+             w.type("5");
              w.frame();
          },
-         6, "1300"},
+         6, "135"},
+        {"Ctrl+A and typing replace the field", 1.3f,
+         [](Window& w) {
+             w.key('a', {false, true, false, false});
+             w.frame();
+             w.type("80");
+             w.frame();
+         },
+         6, "80"},
         {"a click on the field chooses row 6", 1.0f, [](Window& w) { click_named(w, "Произвольный масштаб, %"); }, 6,
          "100"},
         {"a click on a row chooses it", 1.0f, [](Window& w) { click_named(w, "По выделению"); }, 5, "100"},

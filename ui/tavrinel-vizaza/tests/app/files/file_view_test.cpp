@@ -85,15 +85,15 @@ TEST(FileView, NarrowWindowGivesTheSidebarItsWholeWidth) {
     }
 }
 
-TEST(FileView, TheTenEntriesInOrder) {
+TEST(FileView, TheElevenEntriesInOrder) {
     Window w = open_view(bars_app());
     std::vector<std::string> names;
     for (const auto& n : w.ia.access_nodes())
         for (const auto& e : fv::entries())
             if (n.name == e.label) names.push_back(n.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Сведения", "Создать", "Открыть…", "Сохранить", "Сохранить как…",
-                                               "Сохранить как CSV", "Печать", "Параметры", "Закрыть панель",
-                                               "История версий"}));
+                                               "Сохранить как CSV", "Печать", "Экспорт в PDF…", "Параметры",
+                                               "Закрыть панель", "История версий"}));
     EXPECT_TRUE(node_named(w, "Назад"));
 }
 
@@ -173,17 +173,59 @@ TEST(FileView, EntriesThatCloseTheViewAndOnesThatKeepIt) {
     }
 }
 
-TEST(FileView, EscapeLeavesItOpenAndTheGridUntouched) {
+// Escape goes back to the sheet from every page, and the keys before it
+// reach no cell; an open header menu of the print page takes it first.
+TEST(FileView, EscapeGoesBackAndLeavesTheGridUntouched) {
+    for (const char* page : {"", "info", "create", "print"}) {
+        Window w = open_view(bars_app());
+        w.app.file_view_info = std::string_view(page) == "info";
+        w.app.file_view_create = std::string_view(page) == "create";
+        w.app.file_view_print = std::string_view(page) == "print";
+        w.frame();
+        const std::string before = w.app.book.input(w.app.active_sheet, 0, 0);
+        w.type("7");
+        w.key(key::Enter);
+        w.frame();
+        EXPECT_TRUE(w.app.file_view) << page;
+        w.key(key::Escape);
+        w.frame();
+        EXPECT_FALSE(w.app.file_view) << page;
+        EXPECT_FALSE(w.app.print_view) << page;
+        EXPECT_FALSE(w.app.cell_editor) << page;
+        EXPECT_EQ(w.app.book.input(w.app.active_sheet, 0, 0), before) << page;
+    }
     Window w = open_view(bars_app());
-    const std::string before = w.app.book.input(w.app.active_sheet, 0, 0);
-    w.type("7");
+    w.app.file_view_print = true;
+    w.frame();
+    ASSERT_TRUE(click_named(w, "Верхний колонтитул: Нет"));
+    ASSERT_TRUE(w.app.print_view && w.app.print_view->hf_menu);
     w.key(key::Escape);
     w.frame();
-    w.key(key::Enter);
+    EXPECT_TRUE(w.app.file_view) << "the menu closed, the page stays";
+    EXPECT_FALSE(w.app.print_view->hf_menu);
+}
+
+// The print page's settings column scrolls with the wheel over it, towards
+// the end for a positive dy, and its scroll bar shows the rest.
+TEST(FileView, PrintColumnScrollsDownTheWheel) {
+    Window w = open_view(bars_app(), 1280, 600);
+    w.app.file_view_print = true;
     w.frame();
-    EXPECT_TRUE(w.app.file_view);
-    EXPECT_FALSE(w.app.cell_editor);
-    EXPECT_EQ(w.app.book.input(w.app.active_sheet, 0, 0), before);
+    w.frame();
+    const auto first = node_named(w, "Печать…");
+    ASSERT_TRUE(w.app.print_view && w.app.print_view->column.scrollable());
+    const float before = first ? first->rect.y : 1e9f;
+    w.move(fv::page_area({0, 0, 1280, 600}).x + 100, 300);
+    w.wheel(400);
+    w.frame();
+    EXPECT_GT(w.app.print_view->column.offset, 0);
+    const auto after = node_named(w, "Печать…");
+    ASSERT_TRUE(after);
+    EXPECT_LT(after->rect.y, before);
+    EXPECT_LE(after->rect.y + after->rect.h, 600);
+    w.wheel(-10000);
+    w.frame();
+    EXPECT_EQ(w.app.print_view->column.offset, 0);
 }
 
 TEST(FileView, GalleryScrollsNoFurtherThanTheLastRow) {
@@ -197,7 +239,7 @@ TEST(FileView, GalleryScrollsNoFurtherThanTheLastRow) {
     ASSERT_EQ(layout.rows, 31u);
     EXPECT_FALSE(node_named(w, "Шаблон: Учёт подписок"));
     w.move(c.x + 50, 300);
-    w.wheel(-100000);
+    w.wheel(100000);
     w.frame();
     EXPECT_EQ(w.app.gallery_scroll, layout.max_offset);
     w.frame();
@@ -205,11 +247,11 @@ TEST(FileView, GalleryScrollsNoFurtherThanTheLastRow) {
     ASSERT_TRUE(last);
     EXPECT_FLOAT_EQ(last->y + last->h + 16, 112 + layout.band_height)
         << "the last row's pitch ends at the band's bottom";
-    w.wheel(100000);
+    w.wheel(-100000);
     w.frame();
     EXPECT_EQ(w.app.gallery_scroll, 0);
     // Kept across openings.
-    w.wheel(-300);
+    w.wheel(300);
     w.frame();
     ASSERT_TRUE(click_named(w, "Назад"));
     w.app.file_view = w.app.file_view_create = true;

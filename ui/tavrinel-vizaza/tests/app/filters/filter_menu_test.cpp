@@ -107,6 +107,21 @@ TEST(FilterMenu, RowsByTheColumnsKind) {
     }
 }
 
+// "(Выделить всё)" shows what the values below it hold: all ticked, some
+// (the mixed state), or none; a click on the mixed box ticks them all.
+TEST(FilterMenu, SelectAllShowsTheMixedState) {
+    Drop d(invoices());
+    d.open("Город");
+    ASSERT_TRUE(d.open_now());
+    EXPECT_EQ(d.node("(Выделить всё)")->value, "отмечено");
+    d.click("Омск — 2");
+    EXPECT_EQ(d.node("(Выделить всё)")->value, "отмечено частично");
+    d.click("(Выделить всё)");
+    EXPECT_EQ(d.node("(Выделить всё)")->value, "отмечено");
+    d.click("(Выделить всё)");
+    EXPECT_EQ(d.node("(Выделить всё)")->value, "не отмечено");
+}
+
 TEST(FilterMenu, ColourRowsNeedThreeColoursTogether) {
     struct Case {
         std::string header;
@@ -196,7 +211,10 @@ TEST(FilterMenu, TickAllRow) {
             c.search.empty() ? "(Выделить всё)" : "(Выделить все результаты поиска: 4)";  // 1, 10, 11, 12
         const auto n = d.node(row);
         ASSERT_TRUE(n) << c.what;
-        EXPECT_EQ(n->value, c.hidden_before.empty() && c.search.empty() ? "отмечено" : "не отмечено") << c.what;
+        EXPECT_EQ(n->value, !c.search.empty()         ? "не отмечено"
+                            : c.hidden_before.empty() ? "отмечено"
+                                                      : "отмечено частично")
+            << c.what;
         d.click_at(*n);
         const auto& f = *d.app().filters[0];
         EXPECT_EQ(f.none_selected.contains(0) || d.hidden(0).size() == 12, c.none_after) << c.what;
@@ -250,8 +268,8 @@ TEST(FilterMenu, TheWheelScrollsFromFifteenRowsAndNotTheSheet) {
         float wheel;
         std::size_t start, want;
     } cases[] = {
-        {14, -26, 0, 0}, {15, -26, 0, 1}, {15, -80, 0, 1}, {40, -80, 0, 3},
-        {40, -3, 0, 1},  {40, 3, 2, 1},   {40, 26, 0, 0},
+        // A positive dy is the wheel turned towards the user: down the list.
+        {14, 26, 0, 0}, {15, 26, 0, 1}, {15, 80, 0, 1}, {40, 80, 0, 3}, {40, 3, 0, 1}, {40, -3, 2, 1}, {40, -26, 0, 0},
     };
     for (const Case& c : cases) {
         Drop d(numbers(c.values));

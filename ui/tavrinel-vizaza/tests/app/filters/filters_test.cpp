@@ -17,9 +17,8 @@ bool click_named(Window& w, std::string_view name) {
     return true;
 }
 
-void set_text(edit::Editor& e, std::string text) {
-    e.text = std::move(text);
-    e.caret = e.text.size();
+void set_text(tavrinel_ui::textfield::LineEdit& e, const std::string& text) {
+    e.set_text(text);
 }
 
 // Two columns of numbers under a filter, so a condition has a column to sit on.

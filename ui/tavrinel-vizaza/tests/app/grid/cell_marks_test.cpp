@@ -80,8 +80,29 @@ TEST(NoteMarks, HoverShowsOneCardUnlessAnythingElseIsGoingOn) {
         m.hover(1, 1);
         EXPECT_EQ(m.count_starting("Автор\nПроверить итог"), r.cards) << r.state;
         const auto b2 = *m.app().cell_rect(1, 1);
-        if (!r.veiled) EXPECT_EQ(m.w.pixel(b2.x + b2.width - 3, b2.y + 1.5f), 0xd13438ffu) << r.state;
+        // Left of where a pinned card's line starts, 2 px inside the corner.
+        if (!r.veiled) EXPECT_EQ(m.w.pixel(b2.x + b2.width - 5, b2.y + 1.5f), 0xd13438ffu) << r.state;
     }
+}
+
+// A note card stays inside the window: right of its cell where it fits,
+// else left of it, and up from the bottom edge.
+TEST(NoteMarks, CardsStayInsideTheWindow) {
+    const Rect window{0, 0, 1280, 800};
+    struct Case {
+        const char* what;
+        vz::Box cell;
+        float h;
+        Rect want;
+    } cases[] = {
+        {"room on the right", {100, 100, 64, 20}, 60, {172, 100, 240, 60}},
+        {"at the right edge", {1200, 100, 64, 20}, 60, {952, 100, 240, 60}},
+        {"left edge close too", {150, 100, 1000, 20}, 60, {4, 100, 240, 60}},
+        {"at the bottom", {100, 780, 64, 20}, 60, {172, 736, 240, 60}},
+        {"taller than the window", {100, 100, 64, 20}, 900, {172, 4, 240, 900}},
+        {"both edges", {1200, 790, 64, 10}, 100, {952, 696, 240, 100}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cm::note_place(c.cell, 240, c.h, window), c.want) << c.what;
 }
 
 TEST(TotalRow, ButtonOnlyInTheTotalRow) {

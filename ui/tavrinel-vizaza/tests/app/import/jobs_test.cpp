@@ -177,6 +177,7 @@ TEST(ImportSheet, ForegroundImportIsOneUndoStep) {
     EXPECT_EQ(a.book.sheet_name(1), "остатки");
     EXPECT_EQ(a.book.text(1, 1, 1), "120");
     EXPECT_EQ(notice(a), "Импортировано строк: 2 — лист «остатки»");
+    EXPECT_EQ(a.undo_name_list(), std::vector<std::string>{"Импорт текста"});
     ASSERT_TRUE(a.undo_step());
     EXPECT_EQ(a.book.sheet_count(), 1u);
     EXPECT_EQ(a.active_sheet, 0u);

@@ -122,7 +122,7 @@ std::vector<MenuRow> tab_rows(bool two_visible, bool left, bool right, bool hidd
         {"Скрыть", "", "HideSheet", two_visible},
         {"Показать скрытые листы", "", "ShowVizaza", hidden},
         SEP,
-        {"Выделить все ячейки", "Ctrl+A", "", false},
+        {"Выделить все ячейки", "Ctrl+A", "", true},
     };
 }
 
@@ -228,8 +228,8 @@ TEST(ContextMenus, ChoosingRunsTheRowsCommand) {
     EXPECT_FALSE(a.ctx_menu);
     EXPECT_EQ(a.undo.size(), 1u);
     a.open_ctx(app::CTX_TAB, 0, std::nullopt, 0, 0);
-    a.choose_ctx(10, req);  // the disabled last row
-    EXPECT_EQ(a.selection(), (Range{0, 0, 1, 0}));
+    a.choose_ctx(10, req);  // "Выделить все ячейки"
+    EXPECT_EQ(a.selection(), (Range{0, 0, app::LAST_ROW, app::LAST_COL}));
 }
 
 // The menu in frames: a right click and the keyboard request, and what

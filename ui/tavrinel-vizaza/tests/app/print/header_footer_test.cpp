@@ -36,7 +36,7 @@ TEST(HeaderFooterDialog, OpensTheStoredTextAsThreeFields) {
         EXPECT_EQ(d.focus, 1u) << c.stored;
         for (std::size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(d.fields[i].text, c.fields[i]) << c.stored << " field " << i;
-            EXPECT_EQ(d.fields[i].caret, d.fields[i].length()) << c.stored << " field " << i;
+            EXPECT_EQ(d.fields[i].caret, d.fields[i].text.size()) << c.stored << " field " << i;
         }
         EXPECT_EQ(d.text(), c.written);
     }

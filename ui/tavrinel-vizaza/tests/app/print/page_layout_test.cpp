@@ -93,7 +93,7 @@ TEST(PageLayout, WheelScrollsAndOtherKeysAreDropped) {
     w.app.page_layout_view = true;
     w.frame();
     w.move(500, 400);
-    w.wheel(-120);
+    w.wheel(120);  // towards the user: down the pages
     w.key('x');
     w.frame();
     EXPECT_FLOAT_EQ(w.app.page_layout_scroll, 120);

@@ -31,7 +31,7 @@ TEST(PrintRangesDialog, OpensOnTheSheetsTexts) {
     ASSERT_TRUE(a.book.set_print_ranges(0, "A1:A20,A30:A40", "$1:$2"));
     a.open_print_ranges_dialog();
     EXPECT_EQ(a.print_ranges->areas.text, a.book.print_ranges(0)->first);
-    EXPECT_EQ(a.print_ranges->areas.caret, a.print_ranges->areas.length());
+    EXPECT_EQ(a.print_ranges->areas.caret, a.print_ranges->areas.text.size());
     EXPECT_EQ(a.print_ranges->titles.text, "Лист1!$1:$2");
 }
 

@@ -112,7 +112,7 @@ TEST(PaletteResults, FunctionsFollowTheCommands) {
     while (commands < all.size() && !std::holds_alternative<palette::GoToSheet>(all[commands].action) &&
            !std::holds_alternative<cmd::InsertFunctionAt>(std::get<Cmd>(all[commands].action)))
         ++commands;
-    EXPECT_EQ(commands, 184u);
+    EXPECT_EQ(commands, 185u);  // with the PDF export
     ASSERT_GE(all.size(), commands + catalog.size());
     for (std::size_t i = 0; i < catalog.size(); ++i) {
         const auto& e = all[commands + i];

@@ -327,7 +327,7 @@ TEST(RibbonCommands, StepNamesTakeTheRibbonsLabels) {
         {cmd::Bold{}, "Полужирный"},
         {cmd::MergeCenter{}, "Объединить и поместить в центре"},
         {cmd::Print{}, "Печать"},
-        {cmd::InsertSheet{}, "Изменение"},
+        {cmd::InsertSheet{}, "Новый лист"},
     };
     for (const auto& c : cases) EXPECT_EQ(a.command_name(c.command), c.want) << c.command.name();
 }

@@ -205,8 +205,7 @@ TEST(LinkDialog, AHugeAddressWithLineBreaks) {
     w.paste(big);
     w.frame();
     EXPECT_EQ(w.app.link_dialog->field.text, "https://example.org/" + std::string(40, 'q'));
-    w.app.link_dialog->field.text = std::string(64 << 10, 'w');
-    w.app.link_dialog->field.end();
+    w.app.link_dialog->field.set_text(std::string(64 << 10, 'w'));
     w.frame();
     w.key(key::Enter);
     w.frame();

@@ -226,7 +226,7 @@ TEST(Notes, StoringTheEditorsText) {
     a.open_note_editor();
     ASSERT_TRUE(a.note_editor);
     EXPECT_EQ(a.note_editor->field.text, "новое");
-    EXPECT_EQ(a.note_editor->field.caret, a.note_editor->field.length());
+    EXPECT_EQ(a.note_editor->field.caret, a.note_editor->field.text.size());
     EXPECT_EQ(notes::pasted("раз\r\nдва\nтри"), "раз  два три");
 }
 

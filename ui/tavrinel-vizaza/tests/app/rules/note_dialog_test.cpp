@@ -53,7 +53,7 @@ TEST(NoteDialog, TitleAndFieldOnOpening) {
         const vz::Requests drawn = open_at(w, c.row, c.col);
         EXPECT_TRUE(node_named(w, c.title)) << c.title;
         EXPECT_EQ(field_value(w), c.value) << c.title;
-        EXPECT_EQ(w.app.note_editor->field.caret, w.app.note_editor->field.length()) << c.title;
+        EXPECT_EQ(w.app.note_editor->field.caret, w.app.note_editor->field.text.size()) << c.title;
         ASSERT_TRUE(drawn.ime_area) << c.title;
         EXPECT_EQ(drawn.ime_area->h, 34) << c.title;
     }

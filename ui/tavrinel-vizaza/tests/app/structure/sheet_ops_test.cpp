@@ -195,8 +195,8 @@ TEST(SheetOps, ARefusedTabNameKeepsTheEditor) {
     a.start_rename(1);
     ASSERT_TRUE(a.tab_rename);
     EXPECT_EQ(a.tab_rename->editor.text, "Лист2");
-    EXPECT_EQ(a.tab_rename->editor.caret, a.tab_rename->editor.length());
-    EXPECT_FALSE(a.tab_rename->editor.anchor);
+    EXPECT_EQ(a.tab_rename->editor.caret, a.tab_rename->editor.text.size());
+    EXPECT_EQ(a.tab_rename->editor.anchor, a.tab_rename->editor.caret);
 
     vz::App::TabRename typed = *a.tab_rename;
     typed.editor.text = "Итоги: 2024";

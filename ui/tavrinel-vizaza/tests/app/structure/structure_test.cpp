@@ -116,10 +116,21 @@ TEST(Structure, DeletionIsCutToTheUsedRange) {
             const auto ref = refs::parse_ref(cell);
             EXPECT_EQ(a.book.text(0, ref->row, ref->col), text) << c.what << " " << cell;
         }
-        EXPECT_EQ(a.cursor.row, c.sel.first_row) << c.what;
-        EXPECT_EQ(a.cursor.col, c.sel.first_col) << c.what;
-        EXPECT_TRUE(a.anchor == a.cursor) << c.what;
+        // The whole lines stay selected, for a second Ctrl+- on the next ones.
+        EXPECT_EQ(a.selection(), c.sel) << c.what;
     }
+    // A selection of cells deletes their rows and keeps its first cell.
+    App a = blank_app();
+    for (std::uint32_t r = 0; r < 6; ++r) put(a, r, 0, std::to_string(r + 1));
+    select(a, 3, 0, 3, 0);
+    ASSERT_FALSE(a.delete_lines(true));
+    EXPECT_TRUE(a.anchor == a.cursor);
+    // Row 4 selected, deleted twice: rows 4 and 5 go.
+    select(a, 3, 0, 3, LAST_COL);
+    ASSERT_FALSE(a.delete_lines(true));
+    ASSERT_FALSE(a.delete_lines(true));
+    EXPECT_EQ(a.book.text(0, 3, 0), "");
+    EXPECT_EQ(a.book.text(0, 2, 0), "3");
 }
 
 TEST(Structure, DeletingFarBelowTheDataDeletesOneRow) {

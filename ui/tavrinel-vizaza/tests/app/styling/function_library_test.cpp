@@ -99,10 +99,10 @@ TEST(FunctionLibrary, ALongCategoryShowsSixteenRowsAndTheWheelScrollsThem) {
     const auto r = item_rect(w, all[3]);
     ASSERT_TRUE(r);
     struct Case {
-        float wheel_dy;  // negative: turned towards the user
+        float wheel_dy;  // positive: turned towards the user, down the list
         std::size_t scroll;
     };
-    for (const Case& c : {Case{-30, 2}, Case{-0.5f, 2}, Case{0.5f, 2}, Case{30, 0}, Case{30, 0}, Case{-41, 3}}) {
+    for (const Case& c : {Case{30, 2}, Case{0.5f, 2}, Case{-0.5f, 2}, Case{-30, 0}, Case{-30, 0}, Case{41, 3}}) {
         w.move(r->x + 10, r->y + 5);
         w.wheel(c.wheel_dy);
         w.frame();
@@ -111,7 +111,7 @@ TEST(FunctionLibrary, ALongCategoryShowsSixteenRowsAndTheWheelScrollsThem) {
         EXPECT_EQ(menu_items(w).front(), all[c.scroll]) << c.wheel_dy;
     }
     w.move(r->x + 10, r->y + 5);
-    w.wheel(-100'000);
+    w.wheel(100'000);
     w.frame();
     w.frame();
     EXPECT_EQ(w.app.fn_menu_scroll, all.size() - 16);
@@ -123,7 +123,7 @@ TEST(FunctionLibrary, AnotherCategoryStartsAtTheTopTheSameOneKeepsItsRow) {
     const auto r = item_rect(w, names_of(6)[3]);
     ASSERT_TRUE(r);
     w.move(r->x + 10, r->y + 5);
-    w.wheel(-40);
+    w.wheel(40);
     w.frame();
     ASSERT_EQ(w.app.fn_menu_scroll, 2u);
     w.app.ribbon_popup.reset();

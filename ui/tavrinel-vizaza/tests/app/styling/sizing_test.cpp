@@ -24,7 +24,7 @@ TEST(SizeDialog, OpensWithTheActiveCellsSize) {
     ASSERT_TRUE(a.size_dialog);
     EXPECT_FALSE(a.size_dialog->rows);
     EXPECT_EQ(a.size_dialog->editor.text, "8,43");
-    EXPECT_EQ(a.size_dialog->editor.caret, a.size_dialog->editor.length());
+    EXPECT_EQ(a.size_dialog->editor.caret, a.size_dialog->editor.text.size());
     ASSERT_TRUE(book::set_row_height(a.book, 0, 2, 12.75));
     a.open_size_dialog(true);
     EXPECT_TRUE(a.size_dialog->rows);

@@ -87,18 +87,18 @@ TEST(TemplatePage, ScrollStaysInsideTheContent) {
     EXPECT_GT(content, 598) << "62 cards are taller than the body";
     const float most = content - (700 - HEADER_HEIGHT);
     f.harness.move(500, 50);
-    f.harness.wheel(0, -100);
+    f.harness.wheel(0, 100);
     f.frame();
     EXPECT_EQ(f.page.state.scroll, 0) << "the wheel over the header does nothing";
     f.harness.ia.wheel_dy = 0;
     f.harness.move(500, 400);
-    f.harness.wheel(0, -1e6f);
+    f.harness.wheel(0, 1e6f);  // towards the user: down the cards
     f.frame();
     EXPECT_FLOAT_EQ(f.page.state.scroll, most);
-    f.harness.wheel(0, 1e6f);
+    f.harness.wheel(0, -1e6f);
     f.frame();
     EXPECT_EQ(f.page.state.scroll, 0);
-    f.harness.wheel(0, -50);
+    f.harness.wheel(0, 50);
     f.frame();
     EXPECT_FLOAT_EQ(f.page.state.scroll, 50);
     EXPECT_EQ(f.harness.ia.wheel_dy, 0) << "the page took the wheel";
@@ -377,7 +377,7 @@ TEST(TemplateZoom, FitActualWheelAndClose) {
     z.over();
     EXPECT_EQ(z.page.state.zoom.mode, ZoomMode::Actual);
     z.harness.move(view->rect.x + 10, view->rect.y + 10);
-    z.harness.wheel(0, -100);
+    z.harness.wheel(0, 100);
     z.over();
     EXPECT_EQ(z.page.state.zoom.y, 0);
     EXPECT_EQ(z.harness.ia.wheel_dy, 0) << "the overlay takes the wheel";
@@ -403,12 +403,12 @@ TEST(TemplateZoom, ATallSheetScrollsToItsLastRowAndNoFurther) {
     ASSERT_TRUE(view);
     EXPECT_FLOAT_EQ(view->rect.h, 220);
     z.harness.move(view->rect.x + 10, view->rect.y + 10);
-    for (const float dy : {-50.0f, -1000.0f}) {
+    for (const float dy : {50.0f, 1000.0f}) {
         z.harness.wheel(0, dy);
         z.over();
     }
     EXPECT_FLOAT_EQ(z.page.state.zoom.y, 336 - 220);
-    z.harness.wheel(0, 5000);
+    z.harness.wheel(0, -5000);
     z.over();
     EXPECT_EQ(z.page.state.zoom.y, 0);
 }
