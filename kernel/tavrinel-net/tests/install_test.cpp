@@ -104,7 +104,25 @@ const char* name_of(Layout l) {
                                           : "updates folder on a memory file system";
 }
 
-// Release 1.0 installed; the packages of 2.0 (adding "extra") and 3.0.
+// Releases 1.0, 2.0 (adding "extra") and 3.0, and the packages of the last
+// two: made once for the test program.
+struct Releases {
+    fs::path folder = tavrinel_testing::scratch_folder("tavrinel-releases");
+    bool ready = false;
+    Releases() {
+        make_release(folder / "1.0", "1.0");
+        make_release(folder / "2.0", "2.0", true);
+        make_release(folder / "3.0", "3.0", true);
+        ready = pack(folder / "2.0", "2.0", folder / "2.0.zip") && pack(folder / "3.0", "3.0", folder / "3.0.zip");
+    }
+};
+
+const Releases& built_releases() {
+    static const Releases r;
+    return r;
+}
+
+// Release 1.0 installed, the updates folder empty.
 struct Suite {
     tavrinel_testing::TempDir disk{"tavrinel-install"};
     MemoryDir memory;
@@ -115,12 +133,10 @@ struct Suite {
         releases = disk / "releases";
         root = (layout == Layout::InstallInMemory ? memory.path : disk.path()) / "install";
         updates = (layout == Layout::UpdatesInMemory ? memory.path : disk.path()) / "updates";
-        make_release(releases / "1.0", "1.0");
-        make_release(releases / "2.0", "2.0", true);
-        make_release(releases / "3.0", "3.0", true);
+        ready = !memory.path.empty() && built_releases().ready;
+        if (!ready) return;
+        fs::copy(built_releases().folder, releases, fs::copy_options::recursive);
         make_release(root, "1.0");
-        ready = !memory.path.empty() && pack(releases / "2.0", "2.0", disk / "2.0.zip") &&
-                pack(releases / "3.0", "3.0", disk / "3.0.zip");
     }
     updater::UpdaterConfig config(const std::string& current) const {
         updater::UpdaterConfig c;
@@ -135,7 +151,7 @@ struct Suite {
     // Stages `version` as the install on exit of the running `current`.
     bool stage(const std::string& current, const std::string& version) const {
         auto u = open(current);
-        return u && u->install_on_exit(staged_of(disk / (version + ".zip"), version));
+        return u && u->install_on_exit(staged_of(releases / (version + ".zip"), version));
     }
     bool install(const std::string& current, const std::string& version) const {
         if (!stage(current, version)) return false;
@@ -157,13 +173,33 @@ TEST(Install, ProgramsKeepTheirExecutableMode) {
         TAVRINEL_REQUIRE_REFERENCE(s.ready, "python3");
         fs::permissions(s.root / "tavrinel-hub", fs::perms(0755));
         fs::permissions(s.releases / "2.0" / "tavrinel-hub", fs::perms(0755));
-        ASSERT_TRUE(pack(s.releases / "2.0", "2.0", s.disk / "2.0.zip"));
+        ASSERT_TRUE(pack(s.releases / "2.0", "2.0", s.releases / "2.0.zip"));
         ASSERT_TRUE(s.install("1.0", "2.0"));
         EXPECT_EQ(s.tree(), s.release("2.0"));
         EXPECT_EQ(::access((s.root / "tavrinel-hub").c_str(), X_OK), 0);
         // The kept copy is the old program, still a program.
         ASSERT_TRUE(s.open("2.0")->rollback());
         EXPECT_EQ(::access((s.root / "tavrinel-hub").c_str(), X_OK), 0);
+    }
+}
+
+// A release that adds an item, one that takes it out again, and their
+// rollbacks: each step leaves one release's tree exactly.
+TEST(Install, AReleaseThatRemovesAnItemAndTheRollbacks) {
+    for (const Layout layout : LAYOUTS) {
+        SCOPED_TRACE(name_of(layout));
+        Suite s(layout);
+        TAVRINEL_REQUIRE_REFERENCE(s.ready, "python3");
+        fs::remove_all(s.releases / "3.0" / "extra");
+        ASSERT_TRUE(pack(s.releases / "3.0", "3.0", s.releases / "3.0.zip", {"--remove", "extra"}));
+        ASSERT_TRUE(s.install("1.0", "2.0"));
+        EXPECT_EQ(s.tree(), s.release("2.0"));
+        ASSERT_TRUE(s.install("2.0", "3.0"));
+        EXPECT_EQ(s.tree(), s.release("3.0"));
+        ASSERT_TRUE(s.open("3.0")->rollback());
+        EXPECT_EQ(s.tree(), s.release("2.0")) << "the item comes back";
+        ASSERT_TRUE(s.open("2.0")->rollback());
+        EXPECT_EQ(s.tree(), s.release("3.0")) << "and goes again";
     }
 }
 
@@ -207,11 +243,11 @@ TEST(Install, AProgramWithoutItsModeIsRefused) {
         TAVRINEL_REQUIRE_REFERENCE(s.ready, "python3");
         if (c.installed_executable) fs::permissions(s.root / "tavrinel-hub", fs::perms(0755));
         write(s.releases / "2.0" / "tavrinel-hub", c.program, fs::perms(0644));
-        ASSERT_TRUE(pack(s.releases / "2.0", "2.0", s.disk / "2.0.zip", c.pack_args));
+        ASSERT_TRUE(pack(s.releases / "2.0", "2.0", s.releases / "2.0.zip", c.pack_args));
         const std::string before = s.tree();
         auto u = s.open("1.0");
         ASSERT_TRUE(u);
-        const auto staged = u->install_on_exit(staged_of(s.disk / "2.0.zip", "2.0"));
+        const auto staged = u->install_on_exit(staged_of(s.releases / "2.0.zip", "2.0"));
         if (!c.refusal) {
             EXPECT_TRUE(staged) << staged.error().russian();
             continue;
@@ -281,12 +317,14 @@ TEST(Install, RollbackKilledAtAnyCallKeepsTheOtherReleaseWhole) {
             });
             ASSERT_NE(ended, net_test::Ended::Untraced) << "ptrace refused";
             ASSERT_NE(ended, net_test::Ended::Failed);
+            auto opened = s.open("2.0");
+            ASSERT_TRUE(opened) << opened.error().russian();
             const std::string tree = s.tree();
             const bool back = tree == s.release("1.0");
             ASSERT_TRUE(back || tree == s.release("2.0"));
             auto next = s.open(back ? "1.0" : "2.0");
             ASSERT_TRUE(next) << next.error().russian();
-            EXPECT_EQ(s.tree(), tree) << "opening changed the tree";
+            EXPECT_EQ(s.tree(), tree) << "a second opening changed the tree";
             EXPECT_FALSE(fs::exists(s.updates / "journal.json"));
             EXPECT_EQ(next->rollback_version(), manifest::Version::parse(back ? "2.0" : "1.0"));
             const auto again = next->rollback();

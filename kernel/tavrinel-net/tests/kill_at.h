@@ -1,71 +1,109 @@
 // A kill -9 at an exact point of the engine's work, whatever the code between
-// its own steps: the work runs in a child traced through ptrace, which is
-// killed as it enters its N-th call that changes the disk (a file opened for
-// writing, a folder made, a rename, a removal, a flush), so that call never
+// its own steps: the work runs in a child whose calls that change the disk
+// (a file opened for writing, a folder made, a rename, a removal, a flush)
+// stop it under ptrace, by a seccomp filter that lets every other call run
+// untraced; the child is killed as it enters the N-th, so that call never
 // happens.
 #pragma once
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace net_test {
 
 enum class Ended { Killed, Finished, Failed, Untraced };
 
-inline bool changes_disk(const __ptrace_syscall_info& info) {
-    static constexpr std::array<long, 13> CALLS = {SYS_rename, SYS_renameat, SYS_renameat2, SYS_unlink, SYS_unlinkat,
-                                                   SYS_rmdir,  SYS_mkdir,    SYS_mkdirat,   SYS_fsync,  SYS_fdatasync,
-                                                   SYS_link,   SYS_linkat,   SYS_truncate};
-    if (info.op != PTRACE_SYSCALL_INFO_ENTRY) return false;
-    const auto call = static_cast<long>(info.entry.nr);
-    if (std::find(CALLS.begin(), CALLS.end(), call) != CALLS.end()) return true;
-    auto writes = [](std::uint64_t flags) { return (flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT) != 0; };
-    if (call == SYS_openat) return writes(info.entry.args[2]);
-    if (call == SYS_open) return writes(info.entry.args[1]);
+// Traps the calls that change the disk into the tracer; lets the rest run.
+inline bool trap_disk_calls() {
+#if defined(__x86_64__)
+    constexpr std::uint32_t TRACE = SECCOMP_RET_TRACE, ALLOW = SECCOMP_RET_ALLOW;
+    constexpr std::uint32_t NR = offsetof(seccomp_data, nr), ARCH = offsetof(seccomp_data, arch);
+    auto arg = [](int i) { return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + 8 * i); };
+    const std::uint32_t calls[] = {SYS_rename, SYS_renameat, SYS_renameat2, SYS_unlink,   SYS_unlinkat,
+                                   SYS_rmdir,  SYS_mkdir,    SYS_mkdirat,   SYS_fsync,    SYS_fdatasync,
+                                   SYS_link,   SYS_linkat,   SYS_truncate,  SYS_ftruncate};
+    std::vector<sock_filter> f;
+    f.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, ARCH));
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0));
+    f.push_back(BPF_STMT(BPF_RET | BPF_K, ALLOW));
+    f.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, NR));
+    for (const std::uint32_t call : calls) {
+        f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 1));
+        f.push_back(BPF_STMT(BPF_RET | BPF_K, TRACE));
+    }
+    // open and openat: only for writing or creating.
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 2, 0));
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_open, 3, 0));
+    f.push_back(BPF_STMT(BPF_RET | BPF_K, ALLOW));
+    f.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, arg(2)));
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_ACCMODE | O_CREAT, 3, 4));
+    f.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, arg(1)));
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_ACCMODE | O_CREAT, 1, 2));
+    f.push_back(BPF_STMT(BPF_RET | BPF_K, ALLOW));
+    f.push_back(BPF_STMT(BPF_RET | BPF_K, TRACE));
+    f.push_back(BPF_STMT(BPF_RET | BPF_K, ALLOW));
+    sock_fprog program{static_cast<unsigned short>(f.size()), f.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+#else
     return false;
+#endif
 }
 
-// Runs `work` (a callable returning true on success) in a child killed at
-// its `nth` call that changes the disk, counted from 1.
+// Runs `work` (a callable returning true on success) in a child killed as
+// it enters its `nth` call that changes the disk, counted from 1; with
+// `nth` 0 the work runs to its end. `counted` gets the number of such calls
+// seen.
 template <class Work>
-Ended kill_at_call(int nth, Work work) {
+Ended kill_at_call(int nth, Work work, int* counted = nullptr) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(3);
         ::raise(SIGSTOP);
+        if (!trap_disk_calls()) ::_exit(3);
         ::_exit(work() ? 0 : 1);
     }
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return Ended::Untraced;
-    if (!WIFSTOPPED(status)) return WIFEXITED(status) && WEXITSTATUS(status) == 3 ? Ended::Untraced : Ended::Failed;
-    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+    if (!WIFSTOPPED(status)) return Ended::Untraced;
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+             reinterpret_cast<void*>(PTRACE_O_TRACESECCOMP | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL));
     int seen = 0;
     int deliver = 0;
     for (;;) {
-        ::ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
+        ::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
         deliver = 0;
         if (::waitpid(pid, &status, 0) != pid) return Ended::Untraced;
-        if (WIFEXITED(status)) return WEXITSTATUS(status) == 0 ? Ended::Finished : Ended::Failed;
+        if (counted) *counted = seen;
+        if (WIFEXITED(status)) {
+            if (WEXITSTATUS(status) == 3) return Ended::Untraced;
+            return WEXITSTATUS(status) == 0 ? Ended::Finished : Ended::Failed;
+        }
         if (WIFSIGNALED(status)) return Ended::Failed;
-        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-            deliver = WSTOPSIG(status) == SIGSTOP ? 0 : WSTOPSIG(status);
+        const int event = status >> 16;
+        if (event == PTRACE_EVENT_SECCOMP) {
+            if (++seen == nth) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                if (counted) *counted = seen;
+                return Ended::Killed;
+            }
             continue;
         }
-        __ptrace_syscall_info info{};
-        if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info), &info) <= 0) continue;
-        if (changes_disk(info) && ++seen == nth) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return Ended::Killed;
-        }
+        // The trap after an exec is the tracer's; any other signal is the child's.
+        if (event == 0 && WSTOPSIG(status) != SIGSTOP && WSTOPSIG(status) != SIGTRAP) deliver = WSTOPSIG(status);
     }
 }
 
