@@ -62,6 +62,8 @@ std::optional<std::string> UpdateSmoke::step(updates::Updater& updater, std::uin
         }
     } else if (auto* f = std::get_if<st::Failed>(&state)) {
         return "failed: " + f->text;
+    } else if (auto* n = std::get_if<st::Unavailable>(&state)) {
+        return "unavailable: " + n->text;
     }
     return std::nullopt;
 }
