@@ -278,6 +278,10 @@ TEST(Install, KilledAtAnyCallTheNextStartHasOneReleaseWhole) {
             });
             ASSERT_NE(ended, net_test::Ended::Untraced) << "ptrace refused";
             ASSERT_NE(ended, net_test::Ended::Failed);
+            // Whatever the stop, the start centre and what it needs are there
+            // to be started, old or new, to finish the work.
+            for (const char* item : {"tavrinel-hub", "app", "lib"})
+                EXPECT_TRUE(fs::exists(s.root / item)) << item << " is missing after the stop";
             auto next = s.open(ended == net_test::Ended::Finished ? "2.0" : "1.0");
             ASSERT_TRUE(next) << next.error().russian();
             EXPECT_FALSE(fs::exists(s.updates / "journal.json"));
@@ -301,20 +305,36 @@ TEST(Install, KilledAtAnyCallTheNextStartHasOneReleaseWhole) {
     }
 }
 
-// A rollback killed at each call: the next start has 2.0 or 1.0 whole, and
+// The calls of `work` over a fresh suite made by `set_up`, as kill points:
+// every rename, and the first, middle and last of each stretch between.
+template <class SetUp, class Work>
+std::vector<int> points_of(Layout layout, SetUp set_up, Work work) {
+    Suite s(layout);
+    if (!s.ready || !set_up(s)) return {};
+    std::vector<net_test::Call> calls;
+    EXPECT_EQ(net_test::kill_at_call(
+                  0, [&] { return work(s); }, &calls),
+              net_test::Ended::Finished);
+    return net_test::kill_points(calls);
+}
+
+// A rollback killed at each step: the next start has 2.0 or 1.0 whole, and
 // the other one kept whole, offered by its own version.
-TEST(Install, RollbackKilledAtAnyCallKeepsTheOtherReleaseWhole) {
+TEST(Install, RollbackKilledAtEachStepKeepsTheOtherReleaseWhole) {
     for (const Layout layout : LAYOUTS) {
         SCOPED_TRACE(name_of(layout));
-        for (int n = 1; n < 2000; ++n) {
+        const auto set_up = [](const Suite& s) { return s.install("1.0", "2.0"); };
+        const auto work = [](const Suite& s) {
+            auto u = s.open("2.0");
+            return u && u->rollback().has_value();
+        };
+        const auto points = points_of(layout, set_up, work);
+        TAVRINEL_REQUIRE_REFERENCE(!points.empty(), "python3");
+        for (const int n : points) {
             SCOPED_TRACE("killed at call " + std::to_string(n));
             Suite s(layout);
-            TAVRINEL_REQUIRE_REFERENCE(s.ready, "python3");
-            ASSERT_TRUE(s.install("1.0", "2.0"));
-            const auto ended = net_test::kill_at_call(n, [&] {
-                auto u = s.open("2.0");
-                return u && u->rollback().has_value();
-            });
+            ASSERT_TRUE(set_up(s));
+            const auto ended = net_test::kill_at_call(n, [&] { return work(s); });
             ASSERT_NE(ended, net_test::Ended::Untraced) << "ptrace refused";
             ASSERT_NE(ended, net_test::Ended::Failed);
             auto opened = s.open("2.0");
@@ -330,27 +350,64 @@ TEST(Install, RollbackKilledAtAnyCallKeepsTheOtherReleaseWhole) {
             const auto again = next->rollback();
             ASSERT_TRUE(again) << again.error().russian();
             EXPECT_EQ(s.tree(), s.release(back ? "2.0" : "1.0")) << "the rollback after";
-            if (ended == net_test::Ended::Finished) break;
         }
     }
 }
 
-// Release 2.0 installed over 1.0, then 3.0 killed at each call: the next
-// start offers the release the tree does not hold, and a rollback gives it
-// back whole (never 1.0 with an item of 3.0, never without the kept 2.0).
-TEST(Install, ASecondInstallKilledAtAnyCallRollsBackToTheReleaseBefore) {
-    for (const Layout layout : LAYOUTS) {
+// Where two names cannot be exchanged in one step, the old item leaves
+// before the new one arrives: a stop between leaves the item missing for a
+// moment, and the next start still finishes or undoes the install whole.
+TEST(Install, KilledAtEachStepWithoutExchangesTheNextStartHasOneReleaseWhole) {
+    for (const Layout layout : {Layout::OneFileSystem, Layout::InstallInMemory}) {
         SCOPED_TRACE(name_of(layout));
-        for (int n = 1; n < 2000; ++n) {
+        const auto set_up = [](const Suite& s) { return s.stage("1.0", "2.0"); };
+        const auto work = [](const Suite& s) {
+            auto u = s.open("1.0");
+            return u && u->apply_pending().has_value();
+        };
+        std::vector<net_test::Call> calls;
+        {
+            Suite s(layout);
+            TAVRINEL_REQUIRE_REFERENCE(s.ready && set_up(s), "python3");
+            ASSERT_EQ(net_test::kill_at_call(
+                          0, [&] { return work(s); }, &calls, true),
+                      net_test::Ended::Finished);
+            EXPECT_EQ(s.tree(), s.release("2.0"));
+        }
+        for (const int n : net_test::kill_points(calls)) {
             SCOPED_TRACE("killed at call " + std::to_string(n));
             Suite s(layout);
-            TAVRINEL_REQUIRE_REFERENCE(s.ready, "python3");
-            ASSERT_TRUE(s.install("1.0", "2.0"));
-            ASSERT_TRUE(s.stage("2.0", "3.0"));
-            const auto ended = net_test::kill_at_call(n, [&] {
-                auto u = s.open("2.0");
-                return u && u->apply_pending().has_value();
-            });
+            ASSERT_TRUE(set_up(s));
+            ASSERT_EQ(net_test::kill_at_call(
+                          n, [&] { return work(s); }, nullptr, true),
+                      net_test::Ended::Killed);
+            auto next = s.open("1.0");
+            ASSERT_TRUE(next) << next.error().russian();
+            const bool done = s.tree() == s.release("2.0");
+            ASSERT_TRUE(done || s.tree() == s.release("1.0"));
+            EXPECT_EQ(next->pending(), done ? std::nullopt : manifest::Version::parse("2.0"));
+        }
+    }
+}
+
+// Release 2.0 installed over 1.0, then 3.0 killed at each step: the next
+// start offers the release the tree does not hold, and a rollback gives it
+// back whole (never 1.0 with an item of 3.0, never without the kept 2.0).
+TEST(Install, ASecondInstallKilledAtEachStepRollsBackToTheReleaseBefore) {
+    for (const Layout layout : LAYOUTS) {
+        SCOPED_TRACE(name_of(layout));
+        const auto set_up = [](const Suite& s) { return s.install("1.0", "2.0") && s.stage("2.0", "3.0"); };
+        const auto work = [](const Suite& s) {
+            auto u = s.open("2.0");
+            return u && u->apply_pending().has_value();
+        };
+        const auto points = points_of(layout, set_up, work);
+        TAVRINEL_REQUIRE_REFERENCE(!points.empty(), "python3");
+        for (const int n : points) {
+            SCOPED_TRACE("killed at call " + std::to_string(n));
+            Suite s(layout);
+            ASSERT_TRUE(set_up(s));
+            const auto ended = net_test::kill_at_call(n, [&] { return work(s); });
             ASSERT_NE(ended, net_test::Ended::Untraced) << "ptrace refused";
             ASSERT_NE(ended, net_test::Ended::Failed);
             auto opened = s.open("2.0");
@@ -363,7 +420,6 @@ TEST(Install, ASecondInstallKilledAtAnyCallRollsBackToTheReleaseBefore) {
             const auto back = next->rollback();
             ASSERT_TRUE(back) << back.error().russian();
             EXPECT_EQ(s.tree(), s.release(three ? "2.0" : "1.0"));
-            if (ended == net_test::Ended::Finished) break;
         }
     }
 }

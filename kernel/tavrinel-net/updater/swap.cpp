@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <system_error>
 
 #include "tavrinel-file-platform/file.h"
@@ -57,6 +58,9 @@ struct Journal {
     fs::path source;
     std::vector<std::string> items, removals, displaced;
     manifest::Version from, to;
+    // The file numbers of the incoming items, once brought in: under the
+    // item's name in the installation, its own number says it is the new one.
+    std::map<std::string, std::uint64_t, std::less<>> incoming;
 };
 
 // The exclusive right to change the installation: a lock on the updates
@@ -76,6 +80,13 @@ class InstallLock {
 
 UpdateError busy() {
     return io_error("another install or rollback is under way");
+}
+
+std::string ids_json(const std::map<std::string, std::uint64_t, std::less<>>& ids) {
+    std::string out = "{";
+    for (const auto& [name, id] : ids)
+        out += (out.size() > 1 ? "," : "") + json::quote(name) + ":" + std::to_string(id);
+    return out + "}";
 }
 
 class Exchange {
@@ -101,10 +112,10 @@ class Exchange {
   private:
     bool incoming(const std::string& item) const { return !listed(j.removals, item); }
     bool displaced(const std::string& item) const { return listed(j.displaced, item); }
-    // An incoming item already renamed into the installation.
-    bool installed_new(const std::string& item) const {
-        if (!incoming(item) || present(incoming_ / item)) return false;
-        return displaced(item) ? present(outgoing_ / item) : present(root_ / item);
+    // The incoming item stands in the installation under its name.
+    bool new_in_root(const std::string& item) const {
+        const auto id = j.incoming.find(item);
+        return id != j.incoming.end() && inode_of(root_ / item) == id->second;
     }
 
     fs::path root_, updates_, incoming_, outgoing_, backup_;
@@ -112,13 +123,13 @@ class Exchange {
 };
 
 std::expected<void, UpdateError> Exchange::record(Phase phase) {
-    const std::string text = "{\"kind\":" + json::quote(j.rollback ? "rollback" : "apply") +
-                             ",\"phase\":" + json::quote(PHASES[static_cast<std::size_t>(phase)]) +
-                             ",\"source\":" + json::quote(text_of(j.source)) +
-                             ",\"backup\":" + json::quote(text_of(backup_)) +
-                             ",\"from\":" + json::quote(j.from.display()) + ",\"to\":" + json::quote(j.to.display()) +
-                             ",\"items\":" + names_json(j.items) + ",\"remove\":" + names_json(j.removals) +
-                             ",\"displaced\":" + names_json(j.displaced) + "}\n";
+    const std::string text =
+        "{\"kind\":" + json::quote(j.rollback ? "rollback" : "apply") +
+        ",\"phase\":" + json::quote(PHASES[static_cast<std::size_t>(phase)]) +
+        ",\"source\":" + json::quote(text_of(j.source)) + ",\"backup\":" + json::quote(text_of(backup_)) +
+        ",\"from\":" + json::quote(j.from.display()) + ",\"to\":" + json::quote(j.to.display()) +
+        ",\"items\":" + names_json(j.items) + ",\"remove\":" + names_json(j.removals) +
+        ",\"displaced\":" + names_json(j.displaced) + ",\"incoming\":" + ids_json(j.incoming) + "}\n";
     if (auto written = atomic_write(updates_ / JOURNAL, text); !written) return written;
     j.phase = phase;
     step_done("record");
@@ -146,19 +157,32 @@ std::expected<void, UpdateError> Exchange::prepare() {
     return sync_folder(root_);
 }
 
-// Renames alone, each item out and then its successor in; what is done
-// already is seen from where the items are.
+// Renames alone: each incoming item exchanged with the one it replaces in
+// one step (so no program is ever missing while a start could need it), the
+// old one then set aside; what is done already is seen from the file numbers.
 std::expected<void, UpdateError> Exchange::swap() {
     std::error_code e;
     fs::create_directories(outgoing_, e);
     if (e) return std::unexpected(io("outgoing dir", e));
     for (const std::string& item : j.items) {
-        if (displaced(item) && !present(outgoing_ / item)) {
-            if (auto moved = rename_item(root_ / item, outgoing_ / item); !moved) return moved;
+        const fs::path installed = root_ / item, in = incoming_ / item, out = outgoing_ / item;
+        if (incoming(item) && !new_in_root(item)) {
+            if (present(installed)) {
+                if (!displaced(item)) return std::unexpected(damaged(item + " appeared during the install"));
+                auto swapped = exchange_items(in, installed);
+                if (!swapped) return std::unexpected(std::move(swapped).error());
+                // Where items cannot be exchanged, the old one leaves first.
+                if (!*swapped)
+                    if (auto moved = rename_item(installed, out); !moved) return moved;
+            }
+            if (!new_in_root(item))
+                if (auto moved = rename_item(in, installed); !moved) return moved;
             step_done("move");
         }
-        if (incoming(item) && present(incoming_ / item)) {
-            if (auto moved = rename_item(incoming_ / item, root_ / item); !moved) return moved;
+        // After an exchange the old item stands in the incoming folder.
+        const fs::path old = incoming(item) ? in : installed;
+        if (displaced(item) && present(old) && !present(out)) {
+            if (auto moved = rename_item(old, out); !moved) return moved;
             step_done("move");
         }
     }
@@ -235,10 +259,23 @@ std::expected<void, UpdateError> Exchange::undo() {
     if (e) return std::unexpected(io("incoming dir", e));
     for (auto it = j.items.rbegin(); it != j.items.rend(); ++it) {
         const std::string& item = *it;
-        if (installed_new(item))
-            if (auto moved = rename_item(root_ / item, incoming_ / item); !moved) return moved;
-        if (displaced(item) && present(outgoing_ / item))
-            if (auto moved = rename_item(outgoing_ / item, root_ / item); !moved) return moved;
+        const fs::path installed = root_ / item, in = incoming_ / item, out = outgoing_ / item;
+        if (new_in_root(item) && displaced(item)) {
+            // The old item back in one step: exchanged with the new one,
+            // which goes to the incoming folder.
+            if (present(out) && !present(in))
+                if (auto moved = rename_item(out, in); !moved) return moved;
+            auto swapped = exchange_items(in, installed);
+            if (!swapped) return std::unexpected(std::move(swapped).error());
+            if (!*swapped) {
+                for (const auto& [from, to] : {std::pair{in, out}, std::pair{installed, in}, std::pair{out, installed}})
+                    if (auto moved = rename_item(from, to); !moved) return moved;
+            }
+        } else if (new_in_root(item)) {
+            if (auto moved = rename_item(installed, in); !moved) return moved;
+        }
+        if (displaced(item) && !present(installed) && present(out))
+            if (auto moved = rename_item(out, installed); !moved) return moved;
     }
     if (same_file_system(j.source, root_)) {
         for (const std::string& item : j.items)
@@ -306,6 +343,14 @@ std::expected<Journal, UpdateError> journal_from(const json::Value& record, cons
     j.from = *from;
     j.to = *to;
     j.items = std::move(*items);
+    if (const json::Value* ids = record.get("incoming")) {
+        if (!ids->as_object()) return std::unexpected(io_error("journal"));
+        for (const auto& [name, id] : *ids->as_object()) {
+            const auto number = id.as_u64();
+            if (!number || !listed(j.items, name)) return std::unexpected(io_error("journal"));
+            j.incoming.emplace(name, *number);
+        }
+    }
     for (auto [member, list] : {std::pair{"remove", &j.removals}, std::pair{"displaced", &j.displaced}}) {
         auto names = string_list(record, member);
         if (!names) return std::unexpected(std::move(names).error());
@@ -349,6 +394,9 @@ std::expected<Applied, UpdateError> Updater::exchange(const Plan& plan) const {
         if (auto undone = x.undo(); !undone) return std::unexpected(std::move(undone).error());
         return std::unexpected(std::move(prepared).error());
     }
+    for (const std::string& item : x.j.items)
+        if (!listed(x.j.removals, item))
+            if (const auto id = inode_of(config_.install_root / INCOMING / item)) x.j.incoming.emplace(item, *id);
     if (auto noted = x.record(Phase::Swap); !noted) {
         if (auto undone = x.undo(); !undone) return std::unexpected(std::move(undone).error());
         return std::unexpected(std::move(noted).error());

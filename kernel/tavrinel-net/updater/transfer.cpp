@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "tavrinel-cipher/hashes/sha256.h"
@@ -151,6 +152,18 @@ std::expected<void, UpdateError> sync_folder(const fs::path& folder) {
 std::expected<void, UpdateError> rename_item(const fs::path& from, const fs::path& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(io("move", last_error()));
     return {};
+}
+
+std::expected<bool, UpdateError> exchange_items(const fs::path& a, const fs::path& b) {
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return true;
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return false;
+    return std::unexpected(io("move", last_error()));
+}
+
+std::optional<std::uint64_t> inode_of(const fs::path& path) {
+    struct ::stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_ino);
 }
 
 }  // namespace tavrinel_net::updater

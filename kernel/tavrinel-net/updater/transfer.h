@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,12 @@ std::expected<void, UpdateError> sync_folder(const std::filesystem::path& folder
 
 // Renames in one step; a failure is labelled "move".
 std::expected<void, UpdateError> rename_item(const std::filesystem::path& from, const std::filesystem::path& to);
+// Swaps two items in one step, so neither name is ever missing: true when
+// done, false where the file system cannot (the caller renames instead).
+std::expected<bool, UpdateError> exchange_items(const std::filesystem::path& a, const std::filesystem::path& b);
+// The file's own number on its file system (links not followed), which a
+// rename keeps: it tells which of two items stands under a name.
+std::optional<std::uint64_t> inode_of(const std::filesystem::path& path);
 
 // Exists, or is a link itself (dangling or not).
 bool present(const std::filesystem::path& path);
