@@ -365,7 +365,10 @@ std::expected<Journal, UpdateError> journal_from(const json::Value& record, cons
 
 std::string names_json(const std::vector<std::string>& names) {
     std::string out = "[";
-    for (std::size_t i = 0; i < names.size(); ++i) out += (i ? "," : "") + json::quote(names[i]);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i) out += ',';
+        out += json::quote(names[i]);
+    }
     return out + "]";
 }
 

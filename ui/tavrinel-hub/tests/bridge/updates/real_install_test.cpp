@@ -8,8 +8,9 @@
 // Only this test build's engine trusts the test key: it checks, downloads
 // and stages, as the running start centre does; the Release build names no
 // feed and no key, and its helper installs what is staged, as it does after
-// the start centre closes. The Release build folder comes in
-// TAVRINEL_RELEASE_BUILD.
+// the start centre closes. The Release program folder comes in
+// TAVRINEL_RELEASE_BIN (a release row: real_install_rows.py); its build
+// is the folder above it.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -52,9 +53,9 @@ const char* const PROGRAMS[] = {"tavrinel-hub", "tavrinel-write", "tavrinel-viza
 constexpr const char* PROBE = "tavrinel-probe";
 
 std::optional<fs::path> release_build() {
-    const char* folder = std::getenv("TAVRINEL_RELEASE_BUILD");
+    const char* folder = std::getenv("TAVRINEL_RELEASE_BIN");
     if (!folder || !*folder) return std::nullopt;
-    return fs::path(folder);
+    return fs::path(folder).parent_path();
 }
 
 using Env = std::map<std::string, std::string>;
@@ -383,14 +384,14 @@ std::string said_version(const Ran& r) {
     return r.out.substr(head.size(), r.out.find('\n') - head.size());
 }
 
-#define REQUIRE_RELEASE()                                                                               \
-    do {                                                                                                \
-        if (!release_build()) GTEST_SKIP() << "TAVRINEL_RELEASE_BUILD names no Release build";          \
-        ASSERT_TRUE(releases().problem.empty()) << releases().problem;                                  \
-        TAVRINEL_REQUIRE_REFERENCE(fs::exists("/usr/bin/Xvfb") && !display().name.empty(), "xvfb");     \
-        struct ::statvfs memory {};                                                                     \
-        ASSERT_EQ(::statvfs("/dev/shm", &memory), 0) << "no /dev/shm";                                  \
-        ASSERT_GE(memory.f_bavail* memory.f_frsize, std::uint64_t{1} << 30) << "/dev/shm is too small"; \
+#define REQUIRE_RELEASE()                                                                                    \
+    do {                                                                                                     \
+        if (!release_build()) GTEST_SKIP() << "a release row: TAVRINEL_RELEASE_BIN names no program folder"; \
+        ASSERT_TRUE(releases().problem.empty()) << releases().problem;                                       \
+        TAVRINEL_REQUIRE_REFERENCE(fs::exists("/usr/bin/Xvfb") && !display().name.empty(), "xvfb");          \
+        struct ::statvfs memory {};                                                                          \
+        ASSERT_EQ(::statvfs("/dev/shm", &memory), 0) << "no /dev/shm";                                       \
+        ASSERT_GE(memory.f_bavail* memory.f_frsize, std::uint64_t{1} << 30) << "/dev/shm is too small";      \
     } while (0)
 
 // Installed, restarted into, its programs started, then the release that
