@@ -1,6 +1,9 @@
 #include "tavrinel-ffi/runtime/version.h"
 
+#include <string>
+
 #include "tavrinel-base/ascii.h"
+#include "tavrinel-base/release.h"
 #include "tavrinel-ffi/tavrinel.h"
 
 namespace tavrinel_ffi::version {
@@ -19,11 +22,13 @@ std::uint32_t number(std::string_view text) {
 }  // namespace tavrinel_ffi::version
 
 extern "C" const char* tavrinel_version(void) noexcept {
-    return tavrinel_ffi::version::VERSION;
+    // The suite's release, read once: the text lives as long as the program.
+    static const std::string text = tavrinel_base::release::version();
+    return text.c_str();
 }
 
 extern "C" uint32_t tavrinel_version_number(void) noexcept {
-    return tavrinel_ffi::version::number(tavrinel_ffi::version::VERSION);
+    return tavrinel_ffi::version::number(tavrinel_version());
 }
 
 extern "C" int32_t tavrinel_abi_version(void) noexcept {

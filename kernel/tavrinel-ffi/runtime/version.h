@@ -6,7 +6,6 @@
 
 namespace tavrinel_ffi::version {
 
-inline constexpr char VERSION[] = "0.9.4";
 inline constexpr std::int32_t ABI_VERSION = 1;
 
 // (major << 16) | (minor << 8) | patch of a dotted text; a missing or

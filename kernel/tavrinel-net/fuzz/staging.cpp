@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove_all(scratch, ignored);
     fs::create_directories(scratch, ignored);
     static const auto version = *tavrinel_net::manifest::Version::parse("2.0");
-    const auto items = tavrinel_net::updater::unpack(std::span<const std::uint8_t>(data, size), version, staging);
-    if (items)
-        for (const std::string& item : *items)
+    const auto unpacked = tavrinel_net::updater::unpack(std::span<const std::uint8_t>(data, size), version, staging);
+    if (unpacked)
+        for (const std::string& item : unpacked->items)
             if (!fs::exists(staging / item)) std::abort();
     for (const auto& entry : fs::directory_iterator(scratch, ignored))
         if (entry.path() != staging) std::abort();

@@ -81,14 +81,26 @@ TEST(UpdaterConfig, HexAndClock) {
     EXPECT_GT(updater::system_now(), 1'700'000'000u);
 }
 
-// Only the committed test key, and no feed, in a test build.
+// Only the committed test key, and no feed, in a test build: it still has
+// an installation to install into, and its checks say that the build has
+// no feed, not that a file failed.
 TEST(UpdaterConfig, TestBuildTrustsTheTestKeyAlone) {
     const auto keys = updater::release_keys();
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].id, "quobrix-test");
-    const auto config = updater::UpdaterConfig::for_current_install("0.9.4");
-    ASSERT_FALSE(config);
-    EXPECT_EQ(config.error().russian(), "Ошибка файловой системы (no update feed)");
+    auto config = updater::UpdaterConfig::for_current_install("0.9.4");
+    ASSERT_TRUE(config) << config.error().russian();
+    EXPECT_EQ(config->feed, "");
+    EXPECT_TRUE(config->hosts.empty());
+    EXPECT_EQ(config->install_root, fs::read_symlink("/proc/self/exe").parent_path());
+    tavrinel_testing::TempDir dir;
+    config->updates_dir = dir / "updates";
+    const auto engine = updater::Updater::with_transport(*config, nullptr);
+    ASSERT_TRUE(engine);
+    const auto checked = engine->check_updates(tavrinel_net::manifest::Channel::Beta);
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.error().kind, updater::UpdateError::Kind::NoFeed);
+    EXPECT_EQ(checked.error().display(), "Обновления недоступны в этой сборке / this build has no update feed");
 }
 
 TEST(UpdaterConfig, ReadStateIsLenient) {

@@ -58,7 +58,14 @@ TEST(InstallOnExit, StagedAppliedThenRollbackNamesTheOldVersion) {
     const auto u = s.open();
     EXPECT_EQ(u.pending(), std::nullopt);
     ASSERT_TRUE(u.install_on_exit(s.staged()));
-    const std::string record = "{\"version\":\"2.0.0\",\"from\":\"0.9.4\",\"items\":[\"app\",\"lib\"]}\n";
+    const std::string record =
+        "{\"version\":\"2.0.0\",\"from\":\"0.9.4\",\"items\":[\"app\",\"lib\"],\"files\":{"
+        "\"app/bin/x\":{\"bytes\":7,\"sha256\":\"1310ca2c8932dbd118668bd97442558a3e1f546b5e15c69699dfbd6024f548d8\","
+        "\"mode\":420},"
+        "\"app/y\":{\"bytes\":4,\"sha256\":\"3a6eb0790f39ac87c94f3856b2dd2c5d110e6811602261a9a923d3bb23adc8b7\","
+        "\"mode\":420},"
+        "\"lib/z\":{\"bytes\":7,\"sha256\":\"b718f1354f7247312eca086d9a024afe5fa717ddea5adeddd6f12bcf945b2e8c\","
+        "\"mode\":420}}}\n";
     EXPECT_EQ(read(s.dir / "updates" / "pending.json"), record);
     EXPECT_EQ(u.pending(), manifest::Version::parse("2.0"));
     // Staging the same release again gives the same record.

@@ -58,16 +58,24 @@ TEST(Staging, PackagesAndTheirRefusals) {
         {"no-inventory.zip", "Пакет обновления повреждён (no inventory)"},
         {"empty-item.zip", "Пакет обновления повреждён (empty item doc)"},
         {"unsafe-item.zip", "Пакет обновления повреждён (unsafe item name)"},
+        {"program-without-mode.zip", "Пакет обновления повреждён (program not executable: app/bin/x)"},
+        {"program-with-mode.zip", "app|lib"},
+        {"bad-mode.zip", "Пакет обновления повреждён (mode app/y)"},
+        {"removes.zip", "app|lib, removing old-tool"},
+        {"removes-a-replaced-item.zip", "Пакет обновления повреждён (item both replaced and removed: lib)"},
+        {"removes-unsafe.zip", "Пакет обновления повреждён (unsafe item name)"},
     };
     for (const auto& c : cases) {
         const fs::path staging = dir / "updates" / "staging";
         fs::remove_all(dir / "updates");
-        const auto items = updater::unpack(bytes_of(dir / "packages" / c.package), version, staging);
+        const auto unpacked = updater::unpack(bytes_of(dir / "packages" / c.package), version, staging);
         std::string shown;
-        if (items) {
-            for (std::size_t i = 0; i < items->size(); ++i) shown += (i ? "|" : "") + (*items)[i];
+        if (unpacked) {
+            for (std::size_t i = 0; i < unpacked->items.size(); ++i) shown += (i ? "|" : "") + unpacked->items[i];
+            for (std::size_t i = 0; i < unpacked->removals.size(); ++i)
+                shown += (i ? "|" : ", removing ") + unpacked->removals[i];
         } else {
-            shown = items.error().russian();
+            shown = unpacked.error().russian();
         }
         EXPECT_EQ(shown, c.result) << c.package;
         // Nothing lands beside the staging folder, nor above it.
@@ -82,6 +90,15 @@ TEST(Staging, PackagesAndTheirRefusals) {
     EXPECT_EQ(bytes_of(dir / "updates" / "staging" / "app" / "bin" / "x"),
               (std::vector<std::uint8_t>{'p', 'r', 'o', 'g', 'r', 'a', 'm'}));
     EXPECT_TRUE(fs::exists(dir / "updates" / "staging" / "lib" / "z"));
+    EXPECT_EQ(fs::status(dir / "updates" / "staging" / "lib" / "z").permissions(), fs::perms(0644));
+    // The mode the inventory lists is the one written.
+    fs::remove_all(dir / "updates");
+    const auto program =
+        updater::unpack(bytes_of(dir / "packages" / "program-with-mode.zip"), version, dir / "updates" / "staging");
+    ASSERT_TRUE(program);
+    EXPECT_EQ(fs::status(dir / "updates" / "staging" / "app" / "bin" / "x").permissions(), fs::perms(0755));
+    EXPECT_TRUE(program->files.at("app/bin/x").executable);
+    EXPECT_FALSE(program->files.at("app/y").executable);
 
     // A bomb: the entry unpacks past the size its inventory gives.
     const auto bomb = updater::unpack(bytes_of(dir / "packages" / "bomb.zip"), version, dir / "bomb");

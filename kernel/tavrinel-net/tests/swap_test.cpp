@@ -61,10 +61,15 @@ struct Install {
 
 const std::vector<std::string> ITEMS = {"tavrinel-hub", "app", "lib", "extra"};
 
-// The install as the pending apply runs it: swap, then keep what it displaced.
-std::expected<void, updater::UpdateError> install(const updater::Updater& u, const Install& s) {
-    if (auto swapped = u.swap(s.updates / "staging", s.updates / "previous.new", ITEMS); !swapped) return swapped;
-    return u.promote_backup(s.updates, s.updates / "previous.new", *manifest::Version::parse("1.0"), ITEMS);
+// Release 2.0 staged by hand (no package list) and applied.
+std::expected<void, updater::UpdateError> install(const updater::Updater& u, const Install& s,
+                                                  const std::vector<std::string>& items = ITEMS) {
+    std::string names;
+    for (const auto& item : items) names += (names.empty() ? "\"" : ",\"") + item + "\"";
+    write(s.updates / "pending.json", "{\"version\":\"2.0\",\"from\":\"1.0\",\"items\":[" + names + "]}\n");
+    auto applied = u.apply_pending();
+    if (!applied) return std::unexpected(applied.error());
+    return {};
 }
 
 int steps_to_stop = 0;
@@ -126,10 +131,7 @@ TEST(Swap, TwoRollbacksReturnToTheFirstState) {
     Install s;
     fs::remove_all(s.updates / "staging" / "extra");
     fs::remove_all(s.new_tree / "extra");
-    const std::vector<std::string> items = {"tavrinel-hub", "app", "lib"};
-    const auto u = s.open("1.0");
-    ASSERT_TRUE(u.swap(s.updates / "staging", s.updates / "previous.new", items));
-    ASSERT_TRUE(u.promote_backup(s.updates, s.updates / "previous.new", *manifest::Version::parse("1.0"), items));
+    ASSERT_TRUE(install(s.open("1.0"), s, {"tavrinel-hub", "app", "lib"}));
     const auto running2 = s.open("2.0");
     const auto back = running2.rollback();
     ASSERT_TRUE(back) << back.error().russian();
@@ -149,48 +151,43 @@ TEST(Swap, EdgeCases) {
     // No kept version.
     EXPECT_EQ(u.rollback_version(), std::nullopt);
     EXPECT_EQ(u.rollback().error().russian(), "Нечего устанавливать или откатывать");
-    // An empty list writes and removes the journal, nothing else.
-    ASSERT_TRUE(u.swap(s.updates / "staging", s.updates / "previous.new", {}));
-    EXPECT_FALSE(fs::exists(s.updates / "journal.json"));
-    EXPECT_TRUE(same_tree(s.root, s.old_tree));
-    // A missing item stops the swap before anything moves.
-    const auto missing = u.swap(s.updates / "staging", s.updates / "previous.new", {"app", "nothing"});
+    // A missing item stops the install before anything moves, and the
+    // record that can never install goes.
+    const auto missing = install(u, s, {"app", "nothing"});
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().russian(),
               "Пакет обновления повреждён (nothing missing in " + (s.updates / "staging").string() + ")");
     EXPECT_TRUE(same_tree(s.root, s.old_tree));
-    // A dangling link installed is moved into the backup as a link.
+    EXPECT_EQ(u.pending(), std::nullopt);
+    // A dangling link installed is moved into the kept version as a link.
+    make_tree(s.updates / "staging", "2.0", true);
     fs::create_symlink(s.dir / "nowhere", s.root / "dangling");
     write(s.updates / "staging" / "dangling", "file now");
-    ASSERT_TRUE(u.swap(s.updates / "staging", s.updates / "previous.new", {"dangling"}));
-    EXPECT_TRUE(fs::is_symlink(s.updates / "previous.new" / "dangling"));
+    ASSERT_TRUE(install(u, s, {"dangling"}));
+    EXPECT_TRUE(fs::is_symlink(s.updates / "previous" / "dangling"));
     EXPECT_TRUE(fs::is_regular_file(s.root / "dangling"));
 }
 
-// Across file systems a move copies and removes; a link inside a folder
-// cannot be copied, and the swap puts everything back.
+// Across file systems an item is copied; a link inside a folder cannot be,
+// and the install puts everything back.
 TEST(Swap, AcrossFileSystems) {
     if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
-    tavrinel_testing::TempDir dir{"tavrinel-swap"};
+    Install s;
     const fs::path other = fs::path("/dev/shm") / ("tavrinel-swap-" + std::to_string(::getpid()));
     fs::create_directories(other);
-    make_tree(other / "src", "2.0");
-    ASSERT_TRUE(updater::move_path(other / "src", dir / "moved"));
-    EXPECT_FALSE(fs::exists(other / "src"));
-    make_tree(dir / "expect", "2.0");
-    EXPECT_TRUE(same_tree(dir / "moved", dir / "expect"));
-
-    Install s;
     make_tree(other / "staging", "2.0");
     fs::create_symlink("f1", other / "staging" / "app" / "link");
     updater::UpdaterConfig c = s.config();
+    c.updates_dir = other;
     const auto u = updater::Updater::with_transport(c, nullptr);
     ASSERT_TRUE(u);
-    const auto r = u->swap(other / "staging", s.updates / "previous.new", {"tavrinel-hub", "app"});
+    write(other / "pending.json", "{\"version\":\"2.0\",\"from\":\"1.0\",\"items\":[\"tavrinel-hub\",\"app\"]}\n");
+    const auto r = u->apply_pending();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().russian(), "Ошибка файловой системы (symlink copy unsupported)");
     EXPECT_TRUE(same_tree(s.root, s.old_tree));
-    EXPECT_FALSE(fs::exists(s.updates / "journal.json"));
+    EXPECT_FALSE(fs::exists(other / "journal.json"));
+    EXPECT_TRUE(fs::is_symlink(other / "staging" / "app" / "link")) << "the staged items stay for a retry";
     fs::remove_all(other);
 }
 
@@ -207,6 +204,16 @@ TEST(Swap, HostileJournalIsRefused) {
     const Case cases[] = {
         {"items escaping", "{\"source\":" + staging + ",\"backup\":" + backup + ",\"items\":[\"../../etc\"]}",
          "Пакет обновления повреждён (unsafe item name)"},
+        {"no phase", "{\"source\":" + staging + ",\"backup\":" + backup + ",\"items\":[\"app\"]}",
+         "Ошибка файловой системы (journal)"},
+        {"a displaced item not in the list",
+         "{\"kind\":\"apply\",\"phase\":\"swap\",\"source\":" + staging + ",\"backup\":" + backup +
+             ",\"from\":\"1.0\",\"to\":\"2.0\",\"items\":[\"app\"],\"displaced\":[\"lib\"]}",
+         "Ошибка файловой системы (journal)"},
+        {"backup elsewhere",
+         "{\"kind\":\"apply\",\"phase\":\"undo\",\"source\":" + staging +
+             ",\"backup\":\"/etc\",\"from\":\"1.0\",\"to\":\"2.0\",\"items\":[\"app\"]}",
+         "Пакет обновления повреждён (journal names a folder outside the updates folder)"},
         {"source elsewhere", "{\"source\":\"/etc\",\"backup\":" + backup + ",\"items\":[\"passwd\"]}",
          "Пакет обновления повреждён (journal names a folder outside the updates folder)"},
         {"no source", "{\"backup\":" + backup + ",\"items\":[]}", "Ошибка файловой системы (journal)"},
@@ -223,8 +230,8 @@ TEST(Swap, HostileJournalIsRefused) {
     EXPECT_TRUE(updater::Updater::with_transport(s.config(), nullptr));
 }
 
-// Killed after each rename and each record write of an install, and then
-// of a rollback: the next open leaves the old tree or the new one.
+// Killed after each step an install and then a rollback announce: the next
+// open leaves the old tree or the new one.
 TEST(Swap, KilledAtEveryStepLeavesOneVersion) {
     for (int step = 1;; ++step) {
         Install s;
@@ -234,16 +241,13 @@ TEST(Swap, KilledAtEveryStepLeavesOneVersion) {
         const bool old_one = same_tree(s.root, s.old_tree), new_one = same_tree(s.root, s.new_tree);
         EXPECT_TRUE(old_one || new_one) << "install step " << step;
         EXPECT_FALSE(fs::exists(s.updates / "journal.json")) << "install step " << step;
-        // Once the kept version is recorded, it holds the old items whole.
-        if (new_one && reopened->rollback_version()) {
+        // Once the install is done, the kept version holds the old items whole.
+        if (new_one) {
+            EXPECT_EQ(reopened->rollback_version(), manifest::Version::parse("1.0")) << "install step " << step;
             for (const char* item : {"tavrinel-hub", "app", "lib"})
                 EXPECT_TRUE(same_tree(s.updates / "previous" / item, s.old_tree / item)) << "install step " << step;
         }
         if (!killed) {
-            // Eleven stops were tried: the journal, seven moves (three
-            // displaced items, four new ones), its removal, the kept folder
-            // and its record.
-            EXPECT_EQ(step, 12);
             EXPECT_TRUE(new_one);
             break;
         }

@@ -43,12 +43,12 @@ std::expected<Updater, UpdateError> Updater::with_transport(UpdaterConfig config
     fs::create_directories(config.updates_dir, e);
     if (e) return std::unexpected(io("state dir", e));
     Updater engine(std::move(config), std::move(transport), std::move(now));
-    if (auto finished = engine.finish_interrupted_swap(); !finished)
-        return std::unexpected(std::move(finished).error());
+    if (auto resolved = engine.resolve_journal(); !resolved) return std::unexpected(std::move(resolved).error());
     return engine;
 }
 
 std::expected<UpdateInfo, UpdateError> Updater::check_updates(manifest::Channel channel) const {
+    if (config_.feed.empty()) return std::unexpected(UpdateError{UpdateError::Kind::NoFeed, {}, {}, {}});
     std::string base = config_.feed;
     while (base.ends_with('/')) base.pop_back();
     const std::string address = base + "/" + std::string(manifest::name(channel)) + "/latest.json";

@@ -52,6 +52,8 @@ std::string UpdateError::russian() const {
             return "Этот пакет ставит системный установщик: откройте " + text;
         case Kind::Io:
             return "Ошибка файловой системы (" + text + ")";
+        case Kind::NoFeed:
+            return "Обновления недоступны в этой сборке";
     }
     return {};
 }
@@ -74,6 +76,8 @@ std::string UpdateError::english() const {
             return "the system installer installs this package: open " + text;
         case Kind::Io:
             return "file system error (" + text + ")";
+        case Kind::NoFeed:
+            return "this build has no update feed";
     }
     return {};
 }
@@ -121,17 +125,19 @@ std::expected<UpdaterConfig, UpdateError> UpdaterConfig::for_current_install(std
     const auto root = install_root_for(program);
     if (!root) return std::unexpected(io_error("install root"));
     const std::string_view host = TAVRINEL_UPDATE_FEED_HOST;
-    // A build without a feed has nothing to check against.
-    if (host.empty()) return std::unexpected(io_error("no update feed"));
     UpdaterConfig c;
     c.updates_dir = tavrinel_core::profile::profile_dir() / "updates";
-    c.feed = "https://" + std::string(host) + "/updates";
+    // A build without a feed host checks nothing, but still installs and
+    // rolls back what is on disk.
+    if (!host.empty()) {
+        c.feed = "https://" + std::string(host) + "/updates";
+        c.hosts = {std::string(host)};
+    }
     const auto current = manifest::Version::parse(version);
     if (!current) return std::unexpected(io_error("bad current version"));
     c.current = *current;
     c.target = std::string(TARGET);
     c.keys = release_keys();
-    c.hosts = {std::string(host)};
     c.install_root = *root;
     c.proxy = transport::ProxySystem{};
     return c;
@@ -177,13 +183,20 @@ std::expected<void, UpdateError> atomic_write(const std::filesystem::path& path,
 }
 
 std::expected<std::vector<std::string>, UpdateError> string_list(const json::Value& record) {
-    const json::Value* items = record.get("items");
-    const json::Array* list = items ? items->as_array() : nullptr;
-    if (!list) return std::unexpected(io_error("state field items"));
+    if (!record.get("items")) return std::unexpected(io_error("state field items"));
+    return string_list(record, "items");
+}
+
+std::expected<std::vector<std::string>, UpdateError> string_list(const json::Value& record, std::string_view member) {
+    const json::Value* items = record.get(member);
+    if (!items) return std::vector<std::string>{};
+    const json::Array* list = items->as_array();
+    const std::string field = "state field " + std::string(member);
+    if (!list) return std::unexpected(io_error(field));
     std::vector<std::string> out;
     for (const json::Value& item : *list) {
         const std::string* name = item.as_string();
-        if (!name) return std::unexpected(io_error("state field items"));
+        if (!name) return std::unexpected(io_error(field));
         out.push_back(*name);
     }
     for (const std::string& name : out)

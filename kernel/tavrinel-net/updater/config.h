@@ -36,7 +36,8 @@ struct UpdateError {
         NoPackage,
         NothingToDo,
         SystemInstaller,
-        Io
+        Io,
+        NoFeed
     };
     Kind kind;
     // Damaged: the English reason; SystemInstaller: the package path; Io: the label and error text.
@@ -64,7 +65,9 @@ struct UpdaterConfig {
     std::filesystem::path install_root;
     transport::Proxy proxy;
 
-    // The running installation; fails when the build names no feed host.
+    // The running installation. A build that names no feed host has no
+    // `feed` and no `hosts`: it installs and rolls back what is on disk, and
+    // its checks fail with `NoFeed`.
     static std::expected<UpdaterConfig, UpdateError> for_current_install(std::string_view version);
 };
 
@@ -96,8 +99,19 @@ struct Applied {
     manifest::Version from, to;
 };
 
+// An install or a rollback that was stopped (killed, a crash, the power) and
+// what opening the engine made of it.
+struct Interrupted {
+    bool rollback = false;
+    // Carried to its end; otherwise undone, the installation as it was.
+    bool finished = false;
+    manifest::Version from, to;
+};
+
+struct Plan;
+
 // The engine: a configuration, a transport and a clock. Opening it finishes
-// the undo of a swap that was interrupted.
+// or undoes an install or a rollback that was stopped.
 class Updater {
   public:
     using Clock = std::function<std::uint64_t()>;
@@ -127,45 +141,32 @@ class Updater {
     const UpdaterConfig& config() const { return config_; }
     const transport::Transport& transport() const { return *transport_; }
     std::uint64_t now() const { return now_(); }
+    // What opening found stopped half way, and how it ended.
+    const std::optional<Interrupted>& interrupted() const { return interrupted_; }
 
-    // Moves the items from `source` into the installation, the ones they
-    // replace into `backup`, under "journal.json". Items in `removals` have
-    // no source: they only leave the installation (what an update added,
-    // taken out again by a rollback).
-    std::expected<void, UpdateError> swap(const std::filesystem::path& source, const std::filesystem::path& backup,
-                                          const std::vector<std::string>& items,
-                                          const std::vector<std::string>& removals = {}) const;
-    std::expected<void, UpdateError> undo(const std::filesystem::path& root, const std::filesystem::path& source,
-                                          const std::filesystem::path& backup, const std::vector<std::string>& items,
-                                          const std::vector<std::string>& removals = {}) const;
-    // `backup` becomes "previous", recorded in "previous.json" as `version`,
-    // with the items that displaced nothing ("added") so a rollback can take
-    // them out again.
-    std::expected<void, UpdateError> promote_backup(const std::filesystem::path& updates,
-                                                    const std::filesystem::path& backup,
-                                                    const manifest::Version& version,
-                                                    const std::vector<std::string>& items) const;
+    // Swaps the kept version back in; the one it displaces is kept instead.
     std::expected<Applied, UpdateError> rollback() const;
+    // The kept version; none while an install or a rollback is under way.
     std::optional<manifest::Version> rollback_version() const;
 
   private:
     Updater(UpdaterConfig config, std::unique_ptr<transport::Transport> transport, Clock now)
         : config_(std::move(config)), transport_(std::move(transport)), now_(std::move(now)) {}
-    std::expected<void, UpdateError> finish_interrupted_swap() const;
+    // Carries out an install or a rollback under "journal.json".
+    std::expected<Applied, UpdateError> exchange(const Plan& plan) const;
+    // Finishes or undoes what a journal left.
+    std::expected<void, UpdateError> resolve_journal();
 
     UpdaterConfig config_;
     std::unique_ptr<transport::Transport> transport_;
     Clock now_;
+    std::optional<Interrupted> interrupted_;
 };
 
-// One step of moving the installation is done ("move", "record", "remove");
-// set only by tests that stop the process there.
+// One step of an install or a rollback is done ("record": the journal
+// written; "move": an item renamed or copied); set only by tests that stop
+// the process there.
 extern void (*step_done_hook)(std::string_view step);
-
-// Renames in one step; across file systems copies and removes the source.
-std::expected<void, UpdateError> move_path(const std::filesystem::path& from, const std::filesystem::path& to);
-// Files and folders; a link is refused.
-std::expected<void, UpdateError> copy_tree(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The folder holding the installed programs for a program at `program`:
 // the parent of its nearest ancestor named "<name>.app", else its folder.
@@ -184,6 +185,8 @@ std::expected<void, UpdateError> atomic_write(const std::filesystem::path& path,
 
 // The record's "items": plain names, each passing safe_relative.
 std::expected<std::vector<std::string>, UpdateError> string_list(const json::Value& record);
+// The same of another member; absent is an empty list.
+std::expected<std::vector<std::string>, UpdateError> string_list(const json::Value& record, std::string_view member);
 
 // A relative path of plain names: no backslash, ":" or NUL, not absolute,
 // no ".." piece, not starting with ".".

@@ -1,9 +1,17 @@
 #include "tavrinel-net/updater/staging.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
 
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-cipher/hashes/sha256.h"
+#include "tavrinel-file-platform/file.h"
 
 namespace tavrinel_net::updater {
 
@@ -24,6 +32,33 @@ std::vector<std::string_view> pieces(std::string_view path) {
         if (at == path.npos) return out;
         path.remove_prefix(at + 1);
     }
+}
+
+// A machine program (an ELF file) is only useful executable.
+bool machine_program(std::span<const std::uint8_t> content) {
+    return content.size() >= 4 && std::memcmp(content.data(),
+                                              "\x7f"
+                                              "ELF",
+                                              4) == 0;
+}
+
+// Writes the whole file, with its mode, and flushes it.
+std::expected<void, UpdateError> write_file(const fs::path& target, std::span<const std::uint8_t> content,
+                                            bool executable) {
+    tavrinel_file_platform::File file{
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600)};
+    if (file.fd() < 0) return std::unexpected(io("write file", {errno, std::system_category()}));
+    for (std::size_t done = 0; done < content.size();) {
+        const ssize_t n = ::write(file.fd(), content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            return std::unexpected(io("write file", n < 0 ? std::error_code(errno, std::system_category())
+                                                          : std::make_error_code(std::errc::io_error)));
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fchmod(file.fd(), executable ? 0755 : 0644) != 0 || ::fsync(file.fd()) != 0)
+        return std::unexpected(io("write file", {errno, std::system_category()}));
+    return {};
 }
 
 bool in_items(std::string_view path, const std::vector<std::string>& items) {
@@ -50,8 +85,8 @@ bool contained(std::string_view key, std::string_view target) {
 
 }  // namespace
 
-std::expected<std::vector<std::string>, UpdateError> unpack(std::span<const std::uint8_t> data,
-                                                            const manifest::Version& version, const fs::path& staging) {
+std::expected<Unpacked, UpdateError> unpack(std::span<const std::uint8_t> data, const manifest::Version& version,
+                                            const fs::path& staging) {
     auto archive = zip::ZipArchive::open(data);
     if (!archive) return bad("zip: " + archive.error().display());
     const zip::Entry* inventory_entry = archive->find(INVENTORY);
@@ -70,7 +105,14 @@ std::expected<std::vector<std::string>, UpdateError> unpack(std::span<const std:
     if (!stated || *stated != version) return bad("inventory version differs from the signed manifest");
     auto items = string_list(*inventory);
     if (!items) return std::unexpected(std::move(items).error());
-    if (items->empty()) return bad("no items");
+    Unpacked out;
+    auto removals = string_list(*inventory, "remove");
+    if (!removals) return std::unexpected(std::move(removals).error());
+    out.removals = std::move(*removals);
+    if (items->empty() && out.removals.empty()) return bad("no items");
+    for (const std::string& name : out.removals)
+        if (std::find(items->begin(), items->end(), name) != items->end())
+            return bad("item both replaced and removed: " + name);
     const json::Value* files_value = inventory->get("files");
     if (!files_value || !files_value->as_object()) return bad("files");
     const json::Object& files = *files_value->as_object();
@@ -93,6 +135,7 @@ std::expected<std::vector<std::string>, UpdateError> unpack(std::span<const std:
     std::error_code e;
     fs::create_directories(staging, e);
     if (e) return std::unexpected(io("staging dir", e));
+    std::set<fs::path> folders{staging};
 
     for (const auto& [key, file] : files) {
         if (!in_items(key, *items)) return bad("path outside items: " + key);
@@ -105,15 +148,19 @@ std::expected<std::vector<std::string>, UpdateError> unpack(std::span<const std:
         if (!content) return bad(key + ": " + content.error().display());
         const json::Value* digest = file.get("sha256");
         if (!digest || !digest->as_string()) return bad("sha256");
-        if (content->size() != *size || hex(tavrinel_cipher::sha256::sha256(*content)) != *digest->as_string())
-            return bad("checksum " + key);
+        const auto sha256 = tavrinel_cipher::sha256::sha256(*content);
+        if (content->size() != *size || hex(sha256) != *digest->as_string()) return bad("checksum " + key);
+        const json::Value* mode_value = file.get("mode");
+        const auto mode = mode_value ? mode_value->as_u64() : std::optional<std::uint64_t>(0644);
+        if (!mode || *mode > 07777) return bad("mode " + key);
+        const bool executable = (*mode & 0111) != 0;
+        if (machine_program(*content) && !executable) return bad("program not executable: " + key);
         const fs::path target = staging / key;
         fs::create_directories(target.parent_path(), e);
         if (e) return std::unexpected(io("mkdir", e));
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(content->data()), static_cast<std::streamsize>(content->size()));
-        out.close();
-        if (!out) return std::unexpected(io("write file", std::make_error_code(std::errc::io_error)));
+        for (fs::path at = target.parent_path(); at != staging && folders.insert(at).second; at = at.parent_path()) {}
+        if (auto written = write_file(target, *content, executable); !written) return std::unexpected(written.error());
+        out.files.emplace(key, ListedFile{*size, sha256, executable});
     }
     for (const auto& [key, target] : links) {
         if (!in_items(key, *items)) return bad("path outside items: " + key);
@@ -128,7 +175,12 @@ std::expected<std::vector<std::string>, UpdateError> unpack(std::span<const std:
     }
     for (const std::string& item : *items)
         if (!fs::exists(staging / item, e)) return bad("empty item " + item);
-    return *items;
+    // The files are on the disk; so must their names be before the install
+    // is recorded.
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+        if (auto synced = sync_folder(*it); !synced) return std::unexpected(synced.error());
+    out.items = std::move(*items);
+    return out;
 }
 
 }  // namespace tavrinel_net::updater

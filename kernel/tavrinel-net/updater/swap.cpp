@@ -1,8 +1,21 @@
-// Swap, undo, the kept previous version and rollback.
+// Installs and rollbacks under "journal.json". The incoming items are first
+// brought onto the installation's file system (checked and flushed when that
+// takes a copy), the installation then changes by renames alone, the
+// displaced items are kept after that, and the kept version is promoted
+// last. The journal names the phase reached; opening the engine undoes an
+// exchange stopped while its items were being brought in, and finishes one
+// stopped later, so a stop at any point leaves one version whole.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <map>
 #include <system_error>
 
-#include "tavrinel-net/updater/config.h"
+#include "tavrinel-file-platform/file.h"
+#include "tavrinel-net/updater/exchange.h"
 
 namespace tavrinel_net::updater {
 
@@ -12,228 +25,439 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view JOURNAL = "journal.json";
-constexpr std::string_view PREVIOUS_RECORD = "previous.json";
-// The only folders a journal may name as source or backup: a journal is
-// read back from disk, and must not move items anywhere else.
-constexpr std::string_view JOURNAL_FOLDERS[] = {"staging", "previous", "previous.new"};
+// The installation's own folders of an exchange: the incoming items on its
+// file system, and the displaced ones on their way out. An item may not
+// bear these names.
+constexpr std::string_view INCOMING = ".tavrinel-incoming";
+constexpr std::string_view OUTGOING = ".tavrinel-outgoing";
+// The only folders a journal may name: it is read back from disk, and must
+// not move items anywhere else.
+constexpr std::array<std::string_view, 2> SOURCES = {"staging", "previous"};
+constexpr std::string_view BACKUP = "previous.new";
+
+enum class Phase : std::uint8_t { Prepare, Swap, Keep, Promote, Undo };
+constexpr std::array<std::string_view, 5> PHASES = {"prepare", "swap", "keep", "promote", "undo"};
 
 void step_done(std::string_view step) {
     if (step_done_hook) step_done_hook(step);
-}
-
-// Exists, or is a link itself (dangling or not).
-bool present(const fs::path& p) {
-    std::error_code e;
-    return fs::symlink_status(p, e).type() != fs::file_type::not_found && !e;
-}
-
-bool exists_now(const fs::path& p) {
-    std::error_code e;
-    return fs::exists(p, e);
-}
-
-std::string text_of(const fs::path& p) {
-    return p.string();
 }
 
 bool listed(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// A record's member read as a list of item names ("items" by string_list).
-std::expected<std::vector<std::string>, UpdateError> names_in(const json::Value& record, std::string_view member) {
-    const json::Value* list = record.get(member);
-    if (!list) return std::vector<std::string>{};
-    json::Object wrapped;
-    wrapped.emplace("items", *list);
-    return string_list(json::Value{std::move(wrapped)});
+std::string text_of(const fs::path& p) {
+    return p.string();
 }
 
-std::string names_json(const std::vector<std::string>& items) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + json::quote(items[i]);
-    return out + "]";
+// What the journal holds: the plan, what the installation held of its items
+// when it began, and the phase reached.
+struct Journal {
+    Phase phase = Phase::Prepare;
+    bool rollback = false;
+    fs::path source;
+    std::vector<std::string> items, removals, displaced;
+    manifest::Version from, to;
+    // The file numbers of the incoming items, once brought in: under the
+    // item's name in the installation, its own number says it is the new one.
+    std::map<std::string, std::uint64_t, std::less<>> incoming;
+};
+
+// The exclusive right to change the installation: a lock on the updates
+// folder, released when the process ends however it ends.
+class InstallLock {
+  public:
+    static std::optional<InstallLock> take(const fs::path& updates) {
+        tavrinel_file_platform::File dir{::open(updates.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        if (dir.fd() < 0 || ::flock(dir.fd(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+        return InstallLock(std::move(dir));
+    }
+
+  private:
+    explicit InstallLock(tavrinel_file_platform::File dir) : dir_(std::move(dir)) {}
+    tavrinel_file_platform::File dir_;
+};
+
+UpdateError busy() {
+    return io_error("another install or rollback is under way");
 }
 
-std::expected<void, UpdateError> remove_tree(const fs::path& p, std::string_view label) {
-    std::error_code e;
-    fs::remove_all(p, e);
-    if (e) return std::unexpected(io(label, e));
+std::string ids_json(const std::map<std::string, std::uint64_t, std::less<>>& ids) {
+    std::string out = "{";
+    for (const auto& [name, id] : ids)
+        out += (out.size() > 1 ? "," : "") + json::quote(name) + ":" + std::to_string(id);
+    return out + "}";
+}
+
+class Exchange {
+  public:
+    Exchange(const UpdaterConfig& config, Journal journal, const FileList* files)
+        : j(std::move(journal)),
+          root_(config.install_root),
+          updates_(config.updates_dir),
+          incoming_(root_ / INCOMING),
+          outgoing_(root_ / OUTGOING),
+          backup_(updates_ / BACKUP),
+          files_(files) {}
+
+    std::expected<void, UpdateError> record(Phase phase);
+    std::expected<void, UpdateError> prepare();
+    std::expected<void, UpdateError> swap();
+    std::expected<void, UpdateError> keep();
+    std::expected<void, UpdateError> promote();
+    std::expected<void, UpdateError> undo();
+
+    Journal j;
+
+  private:
+    bool incoming(const std::string& item) const { return !listed(j.removals, item); }
+    bool displaced(const std::string& item) const { return listed(j.displaced, item); }
+    // The incoming item stands in the installation under its name.
+    bool new_in_root(const std::string& item) const {
+        const auto id = j.incoming.find(item);
+        return id != j.incoming.end() && inode_of(root_ / item) == id->second;
+    }
+
+    fs::path root_, updates_, incoming_, outgoing_, backup_;
+    const FileList* files_;
+};
+
+std::expected<void, UpdateError> Exchange::record(Phase phase) {
+    const std::string text =
+        "{\"kind\":" + json::quote(j.rollback ? "rollback" : "apply") +
+        ",\"phase\":" + json::quote(PHASES[static_cast<std::size_t>(phase)]) +
+        ",\"source\":" + json::quote(text_of(j.source)) + ",\"backup\":" + json::quote(text_of(backup_)) +
+        ",\"from\":" + json::quote(j.from.display()) + ",\"to\":" + json::quote(j.to.display()) +
+        ",\"items\":" + names_json(j.items) + ",\"remove\":" + names_json(j.removals) +
+        ",\"displaced\":" + names_json(j.displaced) + ",\"incoming\":" + ids_json(j.incoming) + "}\n";
+    if (auto written = atomic_write(updates_ / JOURNAL, text); !written) return written;
+    j.phase = phase;
+    step_done("record");
     return {};
+}
+
+// The incoming items onto the installation's file system: renamed there
+// from the source, or copied and checked, the source left as it is.
+std::expected<void, UpdateError> Exchange::prepare() {
+    if (auto cleared = remove_tree(incoming_, "clear incoming"); !cleared) return cleared;
+    std::error_code e;
+    fs::create_directories(incoming_, e);
+    if (e) return std::unexpected(io("incoming dir", e));
+    const bool rename = same_file_system(j.source, root_);
+    for (const std::string& item : j.items) {
+        if (!incoming(item)) continue;
+        auto moved = rename ? rename_item(j.source / item, incoming_ / item)
+                            : copy_checked(j.source / item, incoming_ / item, files_, item);
+        if (!moved) return moved;
+        step_done("move");
+    }
+    if (auto synced = sync_folder(incoming_); !synced) return synced;
+    if (rename)
+        if (auto synced = sync_folder(j.source); !synced) return synced;
+    return sync_folder(root_);
+}
+
+// Renames alone: each incoming item exchanged with the one it replaces in
+// one step (so no program is ever missing while a start could need it), the
+// old one then set aside; what is done already is seen from the file numbers.
+std::expected<void, UpdateError> Exchange::swap() {
+    std::error_code e;
+    fs::create_directories(outgoing_, e);
+    if (e) return std::unexpected(io("outgoing dir", e));
+    for (const std::string& item : j.items) {
+        const fs::path installed = root_ / item, in = incoming_ / item, out = outgoing_ / item;
+        if (incoming(item) && !new_in_root(item)) {
+            if (present(installed)) {
+                if (!displaced(item)) return std::unexpected(damaged(item + " appeared during the install"));
+                auto swapped = exchange_items(in, installed);
+                if (!swapped) return std::unexpected(std::move(swapped).error());
+                // Where items cannot be exchanged, the old one leaves first.
+                if (!*swapped)
+                    if (auto moved = rename_item(installed, out); !moved) return moved;
+            }
+            if (!new_in_root(item))
+                if (auto moved = rename_item(in, installed); !moved) return moved;
+            step_done("move");
+        }
+        // After an exchange the old item stands in the incoming folder.
+        const fs::path old = incoming(item) ? in : installed;
+        if (displaced(item) && present(old) && !present(out)) {
+            if (auto moved = rename_item(old, out); !moved) return moved;
+            step_done("move");
+        }
+    }
+    for (const fs::path& folder : {root_, outgoing_, incoming_})
+        if (auto synced = sync_folder(folder); !synced) return synced;
+    return {};
+}
+
+// The displaced items into the backup folder, whole: a copy stopped half way
+// is made again from the installation's folder, which holds them until the
+// kept version is promoted.
+std::expected<void, UpdateError> Exchange::keep() {
+    std::error_code e;
+    fs::create_directories(backup_, e);
+    if (e) return std::unexpected(io("backup dir", e));
+    const bool rename = same_file_system(root_, updates_);
+    for (const std::string& item : j.displaced) {
+        if (rename) {
+            if (!present(outgoing_ / item)) continue;
+            if (auto moved = rename_item(outgoing_ / item, backup_ / item); !moved) return moved;
+        } else {
+            if (auto cleared = remove_tree(backup_ / item, "clear backup"); !cleared) return cleared;
+            if (auto copied = copy_checked(outgoing_ / item, backup_ / item, nullptr, item); !copied) return copied;
+        }
+        step_done("move");
+    }
+    if (auto synced = sync_folder(backup_); !synced) return synced;
+    return sync_folder(updates_);
+}
+
+// The backup becomes the kept version, the record names it, and what the
+// exchange used is cleared away; only then does the journal go.
+std::expected<void, UpdateError> Exchange::promote() {
+    const fs::path previous = updates_ / "previous";
+    if (present(backup_)) {
+        if (auto cleared = remove_tree(previous, "clear previous"); !cleared) return cleared;
+        std::error_code e;
+        fs::rename(backup_, previous, e);
+        if (e) return std::unexpected(io("keep previous", e));
+        step_done("move");
+    }
+    std::vector<std::string> items, added;
+    for (const std::string& item : j.items) {
+        if (!incoming(item) && !displaced(item)) continue;
+        items.push_back(item);
+        if (incoming(item) && !displaced(item)) added.push_back(item);
+    }
+    const std::string record = "{\"version\":" + json::quote(j.from.display()) + ",\"items\":" + names_json(items) +
+                               (added.empty() ? "" : ",\"added\":" + names_json(added)) + "}\n";
+    if (auto written = atomic_write(updates_ / PREVIOUS_RECORD, record); !written) return written;
+    step_done("record");
+    if (!j.rollback) {
+        if (auto cleared = remove_tree(j.source, "clear staging"); !cleared) return cleared;
+        if (auto cleared = remove_tree(updates_ / PENDING_RECORD, "pending"); !cleared) return cleared;
+    }
+    for (const fs::path& folder : {incoming_, outgoing_})
+        if (auto cleared = remove_tree(folder, "clear installation folders"); !cleared) return cleared;
+    if (auto cleared = remove_tree(updates_ / JOURNAL, "clear journal"); !cleared) return cleared;
+    return sync_folder(updates_);
+}
+
+// Back to the installation as it was, the source holding its items again.
+std::expected<void, UpdateError> Exchange::undo() {
+    std::error_code e;
+    fs::create_directories(j.source, e);
+    if (e) return std::unexpected(io("source dir", e));
+    if (same_file_system(root_, updates_)) {
+        for (const std::string& item : j.displaced)
+            if (present(backup_ / item) && !present(outgoing_ / item))
+                if (auto moved = rename_item(backup_ / item, outgoing_ / item); !moved) return moved;
+    }
+    if (auto cleared = remove_tree(backup_, "clear backup"); !cleared) return cleared;
+    fs::create_directories(incoming_, e);
+    if (e) return std::unexpected(io("incoming dir", e));
+    for (auto it = j.items.rbegin(); it != j.items.rend(); ++it) {
+        const std::string& item = *it;
+        const fs::path installed = root_ / item, in = incoming_ / item, out = outgoing_ / item;
+        if (new_in_root(item) && displaced(item)) {
+            // The old item back in one step: exchanged with the new one,
+            // which goes to the incoming folder.
+            if (present(out) && !present(in))
+                if (auto moved = rename_item(out, in); !moved) return moved;
+            auto swapped = exchange_items(in, installed);
+            if (!swapped) return std::unexpected(std::move(swapped).error());
+            if (!*swapped) {
+                for (const auto& [from, to] : {std::pair{in, out}, std::pair{installed, in}, std::pair{out, installed}})
+                    if (auto moved = rename_item(from, to); !moved) return moved;
+            }
+        } else if (new_in_root(item)) {
+            if (auto moved = rename_item(installed, in); !moved) return moved;
+        }
+        if (displaced(item) && !present(installed) && present(out))
+            if (auto moved = rename_item(out, installed); !moved) return moved;
+    }
+    if (same_file_system(j.source, root_)) {
+        for (const std::string& item : j.items)
+            if (present(incoming_ / item) && !present(j.source / item))
+                if (auto moved = rename_item(incoming_ / item, j.source / item); !moved) return moved;
+    }
+    for (const fs::path& folder : {root_, j.source, updates_})
+        if (auto synced = sync_folder(folder); !synced) return synced;
+    for (const fs::path& folder : {incoming_, outgoing_})
+        if (auto cleared = remove_tree(folder, "clear installation folders"); !cleared) return cleared;
+    if (auto cleared = remove_tree(updates_ / JOURNAL, "clear journal"); !cleared) return cleared;
+    return sync_folder(updates_);
+}
+
+// Forward from the phase reached. A failure before the kept version is
+// promoted undoes the exchange: false, with the failure in `cause`; true
+// when the exchange went to its end.
+std::expected<bool, UpdateError> carry_out(Exchange& x, std::optional<UpdateError>& cause) {
+    auto forward = [&]() -> std::expected<void, UpdateError> {
+        if (x.j.phase == Phase::Swap) {
+            if (auto swapped = x.swap(); !swapped) return swapped;
+            if (auto noted = x.record(Phase::Keep); !noted) return noted;
+        }
+        if (x.j.phase == Phase::Keep) {
+            if (auto kept = x.keep(); !kept) return kept;
+            if (auto noted = x.record(Phase::Promote); !noted) return noted;
+        }
+        return {};
+    };
+    if (auto done = forward(); !done) {
+        cause = std::move(done).error();
+        if (auto noted = x.record(Phase::Undo); !noted) return std::unexpected(std::move(noted).error());
+        if (auto undone = x.undo(); !undone) return std::unexpected(std::move(undone).error());
+        return false;
+    }
+    if (auto promoted = x.promote(); !promoted) return std::unexpected(std::move(promoted).error());
+    return true;
+}
+
+std::optional<manifest::Version> version_member(const json::Value& record, std::string_view key) {
+    const json::Value* v = record.get(key);
+    return v && v->as_string() ? manifest::Version::parse(*v->as_string()) : std::nullopt;
+}
+
+std::expected<Journal, UpdateError> journal_from(const json::Value& record, const UpdaterConfig& config) {
+    const json::Value* source = record.get("source");
+    const json::Value* backup = record.get("backup");
+    if (!source || !source->as_string() || !backup || !backup->as_string()) return std::unexpected(io_error("journal"));
+    auto items = string_list(record);
+    if (!items) return std::unexpected(std::move(items).error());
+    Journal j;
+    j.source = *source->as_string();
+    const bool ours = std::any_of(SOURCES.begin(), SOURCES.end(),
+                                  [&](std::string_view name) { return j.source == config.updates_dir / name; });
+    if (!ours || fs::path(*backup->as_string()) != config.updates_dir / BACKUP)
+        return std::unexpected(damaged("journal names a folder outside the updates folder"));
+    const json::Value* kind = record.get("kind");
+    const json::Value* phase = record.get("phase");
+    const auto from = version_member(record, "from"), to = version_member(record, "to");
+    const auto at =
+        phase && phase->as_string() ? std::find(PHASES.begin(), PHASES.end(), *phase->as_string()) : PHASES.end();
+    if (!kind || !kind->as_string() || at == PHASES.end() || !from || !to) return std::unexpected(io_error("journal"));
+    j.phase = static_cast<Phase>(at - PHASES.begin());
+    j.rollback = *kind->as_string() == "rollback";
+    j.from = *from;
+    j.to = *to;
+    j.items = std::move(*items);
+    if (const json::Value* ids = record.get("incoming")) {
+        if (!ids->as_object()) return std::unexpected(io_error("journal"));
+        for (const auto& [name, id] : *ids->as_object()) {
+            const auto number = id.as_u64();
+            if (!number || !listed(j.items, name)) return std::unexpected(io_error("journal"));
+            j.incoming.emplace(name, *number);
+        }
+    }
+    for (auto [member, list] : {std::pair{"remove", &j.removals}, std::pair{"displaced", &j.displaced}}) {
+        auto names = string_list(record, member);
+        if (!names) return std::unexpected(std::move(names).error());
+        for (const std::string& name : *names)
+            if (!listed(j.items, name)) return std::unexpected(io_error("journal"));
+        *list = std::move(*names);
+    }
+    return j;
 }
 
 }  // namespace
 
-std::expected<void, UpdateError> copy_tree(const fs::path& from, const fs::path& to) {
-    std::error_code e;
-    const auto status = fs::symlink_status(from, e);
-    if (e) return std::unexpected(io("stat", e));
-    if (fs::is_symlink(status)) return std::unexpected(io_error("symlink copy unsupported"));
-    if (fs::is_directory(status)) {
-        fs::create_directories(to, e);
-        if (e) return std::unexpected(io("mkdir", e));
-        fs::directory_iterator it(from, e);
-        if (e) return std::unexpected(io("readdir", e));
-        for (; it != fs::directory_iterator(); it.increment(e)) {
-            if (e) return std::unexpected(io("readdir", e));
-            if (auto copied = copy_tree(it->path(), to / it->path().filename()); !copied) return copied;
-        }
-        if (e) return std::unexpected(io("readdir", e));
-        return {};
+std::string names_json(const std::vector<std::string>& names) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i) out += ',';
+        out += json::quote(names[i]);
     }
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, e);
-    if (e) return std::unexpected(io("copy", e));
-    return {};
+    return out + "]";
 }
 
-std::expected<void, UpdateError> move_path(const fs::path& from, const fs::path& to) {
-    std::error_code e;
-    if (to.has_parent_path()) {
-        fs::create_directories(to.parent_path(), e);
-        if (e) return std::unexpected(io("create parent", e));
+std::expected<Applied, UpdateError> Updater::exchange(const Plan& plan) const {
+    const auto lock = InstallLock::take(config_.updates_dir);
+    if (!lock || present(config_.updates_dir / JOURNAL)) return std::unexpected(busy());
+    for (const std::string& item : plan.items) {
+        if (item == INCOMING || item == OUTGOING) return std::unexpected(damaged("unsafe item name"));
+        if (!listed(plan.removals, item) && !present(plan.source / item))
+            return std::unexpected(damaged(item + " missing in " + text_of(plan.source)));
     }
-    fs::rename(from, to, e);
-    if (!e) {
-        step_done("move");
-        return {};
+    Journal j;
+    j.rollback = plan.rollback;
+    j.source = plan.source;
+    j.items = plan.items;
+    j.removals = plan.removals;
+    j.from = plan.from;
+    j.to = plan.to;
+    for (const std::string& item : plan.items)
+        if (present(config_.install_root / item)) j.displaced.push_back(item);
+    Exchange x(config_, std::move(j), plan.files ? &*plan.files : nullptr);
+    if (auto cleared = remove_tree(config_.updates_dir / BACKUP, "clear backup"); !cleared)
+        return std::unexpected(std::move(cleared).error());
+    if (auto noted = x.record(Phase::Prepare); !noted) return std::unexpected(std::move(noted).error());
+    if (auto prepared = x.prepare(); !prepared) {
+        if (auto undone = x.undo(); !undone) return std::unexpected(std::move(undone).error());
+        return std::unexpected(std::move(prepared).error());
     }
-    if (auto copied = copy_tree(from, to); !copied) return copied;
-    const bool real_folder = fs::is_directory(fs::symlink_status(from, e));
-    if (real_folder) {
-        fs::remove_all(from, e);
+    for (const std::string& item : x.j.items)
+        if (!listed(x.j.removals, item))
+            if (const auto id = inode_of(config_.install_root / INCOMING / item)) x.j.incoming.emplace(item, *id);
+    if (auto noted = x.record(Phase::Swap); !noted) {
+        if (auto undone = x.undo(); !undone) return std::unexpected(std::move(undone).error());
+        return std::unexpected(std::move(noted).error());
+    }
+    std::optional<UpdateError> cause;
+    const auto done = carry_out(x, cause);
+    if (!done) return std::unexpected(done.error());
+    if (!*done) return std::unexpected(std::move(*cause));
+    return Applied{plan.from, plan.to};
+}
+
+std::expected<void, UpdateError> Updater::resolve_journal() {
+    const auto record = read_state(config_.updates_dir, JOURNAL);
+    if (!record) return {};  // none, or not readable: nothing was recorded
+    auto journal = journal_from(*record, config_);
+    if (!journal) return std::unexpected(std::move(journal).error());
+    // Another process at work holds the lock and resolves its own journal.
+    const auto lock = InstallLock::take(config_.updates_dir);
+    if (!lock) return {};
+    Exchange x(config_, std::move(*journal), nullptr);
+    Interrupted interrupted{x.j.rollback, false, x.j.from, x.j.to};
+    if (x.j.phase == Phase::Prepare || x.j.phase == Phase::Undo) {
+        if (auto undone = x.undo(); !undone) return undone;
     } else {
-        fs::remove(from, e);
+        std::optional<UpdateError> cause;
+        const auto done = carry_out(x, cause);
+        if (!done) return std::unexpected(done.error());
+        interrupted.finished = *done;
     }
-    if (e) return std::unexpected(io("remove after copy", e));
-    step_done("move");
-    return {};
-}
-
-std::expected<void, UpdateError> Updater::swap(const fs::path& source, const fs::path& backup,
-                                               const std::vector<std::string>& items,
-                                               const std::vector<std::string>& removals) const {
-    for (const std::string& item : items)
-        if (!listed(removals, item) && !exists_now(source / item))
-            return std::unexpected(damaged(item + " missing in " + text_of(source)));
-    if (exists_now(backup))
-        if (auto removed = remove_tree(backup, "clear backup"); !removed) return removed;
-    std::error_code e;
-    fs::create_directories(backup, e);
-    if (e) return std::unexpected(io("backup dir", e));
-    const fs::path journal = config_.updates_dir / JOURNAL;
-    const std::string record = "{\"source\":" + json::quote(text_of(source)) +
-                               ",\"backup\":" + json::quote(text_of(backup)) + ",\"items\":" + names_json(items) +
-                               (removals.empty() ? "" : ",\"remove\":" + names_json(removals)) + "}\n";
-    if (auto written = atomic_write(journal, record); !written) return written;
-    step_done("record");
-    for (const std::string& item : items) {
-        const fs::path installed = config_.install_root / item;
-        std::expected<void, UpdateError> moved;
-        if (present(installed)) moved = move_path(installed, backup / item);
-        if (moved && !listed(removals, item)) moved = move_path(source / item, installed);
-        if (!moved) {
-            if (auto undone = undo(config_.install_root, source, backup, items, removals); !undone) return undone;
-            fs::remove(journal, e);
-            return moved;
-        }
-    }
-    fs::remove(journal, e);
-    if (e) return std::unexpected(io("clear journal", e));
-    step_done("remove");
-    return {};
-}
-
-std::expected<void, UpdateError> Updater::undo(const fs::path& root, const fs::path& source, const fs::path& backup,
-                                               const std::vector<std::string>& items,
-                                               const std::vector<std::string>& removals) const {
-    for (const std::string& item : items) {
-        const fs::path installed = root / item;
-        if (!present(backup / item)) {
-            if (listed(removals, item)) continue;  // not reached yet
-            // Nothing displaced: an item the swap added goes back too (its
-            // source no longer holds it), so the installation is the old
-            // one again, not the old one and some new items.
-            if (present(installed) && !present(source / item))
-                if (auto moved = move_path(installed, source / item); !moved) return moved;
-            continue;
-        }
-        if (present(installed))
-            if (auto moved = move_path(installed, source / item); !moved) return moved;
-        if (auto moved = move_path(backup / item, installed); !moved) return moved;
-    }
-    return {};
-}
-
-std::expected<void, UpdateError> Updater::promote_backup(const fs::path& updates, const fs::path& backup,
-                                                         const manifest::Version& version,
-                                                         const std::vector<std::string>& items) const {
-    const fs::path previous = updates / "previous";
-    std::vector<std::string> added;
-    for (const std::string& item : items)
-        if (!present(backup / item)) added.push_back(item);
-    if (exists_now(previous))
-        if (auto removed = remove_tree(previous, "clear previous"); !removed) return removed;
-    std::error_code e;
-    fs::rename(backup, previous, e);
-    if (e) return std::unexpected(io("keep previous", e));
-    step_done("move");
-    const std::string record = "{\"version\":" + json::quote(version.display()) + ",\"items\":" + names_json(items) +
-                               (added.empty() ? "" : ",\"added\":" + names_json(added)) + "}\n";
-    if (auto written = atomic_write(updates / PREVIOUS_RECORD, record); !written) return written;
-    step_done("record");
+    interrupted_ = interrupted;
     return {};
 }
 
 std::optional<manifest::Version> Updater::rollback_version() const {
+    if (present(config_.updates_dir / JOURNAL)) return std::nullopt;
     const auto record = read_state(config_.updates_dir, PREVIOUS_RECORD);
-    const std::string* text = record ? record->get("version") ? record->get("version")->as_string() : nullptr : nullptr;
-    return text ? manifest::Version::parse(*text) : std::nullopt;
+    return record ? version_member(*record, "version") : std::nullopt;
 }
 
 std::expected<Applied, UpdateError> Updater::rollback() const {
     const auto record = read_state(config_.updates_dir, PREVIOUS_RECORD);
-    const auto kept = rollback_version();
+    const auto kept = record ? version_member(*record, "version") : std::nullopt;
     if (!record || !kept) return std::unexpected(UpdateError{UpdateError::Kind::NothingToDo, {}, {}, {}});
     auto items = string_list(*record);
     if (!items) return std::unexpected(std::move(items).error());
-    auto added = names_in(*record, "added");
+    auto added = string_list(*record, "added");
     if (!added) return std::unexpected(std::move(added).error());
-    const fs::path& updates = config_.updates_dir;
+    Plan plan;
+    plan.rollback = true;
+    plan.source = config_.updates_dir / "previous";
     // What the kept version's install added goes out again; any other item
-    // missing from "previous" still stops the rollback.
-    std::vector<std::string> removals;
-    for (const std::string& item : *added)
-        if (listed(*items, item) && !present(updates / "previous" / item)) removals.push_back(item);
-    if (auto swapped = swap(updates / "previous", updates / "previous.new", *items, removals); !swapped)
-        return std::unexpected(std::move(swapped).error());
-    if (auto kept_now = promote_backup(updates, updates / "previous.new", config_.current, *items); !kept_now)
-        return std::unexpected(std::move(kept_now).error());
-    return Applied{config_.current, *kept};
-}
-
-std::expected<void, UpdateError> Updater::finish_interrupted_swap() const {
-    const auto journal = read_state(config_.updates_dir, JOURNAL);
-    if (!journal) return {};  // none, or not readable: nothing was recorded
-    const json::Value* source = journal->get("source");
-    const json::Value* backup = journal->get("backup");
-    if (!source || !source->as_string() || !backup || !backup->as_string()) return std::unexpected(io_error("journal"));
-    auto items = string_list(*journal);
-    if (!items) return std::unexpected(std::move(items).error());
-    const fs::path from(*source->as_string()), to(*backup->as_string());
-    auto ours = [&](const fs::path& p) {
-        for (const std::string_view name : JOURNAL_FOLDERS)
-            if (p == config_.updates_dir / name) return true;
-        return false;
-    };
-    if (!ours(from) || !ours(to)) return std::unexpected(damaged("journal names a folder outside the updates folder"));
-    auto removals = names_in(*journal, "remove");
-    if (!removals) return std::unexpected(std::move(removals).error());
-    if (auto undone = undo(config_.install_root, from, to, *items, *removals); !undone) return undone;
-    std::error_code e;
-    fs::remove(config_.updates_dir / JOURNAL, e);
-    if (e) return std::unexpected(io("clear journal", e));
-    return {};
+    // missing from "previous" stops the rollback before anything moves.
+    for (const std::string& item : *items)
+        if (listed(*added, item) && !present(plan.source / item)) plan.removals.push_back(item);
+    plan.items = std::move(*items);
+    plan.from = config_.current;
+    plan.to = *kept;
+    return exchange(plan);
 }
 
 }  // namespace tavrinel_net::updater

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tavrinel-base/release.h"
 #include "tavrinel-hub/app/dialogs/file_defaults.h"
 #include "tavrinel-hub/app/dialogs/views.h"
 #include "tavrinel-hub/app/frame.h"
@@ -64,7 +65,8 @@ inline constexpr const char* TEXT_FOLDER_UNAVAILABLE = "Обзор папок н
 // A search is a few words; a pasted clipboard of megabytes would be shaped
 // whole on every frame and every click.
 inline constexpr std::size_t MAX_SEARCH_BYTES = 4096;
-inline constexpr const char* VERSION = "0.9.4";
+// The suite's release, from the program's stamp.
+inline const std::string VERSION = tavrinel_base::release::version();
 inline constexpr const char* PLATFORM_NAME = "Linux";
 // While a query is active the index starts at most this many documents a
 // frame, so typing never starts a crowd of workers at once.

@@ -18,7 +18,11 @@ bool UpdateSmoke::once(const char* word) {
 
 std::optional<std::string> UpdateSmoke::step(updates::Updater& updater, std::uint64_t now,
                                              std::vector<std::string>& out) {
-    if (!start_) start_ = now;
+    if (!start_) {
+        start_ = now;
+        // Said first, whatever the source reports before the first check.
+        if (mode_ != "rollback") out.push_back("update smoke: current " + updater.source->current());
+    }
     updater.poll(now);
     for (; printed_ < updater.log.size(); ++printed_) out.push_back("update log: " + updater.log[printed_]);
     if (updater.notice) return "refused: " + *updater.notice;
@@ -37,10 +41,7 @@ std::optional<std::string> UpdateSmoke::step(updates::Updater& updater, std::uin
     const bool rollback = mode_ == "rollback";
     auto& state = updater.state;
     if (std::holds_alternative<st::Idle>(state)) {
-        if (once("check")) {
-            out.push_back("update smoke: current " + updater.source->current());
-            updater.check(now);
-        }
+        if (once("check")) updater.check(now);
     } else if (std::holds_alternative<st::UpToDate>(state)) {
         if (!rollback) return std::string("up to date");
     } else if (auto* a = std::get_if<st::Available>(&state)) {
@@ -53,8 +54,11 @@ std::optional<std::string> UpdateSmoke::step(updates::Updater& updater, std::uin
         if (mode_ == "install") {
             if (!r->install_on_exit) {
                 if (once("on-exit")) updater.set_install_on_exit(true);
-            } else if (std::any_of(updater.log.begin(), updater.log.end(),
-                                   [](const std::string& l) { return l.find("подготовлена") != std::string::npos; })) {
+            } else if (std::any_of(updater.log.begin(), updater.log.end(), [](const std::string& l) {
+                           // Armed now, or in an earlier session.
+                           return l.find("подготовлена") != std::string::npos ||
+                                  l.find("(с прошлого сеанса)") != std::string::npos;
+                       })) {
                 return std::string("staged, quitting — the helper installs after exit");
             }
         } else if (once("restart")) {
@@ -62,6 +66,8 @@ std::optional<std::string> UpdateSmoke::step(updates::Updater& updater, std::uin
         }
     } else if (auto* f = std::get_if<st::Failed>(&state)) {
         return "failed: " + f->text;
+    } else if (auto* n = std::get_if<st::Unavailable>(&state)) {
+        return "unavailable: " + n->text;
     }
     return std::nullopt;
 }

@@ -20,7 +20,7 @@ Channel channel_from(const Lookup& lookup) {
     return Channel::Beta;
 }
 
-Updater::Updater() : Updater(std::make_unique<Offline>(no_updates_notice(FEED_HOST), FEED_HOST)) {}
+Updater::Updater() : Updater(std::make_unique<Offline>(no_updates_notice(FEED_HOST), FEED_HOST, true)) {}
 
 Updater::Updater(std::unique_ptr<UpdateSource> s) : source(std::move(s)) {}
 
@@ -143,6 +143,9 @@ void Updater::apply(UpdateEvent event) {
             } else if constexpr (std::is_same_v<E, event::CloseRequested>) {
                 before.reset();
                 exit_requested = true;
+            } else if constexpr (std::is_same_v<E, event::Unavailable>) {
+                log.push_back(e.text);
+                state = state::Unavailable{e.text};
             }
         },
         std::move(event));

@@ -51,10 +51,15 @@ struct Failed {
     std::string text;
     bool operator==(const Failed&) const = default;
 };
+// A build without updates said so.
+struct Unavailable {
+    std::string text;
+    bool operator==(const Unavailable&) const = default;
+};
 }  // namespace state
 
 using State = std::variant<state::Idle, state::Checking, state::UpToDate, state::Available, state::Downloading,
-                           state::Ready, state::Busy, state::Failed>;
+                           state::Ready, state::Busy, state::Failed, state::Unavailable>;
 
 // A variable's value, none when unset.
 using Lookup = std::function<std::optional<std::string>(const char* name)>;

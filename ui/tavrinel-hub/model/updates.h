@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "tavrinel-base/release.h"
 #include "tavrinel-hub/model/waker.h"
 #include "tavrinel-net/manifest.h"
 
@@ -19,7 +20,10 @@ namespace tavrinel_hub::updates {
 
 using tavrinel_net::manifest::Channel;
 
-inline constexpr const char* CURRENT_VERSION = "0.9.4";
+// The running version: the suite's release.
+inline std::string current_version() {
+    return tavrinel_base::release::version();
+}
 inline constexpr const char* TEXT_INSTALLED = "установлена";
 
 struct Release {
@@ -69,11 +73,17 @@ struct PendingFound {
 struct CloseRequested {
     bool operator==(const CloseRequested&) const = default;
 };
+// A check in a build that has no updates to check: no failure, only what
+// the build is.
+struct Unavailable {
+    std::string text;
+    bool operator==(const Unavailable&) const = default;
+};
 }  // namespace event
 
-using UpdateEvent =
-    std::variant<event::CheckResult, event::DownloadProgress, event::Downloaded, event::Status, event::Installed,
-                 event::Failed, event::Refused, event::Log, event::PendingFound, event::CloseRequested>;
+using UpdateEvent = std::variant<event::CheckResult, event::DownloadProgress, event::Downloaded, event::Status,
+                                 event::Installed, event::Failed, event::Refused, event::Log, event::PendingFound,
+                                 event::CloseRequested, event::Unavailable>;
 
 // A version on disk and what it is to the user.
 using KeptVersion = std::pair<std::string, std::string>;
@@ -105,15 +115,23 @@ std::string filled(std::string text, std::initializer_list<std::string> values);
 // (only that updates are missing when the build names no host).
 std::string no_updates_notice(const std::string& feed_host);
 
-// No updates: every check fails with the notice, everything else does nothing.
+// No updates: every check fails with the notice (or, `calm`, answers that
+// this build has none), everything else does nothing.
 class Offline : public UpdateSource {
   public:
-    Offline(std::string notice, std::string feed_host) : notice_(std::move(notice)), feed_host_(std::move(feed_host)) {}
+    Offline(std::string notice, std::string feed_host, bool calm = false)
+        : notice_(std::move(notice)), feed_host_(std::move(feed_host)), calm_(calm) {}
 
     void set_waker(Waker) override {}
-    std::string current() const override { return CURRENT_VERSION; }
-    std::vector<KeptVersion> kept_versions() const override { return {{CURRENT_VERSION, TEXT_INSTALLED}}; }
-    void start_check(Channel, std::uint64_t) override { queued_.push_back(event::Failed{notice_}); }
+    std::string current() const override { return current_version(); }
+    std::vector<KeptVersion> kept_versions() const override { return {{current_version(), TEXT_INSTALLED}}; }
+    void start_check(Channel, std::uint64_t) override {
+        if (calm_) {
+            queued_.push_back(event::Unavailable{notice_});
+        } else {
+            queued_.push_back(event::Failed{notice_});
+        }
+    }
     void start_download(const Release&, std::uint64_t) override {}
     void cancel_download() override {}
     void install_on_exit(bool) override {}
@@ -126,6 +144,7 @@ class Offline : public UpdateSource {
   private:
     std::string notice_;
     std::string feed_host_;
+    bool calm_ = false;
     std::deque<UpdateEvent> queued_;
 };
 

@@ -1,4 +1,5 @@
 #include "tavrinel-write/main/headless.h"
+#include "tavrinel-base/release.h"
 
 #include <chrono>
 #include <cmath>
@@ -34,7 +35,10 @@ app::Requests merged(const app::Requests& first, app::Requests second) {
 }  // namespace
 
 Headless::Headless(tavrinel_ui::text::Fonts fonts)
-    : fonts_(std::move(fonts)), app_(std::make_unique<app::App>(VERSION_TEXT)), renderer_(0), shell_(*app_, renderer_) {
+    : fonts_(std::move(fonts)),
+      app_(std::make_unique<app::App>(tavrinel_base::release::version())),
+      renderer_(0),
+      shell_(*app_, renderer_) {
     shell_.forward_redraw = false;
 }
 

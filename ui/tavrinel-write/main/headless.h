@@ -18,7 +18,6 @@
 
 namespace tavrinel_write::headless {
 
-inline constexpr char VERSION_TEXT[] = "0.9.4";
 // One refusal of a size past the largest side for every program: the host's.
 using tavrinel_ui::host::MAX_SIDE;
 using tavrinel_ui::host::TOO_LARGE_TEXT;

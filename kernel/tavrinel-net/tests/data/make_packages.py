@@ -16,9 +16,11 @@ def entry(data):
 
 
 def package(name, files=FILES, inventory_files=None, items=('app', 'lib'), version='2.0', symlinks=None,
-            extra=None, inventory=True, method=zipfile.ZIP_DEFLATED):
+            extra=None, inventory=True, method=zipfile.ZIP_DEFLATED, remove=None):
     listed = {k: entry(v) for k, v in files.items()} if inventory_files is None else inventory_files
     doc = {'format': 1, 'version': version, 'items': list(items), 'files': listed}
+    if remove is not None:
+        doc['remove'] = remove
     if symlinks is not None:
         doc['symlinks'] = symlinks
     with zipfile.ZipFile(os.path.join(folder, name), 'w', method) as z:
@@ -51,5 +53,16 @@ package('other-version.zip', version='2.1')
 package('no-inventory.zip', inventory=False)
 package('empty-item.zip', items=('app', 'lib', 'doc'))
 package('unsafe-item.zip', items=('app', '..'))
+ELF = b'\x7fELF\x02\x01\x01' + b'\0' * 9
+package('program-without-mode.zip', files={**FILES, 'app/bin/x': ELF})
+with_mode = {k: entry(v) for k, v in FILES.items()}
+with_mode['app/bin/x'] = {**entry(ELF), 'mode': 0o755}
+package('program-with-mode.zip', files={**FILES, 'app/bin/x': ELF}, inventory_files=with_mode)
+bad_mode = {k: entry(v) for k, v in FILES.items()}
+bad_mode['app/y']['mode'] = 0o10000
+package('bad-mode.zip', inventory_files=bad_mode)
+package('removes.zip', remove=['old-tool'])
+package('removes-a-replaced-item.zip', remove=['lib'])
+package('removes-unsafe.zip', remove=['../x'])
 with open(os.path.join(folder, 'not-a-zip.zip'), 'wb') as f:
     f.write(b'PK not really')

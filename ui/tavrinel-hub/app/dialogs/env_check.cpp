@@ -152,8 +152,8 @@ void App::env_check_frame(Ui& ui, const Rect& window) {
     if (env_check.running())
         subtitle = "Проверяем — отдельный процесс, не дольше 30 с…";
     else if (report)
-        subtitle = "Quobrix 0.9.4 · " + report->os + " · " + std::to_string(report->rows.size()) + " проверок за " +
-                   seconds_text(report->duration_ms) + " с · ничего не отправляется";
+        subtitle = "Quobrix " + VERSION + " · " + report->os + " · " + std::to_string(report->rows.size()) +
+                   " проверок за " + seconds_text(report->duration_ms) + " с · ничего не отправляется";
     else
         subtitle = "Проверки ещё не выполнялись";
     p.text(x0 + 20, y0 + 50 - 11, subtitle, TextStyle{11}, ui.color(SECONDARY));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "tavrinel-core/profile.h"
+#include "tavrinel-base/release.h"
 #include "tavrinel-hub/model/updates.h"
 #include "tavrinel-net/address.h"
 #include "tavrinel-unicode/utf.h"
@@ -17,25 +17,17 @@ namespace {
 // The build's own feed host; empty in a build without one.
 constexpr const char* BUILD_FEED_HOST = TAVRINEL_UPDATE_FEED_HOST;
 
-bool same_host(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return low(x) == low(y);
-    });
-}
-
 }  // namespace
 
-void apply_overrides(updater::UpdaterConfig& config, const Lookup& lookup) {
+void apply_overrides(updater::UpdaterConfig& config, const Lookup& lookup, bool own_feed) {
     if (auto profile = lookup(PROFILE_VARIABLE); profile && !profile->empty())
         config.updates_dir = std::filesystem::path(*profile) / "updates";
+    if (own_feed) return;
     auto feed = lookup(FEED_VARIABLE);
     if (!feed || !tavrinel_unicode::utf::valid_utf8(*feed)) return;
     auto host = tavrinel_net::https_host(*feed);
     if (!host) return;
-    if (std::none_of(config.hosts.begin(), config.hosts.end(),
-                     [&](const std::string& h) { return same_host(h, *host); }))
-        config.hosts.emplace_back(*host);
+    config.hosts = {std::string(*host)};
     std::string value = *feed;
     while (value.ends_with('/')) value.pop_back();
     config.feed = std::move(value);
@@ -45,29 +37,25 @@ std::string_view build_feed_host() {
     return BUILD_FEED_HOST;
 }
 
-bool feedless_build() {
-    return build_feed_host().empty() || updater::release_keys().empty();
+std::optional<std::string> missing_for_install() {
+    const bool host = !build_feed_host().empty(), key = !updater::release_keys().empty();
+    if (host && key) return std::nullopt;
+    return std::string(!host && !key ? TEXT_NO_FEED_HOST_OR_KEY : !host ? TEXT_NO_FEED_HOST : TEXT_NO_RELEASE_KEY);
+}
+
+std::string interrupted_text(const updater::Interrupted& i) {
+    const std::string from = i.from.display(), to = i.to.display();
+    if (i.rollback)
+        return i.finished ? filled(TEXT_INTERRUPTED_ROLLED_BACK, {from, to})
+                          : filled(TEXT_INTERRUPTED_ROLLBACK_UNDONE, {from});
+    return i.finished ? filled(TEXT_INTERRUPTED_INSTALLED, {to, from, from})
+                      : filled(TEXT_INTERRUPTED_INSTALL_UNDONE, {to, from});
 }
 
 std::expected<updater::UpdaterConfig, updater::UpdateError> config(const Lookup& lookup) {
-    auto made = updater::UpdaterConfig::for_current_install(PROGRAM_VERSION);
-    if (!made && build_feed_host().empty() && lookup(FEED_VARIABLE)) {
-        // The installation as the engine would describe it, but no feed yet.
-        std::error_code ec;
-        const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-        auto root = ec ? std::nullopt : updater::install_root_for(program);
-        if (!root) return made;
-        updater::UpdaterConfig c;
-        c.updates_dir = tavrinel_core::profile::profile_dir() / "updates";
-        c.current = *tavrinel_net::manifest::Version::parse(PROGRAM_VERSION);
-        c.target = std::string(updater::TARGET);
-        c.keys = updater::release_keys();
-        c.install_root = *root;
-        made = std::move(c);
-    }
+    auto made = updater::UpdaterConfig::for_current_install(tavrinel_base::release::version());
     if (!made) return made;
-    apply_overrides(*made, lookup);
-    if (made->feed.empty()) return std::unexpected(updater::io_error("no update feed"));
+    apply_overrides(*made, lookup, !build_feed_host().empty());
     return made;
 }
 

@@ -15,29 +15,44 @@ namespace tavrinel_hub::updates_net {
 
 namespace updater = tavrinel_net::updater;
 
-inline constexpr const char* PROGRAM_VERSION = "0.9.4";
 inline constexpr const char* FEED_VARIABLE = "QUOBRIX_UPDATE_FEED";
 inline constexpr const char* PROFILE_VARIABLE = "QUOBRIX_PROFILE";
 inline constexpr const char* TEXT_DOWNLOAD_FIRST = "Сначала загрузите обновление";
+inline constexpr const char* TEXT_NO_FEED_HOST =
+    "В этой сборке нет своей ленты обновлений: проверка и загрузка работают, установка отключена";
+inline constexpr const char* TEXT_NO_RELEASE_KEY = "В этой сборке нет ключа выпусков: установка отключена";
+inline constexpr const char* TEXT_NO_FEED_HOST_OR_KEY =
+    "В этой сборке нет своей ленты обновлений и ключа выпусков: установка отключена";
+inline constexpr const char* TEXT_INTERRUPTED_INSTALLED =
+    "Прерванная установка завершена: установлена {} (была {}) · копия {} сохранена для отката";
+inline constexpr const char* TEXT_INTERRUPTED_INSTALL_UNDONE = "Прерванная установка {} отменена, версия прежняя: {}";
+inline constexpr const char* TEXT_INTERRUPTED_ROLLED_BACK = "Прерванный откат завершён: {} → {}";
+inline constexpr const char* TEXT_INTERRUPTED_ROLLBACK_UNDONE = "Прерванный откат отменён, версия прежняя: {}";
 
 // A variable's value, none when unset.
 using Lookup = std::function<std::optional<std::string>(const char* name)>;
 
-// "QUOBRIX_PROFILE" (not empty) moves the updates folder into it;
-// "QUOBRIX_UPDATE_FEED" (valid UTF-8, an HTTPS address with a host) becomes
-// the feed without its trailing slashes and adds its host. Anything else is
+// "QUOBRIX_PROFILE" (not empty) moves the updates folder into it. In a build
+// without a feed host of its own (`own_feed` false), "QUOBRIX_UPDATE_FEED"
+// (valid UTF-8, an HTTPS address with a host) becomes the feed without its
+// trailing slashes and adds its host; a build with its own feed ignores it,
+// so nothing outside the build points it at another feed. Anything else is
 // ignored; no variable adds a key.
-void apply_overrides(updater::UpdaterConfig& config, const Lookup& lookup);
+void apply_overrides(updater::UpdaterConfig& config, const Lookup& lookup, bool own_feed);
 // This installation's configuration with the variables `lookup` gives; a
-// build without a feed of its own has one only through "QUOBRIX_UPDATE_FEED".
+// build without a feed of its own has one only through "QUOBRIX_UPDATE_FEED",
+// and none at all without it (it still installs and rolls back what is on
+// disk).
 std::expected<updater::UpdaterConfig, updater::UpdateError> config(const Lookup& lookup);
 // The same with the process's variables.
 std::expected<updater::UpdaterConfig, updater::UpdateError> config();
 // The build's own feed host; empty in a build without one.
 std::string_view build_feed_host();
-// A build without its own feed host or trusted keys: it checks and
-// downloads but never installs.
-bool feedless_build();
+// What this build lacks of its own to install an update (a feed host, a
+// release key), in the words the panel shows; none when it lacks nothing.
+std::optional<std::string> missing_for_install();
+// The line for what opening the engine made of a stopped install or rollback.
+std::string interrupted_text(const updater::Interrupted& interrupted);
 
 // The job's line for the next start: empty when an apply found nothing
 // pending; the error's text when the job failed.

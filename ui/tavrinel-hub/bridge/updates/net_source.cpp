@@ -26,8 +26,8 @@ std::string_view trimmed(std::string_view s) {
 // The worker thread's own state and the shared objects it reports through.
 class Worker {
   public:
-    Worker(std::shared_ptr<NetShared> shared, std::unique_ptr<Host> host, bool developer)
-        : shared_(std::move(shared)), host_(std::move(host)), developer_(developer) {}
+    Worker(std::shared_ptr<NetShared> shared, std::unique_ptr<Host> host, std::optional<std::string> refusal)
+        : shared_(std::move(shared)), host_(std::move(host)), refusal_(std::move(refusal)) {}
 
     void run(updater::UpdaterConfig config, const TransportMaker& transport);
 
@@ -46,7 +46,7 @@ class Worker {
 
     std::shared_ptr<NetShared> shared_;
     std::unique_ptr<Host> host_;
-    bool developer_;
+    std::optional<std::string> refusal_;
     std::optional<updater::UpdateInfo> offer_;
     std::optional<updater::StagedUpdate> staged_;
 };
@@ -92,10 +92,11 @@ void Worker::run(updater::UpdaterConfig config, const TransportMaker& transport)
     }
     refresh(*engine);
     if (auto line = take_last_result(engine->config().updates_dir)) send(event::Log{*line});
+    if (engine->interrupted()) send(event::Log{interrupted_text(*engine->interrupted())});
     if (auto pending = engine->pending()) {
         send(event::PendingFound{pending->display()});
         // The armed install happens when this start centre exits.
-        if (!developer_) {
+        if (!refusal_) {
             if (auto spawned = host_->spawn_helper(false, false); !spawned)
                 send(event::Refused{filled(TEXT_HELPER_FAILED, {spawned.error()})});
         }
@@ -118,6 +119,11 @@ void Worker::carry_out(const updater::Updater& engine, Cmd command) {
 
 void Worker::check(const updater::Updater& engine, updates::Channel channel) {
     auto info = engine.check_updates(channel);
+    if (!info && info.error().kind == updater::UpdateError::Kind::NoFeed) {
+        // A build that has no feed is no failure.
+        send(event::Unavailable{updates::no_updates_notice(std::string(build_feed_host()))});
+        return;
+    }
     if (!info) {
         send(event::Failed{info.error().display()});
         return;
@@ -160,8 +166,8 @@ void Worker::arm(const updater::Updater& engine, bool on) {
         if (auto off = engine.cancel_pending(); !off) send(event::Refused{off.error().display()});
         return;
     }
-    if (developer_) {
-        send(event::Refused{TEXT_DEVELOPER_BUILD});
+    if (refusal_) {
+        send(event::Refused{*refusal_});
         return;
     }
     if (auto refused = stage(engine, staged_)) {
@@ -178,7 +184,7 @@ void Worker::arm(const updater::Updater& engine, bool on) {
 void Worker::restart(const updater::Updater& engine) {
     const bool armed_before = engine.pending().has_value();
     auto refusal = [&]() -> std::optional<std::string> {
-        if (developer_) return std::string(TEXT_DEVELOPER_BUILD);
+        if (refusal_) return refusal_;
         if (auto refused = stage(engine, staged_)) return refused;
         if (auto open = editors_closed()) return open;
         if (auto spawned = host_->spawn_helper(false, true); !spawned) return spawned.error();
@@ -196,8 +202,8 @@ void Worker::restart(const updater::Updater& engine) {
 
 void Worker::roll_back(const updater::Updater& engine, const std::string& version) {
     auto kept = engine.rollback_version();
-    if (developer_) {
-        send(event::Refused{TEXT_DEVELOPER_BUILD});
+    if (refusal_) {
+        send(event::Refused{*refusal_});
         return;
     }
     if (!kept || kept->display() != version) {
@@ -276,20 +282,21 @@ bool ProgressGate::pass(std::chrono::steady_clock::time_point now, std::uint64_t
 }
 
 std::unique_ptr<updates::UpdateSource> NetSource::standard() {
-    const bool developer = developer_build(own_executable()) || feedless_build();
+    auto refusal =
+        developer_build(own_executable()) ? std::optional<std::string>(TEXT_DEVELOPER_BUILD) : missing_for_install();
     auto made = config();
     if (!made)
         return std::make_unique<updates::Offline>(filled(TEXT_UNAVAILABLE, {made.error().display()}),
                                                   std::string(build_feed_host()));
-    return start(std::move(*made), developer, tavrinel_net::transport::default_transport,
+    return start(std::move(*made), std::move(refusal), tavrinel_net::transport::default_transport,
                  std::make_unique<SystemHost>());
 }
 
-std::unique_ptr<NetSource> NetSource::start(updater::UpdaterConfig config, bool developer, TransportMaker transport,
-                                            std::unique_ptr<Host> host) {
+std::unique_ptr<NetSource> NetSource::start(updater::UpdaterConfig config, std::optional<std::string> refusal,
+                                            TransportMaker transport, std::unique_ptr<Host> host) {
     auto shared = std::make_shared<NetShared>();
     std::string feed = config.feed;
-    auto worker = std::make_shared<Worker>(shared, std::move(host), developer);
+    auto worker = std::make_shared<Worker>(shared, std::move(host), std::move(refusal));
     try {
         std::thread([worker, config = std::move(config), transport = std::move(transport)]() mutable {
             tavrinel_sandbox::child::name_thread("hub-updates");
@@ -372,6 +379,7 @@ std::vector<updates::UpdateEvent> NetSource::poll(std::uint64_t) {
 }
 
 std::string NetSource::origin(updates::Channel channel) const {
+    if (feed_.empty()) return {};
     std::string_view feed = feed_;
     while (feed.starts_with("https://")) feed.remove_prefix(8);
     return filled("{}/{}/latest.json", {std::string(feed), std::string(tavrinel_net::manifest::name(channel))});

@@ -93,7 +93,7 @@ struct NetShared {
     bool events_gone = false;
 
     mutable std::mutex snapshot_mutex;
-    std::string current = updates::CURRENT_VERSION;
+    std::string current = updates::current_version();
     std::optional<std::string> previous;
 
     std::atomic<bool> cancel{false};
@@ -102,11 +102,14 @@ struct NetShared {
 
 class NetSource : public updates::UpdateSource {
   public:
-    // The running installation's source; the offline one when it has no
-    // configuration.
+    // The running installation's source (without a feed it still finishes
+    // a stopped install and shows the last result); the offline one when it
+    // has no configuration.
     static std::unique_ptr<updates::UpdateSource> standard();
-    static std::unique_ptr<NetSource> start(updater::UpdaterConfig config, bool developer, TransportMaker transport,
-                                            std::unique_ptr<Host> host);
+    // `refusal`: why this build installs nothing, none when it installs. A
+    // configuration without a feed answers every check with `Unavailable`.
+    static std::unique_ptr<NetSource> start(updater::UpdaterConfig config, std::optional<std::string> refusal,
+                                            TransportMaker transport, std::unique_ptr<Host> host);
     ~NetSource() override;
 
     void set_waker(Waker waker) override;

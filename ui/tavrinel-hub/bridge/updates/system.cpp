@@ -83,7 +83,10 @@ void SystemHelper::sleep(std::chrono::milliseconds span) {
 std::expected<std::string, std::string> SystemHelper::run(bool rollback) {
     auto engine = tavrinel_net::updater::Updater::create(config_);
     if (!engine) return std::unexpected("Установка не выполнена: " + engine.error().display());
-    return run_job(*engine, rollback);
+    auto result = run_job(*engine, rollback);
+    // What opening finished or undid is news too, when the job itself had none.
+    if (result && result->empty() && engine->interrupted()) return interrupted_text(*engine->interrupted());
+    return result;
 }
 
 std::expected<void, std::string> SystemHelper::stop_broker() {

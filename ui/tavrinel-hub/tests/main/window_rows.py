@@ -203,11 +203,11 @@ def smoke_rows(server):
     check("--update-smoke restart over the demonstration ends up to date",
           status == 0 and said == ["update smoke: current 0.9.0", "update smoke: found 0.9.1 (18874368 bytes)",
                                    "update smoke: up to date"] and len(logged) >= 3, (status, out, err))
-    # This build names no feed: the network source stands down and says why.
+    # This build names no feed: a check says so calmly, no failure.
     status, out, err = run(server, ["--update-smoke", "install"], folder)
-    check("--update-smoke install without a feed fails with the reason",
-          status == 0 and out.startswith("update smoke: current 0.9.4\n")
-          and "\nupdate smoke: failed: Обновления недоступны: " in out, (status, out, err))
+    check("--update-smoke install without a feed says the build has no updates",
+          status == 0 and out == "update smoke: current 0.9.4\nupdate log: Обновления недоступны в этой сборке\n"
+          "update smoke: unavailable: Обновления недоступны в этой сборке\n", (status, out, err))
     status, out, err = run(server, ["--update-smoke", "rollback"], folder)
     check("--update-smoke rollback with nothing kept gives up",
           status == 0 and out.endswith("update smoke: nothing to roll back to\n"), (status, out, err))
@@ -253,11 +253,12 @@ def feed_rows(server, folder):
         updates = folder + "/profile/updates"
         downloaded = os.path.isdir(updates + "/downloads") and any(
             n.endswith(".zip") for n in os.listdir(updates + "/downloads"))
-        check("--update-smoke install over the local feed: found, downloaded, installing refused",
+        check("--update-smoke install over the local feed: found, downloaded, installing refused for what the "
+              "build lacks",
               status == 0 and said == [
                   "update smoke: current 0.9.4", "update smoke: found 2.0.0 (%d bytes)" % len(package),
-                  "update smoke: refused: Это сборка разработчика из папки target: проверка и загрузка работают, "
-                  "установка отключена. Поставьте Quobrix из установщика."]
+                  "update smoke: refused: В этой сборке нет своей ленты обновлений: проверка и загрузка работают, "
+                  "установка отключена"]
               and downloaded and not os.path.exists(updates + "/pending.json"), (status, out, err))
     finally:
         server_process.kill()

@@ -241,14 +241,21 @@ TEST(UpdatePanel, ActionsAndEvents) {
                        }));
 }
 
-TEST(UpdatePanel, OfflineFailsOnceAndTheStart) {
+TEST(UpdatePanel, OfflineSaysSoOnceAndTheStart) {
+    // A build without updates says so, calmly: no failure.
     up::Updater offline;
     offline.check(1);
     EXPECT_TRUE(offline.poll(2));
-    EXPECT_TRUE(std::holds_alternative<st::Failed>(offline.state));
-    EXPECT_EQ(offline.log.size(), 1u);
-    EXPECT_TRUE(offline.log[0].starts_with("Ошибка: Обновления недоступны в этой сборке"));
+    EXPECT_EQ(offline.state, up::State(st::Unavailable{"Обновления недоступны в этой сборке"}));
+    EXPECT_EQ(offline.log, std::vector<std::string>{"Обновления недоступны в этой сборке"});
     EXPECT_FALSE(offline.poll(3));
+    offline.check(4);
+    EXPECT_TRUE(offline.poll(5)) << "a check again is answered again";
+    // The network source's stand-in for a configuration that failed does fail.
+    up::Updater failing(std::make_unique<up::Offline>("Обновления недоступны: причина", ""));
+    failing.check(1);
+    EXPECT_TRUE(failing.poll(2));
+    EXPECT_EQ(failing.state, up::State(st::Failed{"Обновления недоступны: причина"}));
 
     struct Case {
         std::optional<std::string> demo, channel;

@@ -38,6 +38,9 @@ enum Colour : std::size_t {
     HIGHLIGHT = 23,
 };
 
+// What a build without updates adds to saying so.
+constexpr const char* TEXT_NOTHING_DEPENDS = "Работа с документами от этого не зависит.";
+
 // The journal card lists this many entries at most.
 constexpr std::size_t JOURNAL_ROWS = 12;
 constexpr unsigned DETAIL_LINES = 2;
@@ -112,6 +115,12 @@ UpdateStatus update_status(const updates::Updater& u) {
                                          : "Установить сейчас с перезапуском или при выходе"};
             } else if constexpr (std::is_same_v<S, st::Busy>) {
                 out = {INFORMATION, "Перезапуск Quobrix — " + std::to_string(s.percent) + " %", s.text};
+            } else if constexpr (std::is_same_v<S, st::Unavailable>) {
+                // No failure: what the build is. Its first sentence is the
+                // title, the rest (where to get a new version) the detail.
+                const auto stop = s.text.find(". ");
+                out = {MUTED, s.text.substr(0, stop),
+                       stop == std::string::npos ? std::string(TEXT_NOTHING_DEPENDS) : s.text.substr(stop + 2)};
             } else {
                 out = {ERROR, "Проверить обновления не удалось", s.text};
             }

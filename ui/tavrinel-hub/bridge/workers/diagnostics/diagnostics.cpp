@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "tavrinel-base/release.h"
 #include "tavrinel-file-platform/regular_file.h"
 #include "tavrinel-platform/support_info.h"
 #include "tavrinel-unicode/utf.h"
@@ -137,8 +138,9 @@ std::pair<PackagingClaim, std::optional<BuildClaim>> parse_claim(std::string_vie
     auto tree = field(lines[3], "source_tree_sha256");
     auto target = field(lines[4], "target");
     auto program = field(lines[5], "tavrinel-hub");
-    if (!version || *version != PROGRAM_VERSION || !is_version(*version) || !commit || !is_hex(*commit, 40) || !tree ||
-        !is_hex(*tree, 64) || !target || !is_target(*target) || !program || !is_hex(*program, 64))
+    if (!version || *version != tavrinel_base::release::version() || !is_version(*version) || !commit ||
+        !is_hex(*commit, 40) || !tree || !is_hex(*tree, 64) || !target || !is_target(*target) || !program ||
+        !is_hex(*program, 64))
         return invalid;
     if (*program != program_sha256) return {PackagingClaim::BinaryMismatch, std::nullopt};
     return {PackagingClaim::MatchingUnsigned,

@@ -48,7 +48,6 @@ class Journal {
 
 inline constexpr const char* CLAIM_FILE = "support-build.tsv";
 inline constexpr const char* CLAIM_HEAD = "QUOBRIX-SUPPORT-BUILD\t1";
-inline constexpr const char* PROGRAM_VERSION = "0.9.4";
 // Six short lines; anything longer is not a claim of ours.
 inline constexpr std::size_t MAX_CLAIM_BYTES = 2'048;
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "tavrinel-archive/zip.h"
+#include "tavrinel-base/release.h"
 #include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-file-platform/file.h"
 
@@ -64,9 +65,9 @@ Error invalid_package() {
 std::expected<void, Error> Snapshot::validate() const {
     bool claim_ok = build_claim.has_value() == (packaging_claim == PackagingClaim::MatchingUnsigned);
     if (build_claim)
-        claim_ok = claim_ok && build_claim->version == PROGRAM_VERSION && is_version(build_claim->version) &&
-                   is_hex(build_claim->source_commit, 40) && is_hex(build_claim->source_tree_sha256, 64) &&
-                   is_target(build_claim->target);
+        claim_ok = claim_ok && build_claim->version == tavrinel_base::release::version() &&
+                   is_version(build_claim->version) && is_hex(build_claim->source_commit, 40) &&
+                   is_hex(build_claim->source_tree_sha256, 64) && is_target(build_claim->target);
     bool events_ok = events.size() <= MAX_EVENTS;
     for (std::uint8_t e : events) events_ok = events_ok && event_of(e).has_value();
     if (!is_hex(hub_collector_binary_sha256, 64) || !runtime.consistent() || !events_ok || !claim_ok ||
@@ -80,7 +81,7 @@ std::expected<std::vector<PackageEntry>, Error> Snapshot::entries(bool include_e
     std::string manifest;
     line(manifest, "schema", "2");
     line(manifest, "product", PRODUCT);
-    line(manifest, "app_version", PROGRAM_VERSION);
+    line(manifest, "app_version", tavrinel_base::release::version());
     line(manifest, "os", SYSTEM);
     line(manifest, "architecture", ARCHITECTURE);
     line(manifest, "hub_collector_binary_sha256", hub_collector_binary_sha256);

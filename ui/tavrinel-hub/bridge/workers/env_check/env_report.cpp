@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "tavrinel-base/release.h"
 #include "tavrinel-core/profile.h"
 #include "tavrinel-hub/bridge/workers/diagnostics/support_package.h"
 #include "tavrinel-hub/bridge/workers/process/worker_process.h"
@@ -205,7 +206,7 @@ std::string receipt_json(std::span<const Row> rows, std::string_view build, std:
     out += "  \"os\": \"linux\",\n";
     out += "  \"os_version\": " + (version ? quote(*version) : std::string("null")) + ",\n";
     out += "  \"arch\": " + quote(system.machine.empty() ? "x86_64" : system.machine) + ",\n";
-    out += "  \"hub_version\": " + quote(HUB_VERSION) + ",\n";
+    out += "  \"hub_version\": " + quote(tavrinel_base::release::version()) + ",\n";
     out += "  \"build\": " + quote(build) + ",\n";
     out += "  \"checked_at_unix\": " + std::to_string(checked_at_unix) + ",\n";
     out += "  \"duration_ms\": " + std::to_string(duration_ms) + ",\n";

@@ -24,7 +24,6 @@ inline constexpr std::uint32_t FRAME_LIMIT = 262'144;
 inline constexpr std::size_t BUILD_ID_MAX = 15;
 inline constexpr std::string_view RECEIPT_KIND = "quobrix-env-check";
 inline constexpr std::string_view RECEIPT_FOLDER = "env-checks";
-inline constexpr std::string_view HUB_VERSION = "0.9.4";
 inline constexpr std::string_view TEXT_CLI_USAGE = "--env-check <файл.json>";
 inline constexpr std::string_view TEXT_CLI_SAVED = "квитанция / receipt: ";
 

@@ -78,6 +78,13 @@ TEST(UpdatesPage, EachStatesTitleDetailColourAndButtons) {
          "Сеть недоступна",
          {"Повторить"}},
         {"0 of 0 bytes", st::Downloading{release(), 0, 0}, 19, "Загружаем 0.9.1 — 0 %", "0 Б из 0 Б", {"Отменить"}},
+        // A build without updates says so, muted, and offers nothing.
+        {"no updates in this build", st::Unavailable{"Обновления недоступны в этой сборке"}, 9,
+         "Обновления недоступны в этой сборке", "Работа с документами от этого не зависит.", none},
+        {"no updates, a download page",
+         st::Unavailable{
+             "Обновления недоступны в этой сборке. Новую версию можно скачать на updates.example/downloads/"},
+         9, "Обновления недоступны в этой сборке", "Новую версию можно скачать на updates.example/downloads/", none},
     };
     const std::vector<std::string> all = {"Что нового",
                                           "Скрыть список",

@@ -23,28 +23,41 @@ namespace TAVRINEL_FILE_LOCAL {
 namespace fs = std::filesystem;
 
 TEST(UpdateHelperProgram, BeforeTheJob) {
+    // A start centre that has ended already.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string ended = std::to_string(gone);
     struct Case {
         std::vector<std::string> args;
         int status;
+        const char* result;  // the line left for the next start
     };
     const Case cases[] = {
-        {{"--update-helper"}, 2},
-        {{"--update-helper", "install", "7"}, 2},
-        {{"--update-helper", "apply"}, 2},
-        {{"--update-helper", "apply", "-5"}, 2},
-        {{"--update-helper", "apply", "4294967296"}, 2},
-        {{"--update-helper", "--relaunch", "apply", "7"}, 2},
-        // This build names no feed: no configuration, status 1 before the pid file.
-        {{"--update-helper", "apply", "+77"}, 1},
-        {{"--update-helper", "rollback", "7", "--relaunch"}, 1},
+        {{"--update-helper"}, 2, nullptr},
+        {{"--update-helper", "install", "7"}, 2, nullptr},
+        {{"--update-helper", "apply"}, 2, nullptr},
+        {{"--update-helper", "apply", "-5"}, 2, nullptr},
+        {{"--update-helper", "apply", "4294967296"}, 2, nullptr},
+        {{"--update-helper", "--relaunch", "apply", "7"}, 2, nullptr},
+        // This build names no feed, and still has its installation: nothing
+        // is pending, so nothing is done and nothing is said.
+        {{"--update-helper", "apply", "+" + ended}, 0, nullptr},
+        {{"--update-helper", "rollback", ended},
+         0,
+         "Откат не удался, версия прежняя: Нечего устанавливать или откатывать / nothing to install or roll back\n"},
     };
     tavrinel_testing::TempDir profile;
     ::setenv("QUOBRIX_PROFILE", profile.path().c_str(), 1);
+    ::unsetenv("DISPLAY");
     for (const auto& c : cases) {
         auto r = hub_test::run(TAVRINEL_HUB_PROGRAM, c.args);
         EXPECT_EQ(r.status, c.status) << c.args.back();
         EXPECT_EQ(r.out, "") << c.args.back();
         EXPECT_FALSE(fs::exists(profile.path() / "updates" / "hub-helper.pid")) << c.args.back();
+        const fs::path result = profile.path() / "updates" / "hub-last-result.txt";
+        EXPECT_EQ(fs::exists(result) ? hub_test::read_file(result) : "", c.result ? c.result : "") << c.args.back();
+        fs::remove(result);
     }
     ::unsetenv("QUOBRIX_PROFILE");
 }
@@ -84,14 +97,11 @@ TEST(UpdateHelperProgram, AppliesOverAThrowAwayInstallation) {
         std::this_thread::sleep_for(1s);
         hub_test::end_client(editor);
     });
-    // This build has no feed of its own: the variable gives it one.
-    ::setenv("QUOBRIX_UPDATE_FEED", "https://127.0.0.1/u", 1);
     ::unsetenv("DISPLAY");
     auto begun = std::chrono::steady_clock::now();
     auto r = hub_test::run(install / "tavrinel-hub",
                            {"--update-helper", "apply", std::to_string(start_centre), "--relaunch"});
     auto took = std::chrono::steady_clock::now() - begun;
-    ::unsetenv("QUOBRIX_UPDATE_FEED");
     closer.join();
     ::unsetenv("QUOBRIX_PROFILE");
     EXPECT_EQ(r.status, 0) << r.err;

@@ -74,7 +74,7 @@ bool killed_at(int step, const updater::UpdaterConfig& config) {
 // The next start: the source opens the engine; answered once it has.
 void next_start(const updater::UpdaterConfig& config) {
     auto source = u::NetSource::start(
-        config, false, [] { return tavrinel_net::transport::default_transport(); }, std::make_unique<NoHost>());
+        config, std::nullopt, [] { return tavrinel_net::transport::default_transport(); }, std::make_unique<NoHost>());
     source->rollback("marker", 0);
     auto end = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < end) {

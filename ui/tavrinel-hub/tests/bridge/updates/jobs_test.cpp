@@ -20,51 +20,54 @@ namespace manifest = tavrinel_net::manifest;
 TEST(UpdateConfig, Overrides) {
     struct Case {
         const char* name;
+        bool own_feed;
         std::map<std::string, std::string> vars;
         std::string feed;
         std::vector<std::string> hosts;
         fs::path updates;
     };
     const Case cases[] = {
-        {"none", {}, "https://feed.example/updates", {"feed.example"}, "/p/updates"},
+        {"none", false, {}, "", {}, "/p/updates"},
         {"an HTTPS feed",
+         false,
          {{"QUOBRIX_UPDATE_FEED", "https://local.test:8443/u//"}},
          "https://local.test:8443/u",
-         {"feed.example", "local.test"},
+         {"local.test"},
          "/p/updates"},
-        {"the same host in capitals",
-         {{"QUOBRIX_UPDATE_FEED", "https://FEED.example/other"}},
-         "https://FEED.example/other",
-         {"feed.example"},
-         "/p/updates"},
-        {"plain HTTP",
-         {{"QUOBRIX_UPDATE_FEED", "http://local.test/u"}},
+        {"plain HTTP", false, {{"QUOBRIX_UPDATE_FEED", "http://local.test/u"}}, "", {}, "/p/updates"},
+        {"not UTF-8", false, {{"QUOBRIX_UPDATE_FEED", "https://loc\xff.test/u"}}, "", {}, "/p/updates"},
+        {"a profile", false, {{"QUOBRIX_PROFILE", "/home/u/profile"}}, "", {}, "/home/u/profile/updates"},
+        {"an empty profile", false, {{"QUOBRIX_PROFILE", ""}}, "", {}, "/p/updates"},
+        // A build with a feed of its own: nothing outside it points it elsewhere.
+        {"a feed of its own",
+         true,
+         {{"QUOBRIX_UPDATE_FEED", "https://local.test:8443/u"}},
          "https://feed.example/updates",
          {"feed.example"},
          "/p/updates"},
-        {"not UTF-8",
-         {{"QUOBRIX_UPDATE_FEED", "https://loc\xff.test/u"}},
-         "https://feed.example/updates",
-         {"feed.example"},
-         "/p/updates"},
-        {"a profile",
+        {"a feed of its own, a profile",
+         true,
          {{"QUOBRIX_PROFILE", "/home/u/profile"}},
          "https://feed.example/updates",
          {"feed.example"},
          "/home/u/profile/updates"},
-        {"an empty profile", {{"QUOBRIX_PROFILE", ""}}, "https://feed.example/updates", {"feed.example"}, "/p/updates"},
     };
     for (const auto& c : cases) {
         updater::UpdaterConfig config;
-        config.feed = "https://feed.example/updates";
-        config.hosts = {"feed.example"};
+        if (c.own_feed) {
+            config.feed = "https://feed.example/updates";
+            config.hosts = {"feed.example"};
+        }
         config.updates_dir = "/p/updates";
         auto keys = config.keys.size();
-        u::apply_overrides(config, [&](const char* name) -> std::optional<std::string> {
-            auto found = c.vars.find(name);
-            if (found == c.vars.end()) return std::nullopt;
-            return found->second;
-        });
+        u::apply_overrides(
+            config,
+            [&](const char* name) -> std::optional<std::string> {
+                auto found = c.vars.find(name);
+                if (found == c.vars.end()) return std::nullopt;
+                return found->second;
+            },
+            c.own_feed);
         EXPECT_EQ(config.feed, c.feed) << c.name;
         EXPECT_EQ(config.hosts, c.hosts) << c.name;
         EXPECT_EQ(config.updates_dir, c.updates) << c.name;
@@ -72,20 +75,22 @@ TEST(UpdateConfig, Overrides) {
     }
 }
 
-// This build names no feed of its own: only the variable gives it one.
+// This build names no feed of its own: only the variable gives it one, and
+// without one it still has an installation to install into. It lacks the
+// feed host for installing, and says that.
 TEST(UpdateConfig, ABuildWithoutItsOwnFeed) {
-    EXPECT_TRUE(u::feedless_build());
+    EXPECT_EQ(u::missing_for_install(), std::optional<std::string>(u::TEXT_NO_FEED_HOST));
     struct Case {
         const char* name;
         std::map<std::string, std::string> vars;
-        std::optional<std::string> feed;
+        std::string feed;
     };
     const Case cases[] = {
-        {"no variable", {}, std::nullopt},
+        {"no variable", {}, ""},
         {"an HTTPS feed", {{"QUOBRIX_UPDATE_FEED", "https://127.0.0.1:8443/u/"}}, "https://127.0.0.1:8443/u"},
-        {"plain HTTP", {{"QUOBRIX_UPDATE_FEED", "http://127.0.0.1/u"}}, std::nullopt},
-        {"not UTF-8", {{"QUOBRIX_UPDATE_FEED", "https://loc\xff.test/u"}}, std::nullopt},
-        {"no host", {{"QUOBRIX_UPDATE_FEED", "https:///u"}}, std::nullopt},
+        {"plain HTTP", {{"QUOBRIX_UPDATE_FEED", "http://127.0.0.1/u"}}, ""},
+        {"not UTF-8", {{"QUOBRIX_UPDATE_FEED", "https://loc\xff.test/u"}}, ""},
+        {"no host", {{"QUOBRIX_UPDATE_FEED", "https:///u"}}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,15 +101,31 @@ TEST(UpdateConfig, ABuildWithoutItsOwnFeed) {
             if (found == vars.end()) return std::nullopt;
             return found->second;
         });
-        ASSERT_EQ(made.has_value(), c.feed.has_value());
-        if (!made) continue;
-        EXPECT_EQ(made->feed, *c.feed);
-        EXPECT_EQ(made->hosts, std::vector<std::string>{"127.0.0.1"});
+        ASSERT_TRUE(made) << made.error().display();
+        EXPECT_EQ(made->feed, c.feed);
+        EXPECT_EQ(made->hosts, c.feed.empty() ? std::vector<std::string>{} : std::vector<std::string>{"127.0.0.1"});
         EXPECT_EQ(made->updates_dir, fs::path("/home/u/profile/updates"));
         EXPECT_EQ(made->current.display(), "0.9.4");
         EXPECT_EQ(made->keys.size(), updater::release_keys().size());
         EXPECT_FALSE(made->install_root.empty());
     }
+}
+
+// What opening the engine made of a stopped install or rollback, in words.
+TEST(UpdateJobs, InterruptedTexts) {
+    auto v = [](const char* t) { return *manifest::Version::parse(t); };
+    struct Case {
+        updater::Interrupted interrupted;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{false, true, v("0.9.4"), v("0.9.5")},
+         "Прерванная установка завершена: установлена 0.9.5 (была 0.9.4) · копия 0.9.4 сохранена для отката"},
+        {{false, false, v("0.9.4"), v("0.9.5")}, "Прерванная установка 0.9.5 отменена, версия прежняя: 0.9.4"},
+        {{true, true, v("0.9.5"), v("0.9.4")}, "Прерванный откат завершён: 0.9.5 → 0.9.4"},
+        {{true, false, v("0.9.5"), v("0.9.4")}, "Прерванный откат отменён, версия прежняя: 0.9.5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(u::interrupted_text(c.interrupted), c.text);
 }
 
 // A throw-away installation of 0.9.4 and the engine's own test packages of 2.0.

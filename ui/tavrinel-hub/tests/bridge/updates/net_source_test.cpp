@@ -162,7 +162,9 @@ struct Rig {
         };
         if (over) maker = std::move(over);
         this->developer = developer;
-        source = u::NetSource::start(with ? *with : config(), developer, maker, std::make_unique<PlayedHost>(host));
+        source = u::NetSource::start(with ? *with : config(),
+                                     developer ? std::optional<std::string>(u::TEXT_DEVELOPER_BUILD) : std::nullopt,
+                                     maker, std::make_unique<PlayedHost>(host));
     }
 
     // The channel's signed manifest: the good package of release 2.0, or
@@ -320,21 +322,29 @@ TEST(NetSource, OriginAndKeptVersionsWithoutAnyEngineWork) {
     EXPECT_EQ(rig.source->kept_versions(), (std::vector<updates::KeptVersion>{{"0.9.4", "установлена"}}));
 }
 
-TEST(NetSource, StandardWithoutConfigurationIsOfflineAndStartsNoThread) {
-    // This build names no feed, so the configuration fails.
-    auto before = hub_test::threads_named("hub-updates");
-    auto source = u::NetSource::standard();
-    EXPECT_EQ(hub_test::threads_named("hub-updates"), before);
-    source->start_check(updates::Channel::Beta, 0);
-    auto events = source->poll(0);
-    ASSERT_EQ(events.size(), 1u);
-    auto* failed = std::get_if<event::Failed>(&events[0]);
-    ASSERT_NE(failed, nullptr);
-    EXPECT_TRUE(failed->text.starts_with("Обновления недоступны: ")) << failed->text;
-    EXPECT_GT(failed->text.size(), std::string("Обновления недоступны: ").size());
+// This build names no feed: the panel's check says so calmly, no failure,
+// and the source's thread still opens the engine (to finish a stopped
+// install) and shows the helper's last line.
+TEST(NetSource, StandardWithoutAFeedSaysSoCalmly) {
+    tavrinel_testing::TempDir profile{"hub-net-standard"};
+    ::setenv("QUOBRIX_PROFILE", profile.path().c_str(), 1);
+    write(profile.path() / "updates" / "hub-last-result.txt", "Установлена 0.9.4 (была 0.9.3)\n");
+    updates::Updater panel(u::NetSource::standard());
+    ::unsetenv("QUOBRIX_PROFILE");
+    panel.check(0);
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::holds_alternative<updates::state::Checking>(panel.state) && std::chrono::steady_clock::now() < end) {
+        panel.poll(0);
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_FALSE(std::holds_alternative<updates::state::Failed>(panel.state));
+    EXPECT_EQ(panel.log,
+              (std::vector<std::string>{"Установлена 0.9.4 (была 0.9.3)", "Обновления недоступны в этой сборке"}));
 }
 
-TEST(NetSource, StandardWithTheFeedVariableRunsTheThreadAsADeveloperBuild) {
+// A build without a feed of its own checks the feed the variable names and
+// refuses to install, saying what it lacks (not where it runs from).
+TEST(NetSource, StandardWithTheFeedVariableChecksButSaysWhyItDoesNotInstall) {
     tavrinel_testing::TempDir profile{"hub-net-standard"};
     ::setenv("QUOBRIX_PROFILE", profile.path().c_str(), 1);
     ::setenv("QUOBRIX_UPDATE_FEED", "https://127.0.0.1:9/u", 1);
@@ -350,7 +360,8 @@ TEST(NetSource, StandardWithTheFeedVariableRunsTheThreadAsADeveloperBuild) {
         got = source->poll(0);
         std::this_thread::sleep_for(2ms);
     }
-    EXPECT_EQ(got, only(event::Refused{u::TEXT_DEVELOPER_BUILD}));
+    EXPECT_EQ(got, only(event::Refused{
+                       "В этой сборке нет своей ленты обновлений: проверка и загрузка работают, установка отключена"}));
     EXPECT_EQ(hub_test::threads_named("hub-updates"), before + 1);
     EXPECT_TRUE(fs::is_directory(profile.path() / "updates"));
 }
