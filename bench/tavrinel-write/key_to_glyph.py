@@ -36,6 +36,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "kernel", "testing"))
 sys.path.insert(0, os.path.join(HERE, "..", "common"))
 from key_probe import Probe, find_blink  # noqa: E402
+from key_to_pixels import end, fresh_home, load_average, wait_window, xdo  # noqa: E402
 from x_server import XServer  # noqa: E402
 
 WORDS = ("отчёт", "данные", "страница", "пример", "abstract", "river", "число", "meeting", "задача", "ответ")
@@ -56,10 +57,6 @@ def option(name, default):
     return default
 
 
-def load_average():
-    return " ".join(open("/proc/loadavg").read().split()[:3])
-
-
 def headed_docx(path, pages):
     """long_docx.py's pages, each opened by a one-line heading; the middle one holds the marker."""
     from docx import Document
@@ -75,32 +72,9 @@ def headed_docx(path, pages):
     d.save(path)
 
 
-def xdo(e, *args):
-    subprocess.run(["xdotool", *args], env=e, check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
-def wait_window(e, pid=None, name=None, seconds=120):
-    end = time.perf_counter() + seconds
-    while time.perf_counter() < end:
-        query = ["search", "--onlyvisible"] + (["--pid", str(pid)] if pid else []) + (["--name", name] if name else [])
-        r = subprocess.run(["xdotool", *query], env=e, capture_output=True, text=True)
-        if r.stdout.split():
-            return r.stdout.split()[-1]
-        time.sleep(0.2)
-    raise SystemExit("no window")
-
-
 def start(argv, e):
     return subprocess.Popen(argv, env=e, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL, start_new_session=True)
-
-
-def end(p):
-    try:
-        os.killpg(p.pid, 9)
-    except ProcessLookupError:
-        pass
-    p.wait()
 
 
 class Line:
@@ -258,7 +232,7 @@ def opened(argv, e, size, office):
     width, height, _ = SIZES[size]
     p = start(argv, e)
     try:
-        window = wait_window(e, name="LibreOffice") if office else wait_window(e, pid=p.pid)
+        window = wait_window(e, name="LibreOffice", seconds=120) if office else wait_window(e, pid=p.pid, seconds=120)
     except BaseException:
         end(p)
         raise
@@ -312,13 +286,6 @@ def ours_env(server, home, fonts):
              QUOBRIX_PROFILE=home + "/profile", QUOBRIX_FONTS_DIR=fonts, QUOBRIX_NO_RECOVER="1", QUOBRIX_NO_BROKER="1",
              LC_ALL="C.UTF-8")
     return e
-
-
-def fresh_home(prefix):
-    home = tempfile.mkdtemp(prefix=prefix)
-    os.makedirs(home + "/config")
-    os.makedirs(home + "/runtime", mode=0o700)
-    return home
 
 
 def office_folder():
