@@ -97,21 +97,28 @@ int check_cells(const TavrinelBlockCell* cells, std::uint64_t count, const char*
     return render::OK;
 }
 
-// What each cell holds now: its edit text and format code, packed, and its style.
+// What each cell holds now: its edit text and format code, packed, and its
+// style record when the caller keeps undo data.
 struct Before {
     std::string packed;
     std::vector<std::uint64_t> lengths;  // two a cell
 };
 
-Before before_images(const TavrinelBook& b, std::uint32_t sheet, const Rect& r) {
+// One walk of the rectangle: each row's styles and codes are read by moving
+// along the maps from the row's first column, not looked up cell by cell.
+Before before_images(const TavrinelBook& b, std::uint32_t sheet, const Rect& r, TavrinelCellStyle* records) {
     Before out;
     out.lengths.reserve(2 * r.cells());
     std::unordered_map<std::string_view, tavrinel_calc::display::CellFormat> formats;
     TextEdits edits;
-    for (std::uint32_t row = r.r1; row <= r.r2; ++row)
-        for (std::uint32_t col = r.c1; col <= r.c2; ++col) {
-            auto it = b.cell_formats.find(CellKey{sheet, row, col});
-            const std::string_view code = it == b.cell_formats.end() ? std::string_view() : it->second;
+    std::uint64_t k = 0;
+    for (std::uint32_t row = r.r1; row <= r.r2; ++row) {
+        auto fit = b.cell_formats.lower_bound(CellKey{sheet, row, r.c1});
+        auto sit = b.cell_styles.lower_bound(CellKey{sheet, row, r.c1});
+        for (std::uint32_t col = r.c1; col <= r.c2; ++col, ++k) {
+            const CellKey key{sheet, row, col};
+            std::string_view code;
+            if (fit != b.cell_formats.end() && fit->first == key) code = (fit++)->second;
             const std::string_view shown = code.empty() ? std::string_view("General") : code;
             auto f = formats.find(shown);
             if (f == formats.end())
@@ -122,52 +129,144 @@ Before before_images(const TavrinelBook& b, std::uint32_t sheet, const Rect& r) 
             out.lengths.push_back(out.packed.size() - start);
             out.packed += code;
             out.lengths.push_back(code.size());
+            const bool styled = sit != b.cell_styles.end() && sit->first == key;
+            if (records != nullptr) {
+                if (styled)
+                    records[k] = styles::to_record(sit->second);
+                else
+                    std::memset(&records[k], 0, sizeof(TavrinelCellStyle));
+            }
+            if (styled) ++sit;
         }
+    }
     return out;
 }
 
-// One cell's parts in the order the single calls take them; the parts
-// written go into `done`.
-int write_cell(TavrinelBook& b, std::uint32_t sheet, std::uint32_t row, std::uint32_t col, const TavrinelBlockCell& c,
-               const Texts& t, std::string_view before_input, const std::vector<CellStyle>& looks, std::uint8_t& done) {
-    const CellKey key{sheet, row, col};
-    if (c.parts & STYLE) {
-        auto held = b.cell_styles.find(key);
-        CellStyle next = looks[c.style];
-        const CellStyle& now = held == b.cell_styles.end() ? default_style() : held->second;
-        next.unlocked = now.unlocked;
-        next.hidden = now.hidden;
-        if (!(next == now)) {
-            if (int rc = sheet_protect::guard(b, sheet, Action::allowed(styles::FORMAT_CELLS)); rc != render::OK)
-                return rc;
-            styles::store_style(b, key, looks[c.style]);
-            if (sheet < b.layouts.size()) b.layouts[sheet].row_heights.erase(row);
-            done |= STYLE;
+// The writes of one row in one walk along the style and format maps, in the
+// order the single calls take a cell's parts; each cell's written parts go
+// into `done`, and the row's automatic height is dropped once at the end.
+class RowWriter {
+  public:
+    RowWriter(TavrinelBook& b, std::uint32_t sheet, const std::vector<CellStyle>& looks)
+        : b_(b), sheet_(sheet), looks_(looks) {}
+
+    int row(std::uint32_t row, std::uint32_t c1, std::uint32_t c2, const TavrinelBlockCell* cells, const Texts* texts,
+            const std::string& packed, const std::uint64_t* lengths, std::uint64_t& at, std::uint8_t* done,
+            std::uint64_t& written, bool& stored) {
+        sit_ = b_.cell_styles.lower_bound(CellKey{sheet_, row, c1});
+        fit_ = b_.cell_formats.lower_bound(CellKey{sheet_, row, c1});
+        bool touched = false;
+        int rc = render::OK;
+        for (std::uint32_t col = c1; col <= c2; ++col) {
+            const std::uint64_t k = col - c1;
+            const std::string_view before_input(packed.data() + at, lengths[2 * k]);
+            at += lengths[2 * k] + lengths[2 * k + 1];
+            std::uint8_t parts = 0;
+            rc = cell(row, col, cells[k], texts[k], before_input, parts);
+            touched = touched || (parts & (STYLE | INPUT)) != 0;
+            stored = stored || (parts & INPUT) != 0;
+            if (done != nullptr) done[k] = parts;
+            ++written;
+            if (rc != render::OK) break;
+        }
+        if (touched && sheet_ < b_.layouts.size()) b_.layouts[sheet_].row_heights.erase(row);
+        return rc;
+    }
+
+  private:
+    // Sheet protection's format rule holds for the whole sheet: asked once.
+    int formats_allowed() {
+        if (formats_checked_) return render::OK;
+        const int rc = sheet_protect::guard(b_, sheet_, Action::allowed(styles::FORMAT_CELLS));
+        formats_checked_ = rc == render::OK;
+        return rc;
+    }
+
+    // Moves the map's iterator onto `key` or the first key past it.
+    template <class Map>
+    static void seek(Map& map, typename Map::iterator& it, const CellKey& key) {
+        while (it != map.end() && it->first < key) ++it;
+    }
+
+    void put_style(const CellKey& key, const CellStyle& look) {
+        CellStyle next = look;
+        const bool held = sit_ != b_.cell_styles.end() && sit_->first == key;
+        if (held) {
+            next.unlocked = sit_->second.unlocked;
+            next.hidden = sit_->second.hidden;
+        }
+        if (next.is_default()) {
+            if (held) sit_ = b_.cell_styles.erase(sit_);
+        } else if (held) {
+            sit_->second = std::move(next);
+        } else {
+            sit_ = b_.cell_styles.emplace_hint(sit_, key, std::move(next));
         }
     }
-    const auto code_now = [&] {
-        auto it = b.cell_formats.find(key);
-        return it == b.cell_formats.end() ? std::string_view() : plain_code(it->second);
-    };
-    if ((c.parts & FORMAT) && plain_code(t.code) != code_now()) {
-        if (int rc = sheet_protect::guard(b, sheet, Action::allowed(styles::FORMAT_CELLS)); rc != render::OK) return rc;
-        styles::store_format(b, key, t.code);
-        done |= FORMAT;
-    }
-    if ((c.parts & INPUT) && t.input != before_input) {
-        if (int rc = sheet_protect::guard(b, sheet, Action::cells_of({row, col, row, col})); rc != render::OK)
-            return rc;
-        const bool typed = (c.parts & TYPED) && code_now().empty();
-        if (int rc = store_input(b, sheet, row, col, typed ? t.typed : t.input); rc != render::OK) return rc;
-        done |= INPUT | (typed ? TYPED : 0);
-        if (typed && holds_number(b, sheet, row, col)) {
-            if (int rc = sheet_protect::guard(b, sheet, Action::allowed(styles::FORMAT_CELLS)); rc != render::OK)
-                return rc;
-            styles::store_format(b, key, t.code);
+
+    void put_format(const CellKey& key, std::string_view code) {
+        const bool held = fit_ != b_.cell_formats.end() && fit_->first == key;
+        if (code.empty() || styles::general(code)) {
+            if (held) fit_ = b_.cell_formats.erase(fit_);
+        } else if (held) {
+            fit_->second.assign(code);
+        } else {
+            fit_ = b_.cell_formats.emplace_hint(fit_, key, std::string(code));
         }
     }
-    return render::OK;
-}
+
+    std::string_view code_now(const CellKey& key) const {
+        return fit_ != b_.cell_formats.end() && fit_->first == key ? plain_code(fit_->second) : std::string_view();
+    }
+
+    int cell(std::uint32_t row, std::uint32_t col, const TavrinelBlockCell& c, const Texts& t,
+             std::string_view before_input, std::uint8_t& done) {
+        const CellKey key{sheet_, row, col};
+        seek(b_.cell_styles, sit_, key);
+        seek(b_.cell_formats, fit_, key);
+        if (c.parts & STYLE) {
+            const bool held = sit_ != b_.cell_styles.end() && sit_->first == key;
+            CellStyle next = looks_[c.style];
+            const CellStyle& now = held ? sit_->second : default_style();
+            next.unlocked = now.unlocked;
+            next.hidden = now.hidden;
+            if (!(next == now)) {
+                if (int rc = formats_allowed(); rc != render::OK) return rc;
+                put_style(key, looks_[c.style]);
+                done |= STYLE;
+            }
+        }
+        if ((c.parts & FORMAT) && plain_code(t.code) != code_now(key)) {
+            if (int rc = formats_allowed(); rc != render::OK) return rc;
+            put_format(key, t.code);
+            done |= FORMAT;
+        }
+        if ((c.parts & INPUT) && t.input != before_input) {
+            if (int rc = sheet_protect::guard(b_, sheet_, Action::cells_of({row, col, row, col})); rc != render::OK)
+                return rc;
+            const bool typed = (c.parts & TYPED) && code_now(key).empty();
+            auto put = b_.workbook.set_input_in(sheet_, row, col, typed ? t.typed : t.input, *b_.locale);
+            if (!put) {
+                render::fail("ошибка в формуле / formula error: ParseError { pos: " +
+                             std::to_string(put.error().position) + ", message: \"" + put.error().message + "\" }");
+                return render::REFUSED;
+            }
+            done |= INPUT | (typed ? TYPED : 0);
+            if (typed && holds_number(b_, sheet_, row, col)) {
+                if (int rc = formats_allowed(); rc != render::OK) return rc;
+                put_format(key, t.code);
+            }
+        }
+        return render::OK;
+    }
+
+    TavrinelBook& b_;
+    std::uint32_t sheet_;
+    const std::vector<CellStyle>& looks_;
+    StyleMap::iterator sit_;
+    FormatMap::iterator fit_;
+    bool formats_checked_ = false;
+};
 
 }  // namespace
 
@@ -207,7 +306,9 @@ extern "C" int tavrinel_book_write_block(TavrinelBook* book, uint32_t sheet, uin
             if (!look) return render::BAD_ARGUMENT;
             looks.push_back(std::move(*look));
         }
-        const Before before = before_images(b, sheet, r);
+        std::vector<TavrinelCellStyle> records;
+        if (undo != nullptr) records.resize(count);
+        const Before before = before_images(b, sheet, r, undo != nullptr ? records.data() : nullptr);
         if (undo != nullptr) {
             undo->byte_count = before.packed.size();
             if (before.packed.size() > undo->capacity)
@@ -215,34 +316,19 @@ extern "C" int tavrinel_book_write_block(TavrinelBook* book, uint32_t sheet, uin
                               std::to_string(before.packed.size()) + " / buffer too small");
             if (!before.packed.empty()) std::memcpy(undo->bytes, before.packed.data(), before.packed.size());
             std::memcpy(undo->lengths, before.lengths.data(), before.lengths.size() * sizeof(std::uint64_t));
+            std::memcpy(undo->styles, records.data(), count * sizeof(TavrinelCellStyle));
             std::memset(undo->done, 0, count);
-            std::uint64_t k = 0;
-            for (std::uint32_t row = r.r1; row <= r.r2; ++row)
-                for (std::uint32_t col = r.c1; col <= r.c2; ++col, ++k) {
-                    auto it = b.cell_styles.find(CellKey{sheet, row, col});
-                    if (it == b.cell_styles.end())
-                        std::memset(&undo->styles[k], 0, sizeof(TavrinelCellStyle));
-                    else
-                        undo->styles[k] = styles::to_record(it->second);
-                }
         }
         b.changed();
         bool stored = false;
         int rc = render::OK;
-        std::uint64_t k = 0, at = 0;
-        for (std::uint32_t row = r.r1; row <= r.r2 && rc == render::OK; ++row)
-            for (std::uint32_t col = r.c1; col <= r.c2; ++col, ++k) {
-                const std::string_view before_input(before.packed.data() + at, before.lengths[2 * k]);
-                at += before.lengths[2 * k] + before.lengths[2 * k + 1];
-                std::uint8_t done = 0;
-                rc = write_cell(b, sheet, row, col, cells[k], texts[k], before_input, looks, done);
-                stored = stored || (done & INPUT) != 0;
-                if (undo != nullptr) {
-                    undo->done[k] = done;
-                    undo->written = k + 1;
-                }
-                if (rc != render::OK) break;
-            }
+        const std::uint64_t width = std::uint64_t(r.c2) - r.c1 + 1;
+        std::uint64_t k = 0, at = 0, written = 0;
+        RowWriter writer(b, sheet, looks);
+        for (std::uint32_t row = r.r1; row <= r.r2 && rc == render::OK; ++row, k += width)
+            rc = writer.row(row, r.c1, r.c2, cells + k, texts.data() + k, before.packed, before.lengths.data() + 2 * k,
+                            at, undo != nullptr ? undo->done + k : nullptr, written, stored);
+        if (undo != nullptr) undo->written = written;
         if (stored && (flags & RECALCULATE)) b.recalc_now();
         return rc;
     });

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -78,11 +79,12 @@ TavrinelCellStyle style(const TavrinelBook* b, uint32_t row, uint32_t col) {
     return s;
 }
 
-// Every cell's input, shown text, format code and style of a corner of sheet 0.
-std::vector<std::string> state(const TavrinelBook* b, uint32_t rows = 4, uint32_t cols = 4) {
+// Every cell's input, shown text, format code and style of a rectangle of sheet 0.
+std::vector<std::string> state(const TavrinelBook* b, uint32_t rows = 4, uint32_t cols = 4, uint32_t row = 0,
+                               uint32_t col = 0) {
     std::vector<std::string> out;
-    for (uint32_t r = 0; r < rows; ++r)
-        for (uint32_t c = 0; c < cols; ++c) {
+    for (uint32_t r = row; r < row + rows; ++r)
+        for (uint32_t c = col; c < col + cols; ++c) {
             const TavrinelCellStyle s = style(b, r, c);
             out.push_back(input(b, 0, r, c) + "|" + text(b, 0, r, c) + "|" + format(b, r, c) + "|" +
                           std::string(reinterpret_cast<const char*>(&s), sizeof s));
@@ -295,6 +297,120 @@ TEST(BookBlockWrite, RecalculatesOnlyWhenAsked) {
         EXPECT_EQ(text(b, 0, 1, 0), flags ? "42" : "0") << flags;
         ASSERT_EQ(tavrinel_book_recalculate(b), 0);
         EXPECT_EQ(text(b, 0, 1, 0), "42");
+    }
+}
+
+TEST(BookBlockWrite, EqualsTheSingleCallsAtTheSheetsEdges) {
+    struct Case {
+        const char* name;
+        uint32_t row, col, width;
+        std::vector<Want> wants;
+    };
+    const Case cases[] = {
+        {"the last row and column", 1'048'575, 16'383, 1, {{"9", "0.00", bold()}}},
+        {"the last two columns", 5, 16'382, 2, {{"=1+1"}, {"x", {}, bold(0xFF)}, {{}, "0%"}, {"1"}}},
+        {"the last two rows", 1'048'574, 0, 1, {{"a"}, {"=A1048575&\"b\""}}},
+        {"no parts at all", 3, 3, 2, {{}, {}, {}, {}}},
+    };
+    for (const Case& c : cases) {
+        Book block, single;
+        write_singly(single, c.row, c.col, c.width, c.wants);
+        ASSERT_EQ(write_block(block, c.row, c.col, c.width, pack(c.wants), 1), 0) << c.name << ": " << last();
+        const uint32_t rows = static_cast<uint32_t>(c.wants.size() / c.width);
+        EXPECT_EQ(state(block, rows, c.width, c.row, c.col), state(single, rows, c.width, c.row, c.col)) << c.name;
+    }
+}
+
+// Random cells before and random requests over them: the block write ends
+// where the single calls end, its undo data puts back the start, and writing
+// the block again ends where it did.
+TEST(BookBlockWrite, RandomEditsEqualTheSingleCallsUndoAndRedo) {
+    const char* inputs[] = {"", "1", "2.5", "-3", "text", "TRUE", "=A1+1", "=SUM(A1:B2)", "=1/0", "0.25", "'7"};
+    const char* codes[] = {"", "General", "0.00", "0%", "#,##0"};
+    const auto some_style = [](std::mt19937& g) {
+        const uint32_t pick = g() % 4;
+        return pick == 0 ? TavrinelCellStyle{} : bold(pick == 1 ? 0 : 0x100000 * pick);
+    };
+    constexpr uint32_t SIDE = 6;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        std::mt19937 g(seed);
+        std::vector<Want> start(SIDE * SIDE), wants;
+        for (Want& w : start) {
+            if (g() % 2) w.input = inputs[g() % std::size(inputs)];
+            if (g() % 3 == 0) w.code = codes[g() % std::size(codes)];
+            if (g() % 3 == 0) w.style = some_style(g);
+        }
+        const uint32_t row = g() % 3, col = g() % 3, width = 1 + g() % (SIDE - col - 1);
+        const uint32_t rows = 1 + g() % (SIDE - row - 1);
+        for (uint32_t k = 0; k < rows * width; ++k) {
+            Want w;
+            const uint32_t kind = g() % 5;
+            if (kind != 0) w.style = g() % 2 ? std::optional(some_style(g)) : std::nullopt;
+            if (kind >= 2) w.input = inputs[g() % std::size(inputs)];
+            if (kind >= 3) w.code = codes[g() % std::size(codes)];
+            if (kind == 4 && w.input && w.code && !std::string(*w.code).empty() && g() % 2) w.typed = "0.5";
+            wants.push_back(std::move(w));
+        }
+        Book block, single;
+        write_singly(block, 0, 0, SIDE, start);
+        write_singly(single, 0, 0, SIDE, start);
+        const std::vector<std::string> before = state(block, SIDE, SIDE);
+        write_singly(single, row, col, width, wants);
+        const uint64_t count = uint64_t(rows) * width;
+        std::vector<uint64_t> lengths(2 * count);
+        std::vector<TavrinelCellStyle> styles(count);
+        std::vector<uint8_t> done(count);
+        std::string bytes(1 << 16, '\0');
+        TavrinelBlockUndo undo{lengths.data(), styles.data(), done.data(), bytes.data(), bytes.size(), 0, 0};
+        const Packed p = pack(wants);
+        ASSERT_EQ(write_block(block, row, col, width, p, 1, &undo), 0) << seed << ": " << last();
+        const std::vector<std::string> after = state(block, SIDE, SIDE);
+        ASSERT_EQ(after, state(single, SIDE, SIDE)) << "seed " << seed;
+        EXPECT_EQ(undo.written, count) << seed;
+
+        // Undo: every cell's code, style and input as they were, in one block.
+        std::vector<Want> back;
+        std::size_t at = 0;
+        for (uint64_t k = 0; k < count; ++k) {
+            Want w;
+            w.input = bytes.substr(at, lengths[2 * k]);
+            at += lengths[2 * k];
+            w.code = bytes.substr(at, lengths[2 * k + 1]);
+            at += lengths[2 * k + 1];
+            w.style = styles[k];
+            back.push_back(std::move(w));
+        }
+        ASSERT_EQ(write_block(block, row, col, width, pack(back), 1), 0) << seed << ": " << last();
+        EXPECT_EQ(state(block, SIDE, SIDE), before) << "undo, seed " << seed;
+        ASSERT_EQ(write_block(block, row, col, width, p, 1), 0) << seed << ": " << last();
+        EXPECT_EQ(state(block, SIDE, SIDE), after) << "redo, seed " << seed;
+    }
+}
+
+TEST(BookBlockWrite, ProtectedCellsRefusedAsTheSingleCallsAre) {
+    struct Case {
+        const char* name;
+        std::vector<Want> wants;
+        int rc;
+    };
+    // A1 and B1 unlocked; the sheet protected with formatting allowed or not.
+    const Case cases[] = {
+        {"inputs into unlocked cells", {{"1"}, {"2"}}, 0},
+        {"an input into a locked cell", {{"1"}, {"2"}, {"3"}}, -3},
+        {"a format on a protected sheet", {{"1", "0.00"}}, -3},
+        {"a style equal to the cell's is no change", {{"1", {}, TavrinelCellStyle{}}}, 0},
+    };
+    for (const Case& c : cases) {
+        Book b;
+        ASSERT_EQ(tavrinel_book_set_cell_protection(b, 0, 0, 0, 0, 1, 0, 0), 0);
+        ASSERT_EQ(tavrinel_book_protect_sheet(b, 0, 1, nullptr, 0), 0);
+        const uint32_t width = static_cast<uint32_t>(c.wants.size());
+        EXPECT_EQ(write_block(b, 0, 0, width, pack(c.wants), 1), c.rc) << c.name << ": " << last();
+        if (c.rc == 0) {
+            for (uint32_t k = 0; k < width; ++k) EXPECT_EQ(input(b, 0, 0, k), *c.wants[k].input) << c.name;
+        } else {
+            EXPECT_NE(last().find("защищ"), std::string::npos) << c.name << ": " << last();
+        }
     }
 }
 

@@ -323,6 +323,7 @@ book::Result<Prepared> filled_block(const book::Book& book, std::uint32_t sheet,
     p.anchor = {plan->selection.first_row, plan->selection.first_col};
     p.cursor = {plan->selection.last_row, plan->selection.last_col};
     if (!(source == target)) p.fill_mark = std::pair{target, source};
+    p.in_blocks = true;
     return p;
 }
 
@@ -414,6 +415,7 @@ book::Result<Prepared> prepare_direction(const book::Book& book, std::uint32_t s
     out.sheet = sheet;
     out.anchor = {r.first_row, r.first_col};
     out.cursor = {r.last_row, r.last_col};
+    out.in_blocks = true;
     // One line selected takes the line before it as the source.
     if (vertical && r.first_row == r.last_row) {
         if (forward ? r.first_row == 0 : r.first_row == LAST_ROW) return out;

@@ -228,6 +228,7 @@ std::optional<std::string> App::paste_special_interactive(std::uint8_t kind, std
                                 p.anchor = {plan->range.first_row, plan->range.first_col};
                                 p.cursor = {plan->range.last_row, plan->range.last_col};
                                 p.paste_mark = true;
+                                p.in_blocks = true;
                                 return p;
                             });
 }

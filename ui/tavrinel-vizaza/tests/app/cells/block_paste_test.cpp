@@ -169,6 +169,43 @@ TEST(BlockPaste, WritesAndRecordsWhatCellByCellWritingDoes) {
                                {app::LAST_ROW, app::LAST_COL - 1, app::LAST_ROW, app::LAST_COL - 1});
          },
          {app::LAST_ROW, app::LAST_COL - 1, app::LAST_ROW, app::LAST_COL}},
+        {"styles only over cells styled, unlocked and plain",
+         [] {
+             std::vector<Edit> e;
+             for (std::uint32_t r = 2; r <= 5; ++r)
+                 for (std::uint32_t c = 0; c <= 3; ++c)
+                     e.push_back(Edit{.style = bold_fill(r == 3 ? 0x00FF00 : 0xFF0000), .row = r, .col = c});
+             return e;
+         },
+         {2, 0, 5, 3},
+         [](App& a) { ASSERT_TRUE(a.book.set_cell_protection(0, 2, 0, 2, 1, false, true)); }},
+        {"styles refused on a protected sheet past its unlocked cells",
+         [] {
+             return std::vector<Edit>{Edit{.input = "1", .row = 0, .col = 10}, Edit{.input = "2", .row = 0, .col = 11},
+                                      Edit{.style = bold_fill(0xFF), .row = 0, .col = 12}};
+         },
+         {0, 10, 0, 12},
+         [](App& a) {
+             ASSERT_TRUE(a.book.set_cell_protection(0, 0, 10, 0, 12, false, false));
+             ASSERT_TRUE(a.book.protect_sheet(0, "", 0));
+         }},
+        {"codes and styles together, as the format painter gives them",
+         [] {
+             std::vector<Edit> e;
+             for (std::uint32_t r = 2; r <= 4; ++r)
+                 for (std::uint32_t c = 0; c <= 2; ++c)
+                     e.push_back(
+                         Edit{.format = c == 1 ? "General" : "0.00", .style = bold_fill(0xFF), .row = r, .col = c});
+             return e;
+         },
+         {2, 0, 4, 2}},
+        {"a fill down from the first row",
+         [&] {
+             auto p = app::prepare_direction(first.book, 0, {2, 0, 8, 2}, 0, nullptr);
+             EXPECT_TRUE(p) << p.error();
+             return p ? std::move(p->edits) : std::vector<Edit>{};
+         },
+         {2, 0, 8, 2}},
     };
     for (const Case& c : cases) {
         App singly = source(), blocks = source();
