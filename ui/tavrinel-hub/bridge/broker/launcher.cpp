@@ -1,6 +1,7 @@
 #include "tavrinel-hub/bridge/broker/launcher.h"
 
 #include "tavrinel-broker/apps.h"
+#include "tavrinel-broker/server.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_hub::broker {
@@ -38,8 +39,10 @@ std::expected<tb::client::Client*, std::string> BrokerLauncher::connection() {
     if (client_ && client_->events().sender_gone())
         if (auto fresh = tb::client::Client::connect(profile_, CLIENT_NAME, false)) client_ = std::move(*fresh);
     if (client_) return client_.get();
-    // The system's reason is dropped: the user can only try again.
+    // The system's reason is dropped: the user can only try again. A broker
+    // that is full says so in its own words, which tell the user to wait.
     auto made = tb::client::Client::connect(profile_, CLIENT_NAME, false);
+    if (!made && made.error().text == tb::server::TEXT_BROKER_FULL) return std::unexpected(made.error().text);
     if (!made) return std::unexpected(std::string(TEXT_NO_BROKER));
     client_ = std::move(*made);
     return client_.get();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -120,6 +122,33 @@ TEST(BrokerLauncher, AKeptConnectionTheBrokerClosedIsReplaced) {
     }
     auto listed = r.launcher.live_documents();
     EXPECT_TRUE(listed) << listed.error();
+}
+
+// Every connection of a full broker at work: the start centre's command is
+// refused with the broker's own busy text, not as a broker that is gone.
+TEST(BrokerLauncher, AFullBrokerIsSaidToBeBusy) {
+    Running b;
+    std::vector<std::unique_ptr<broker_test::Peer>> working;
+    for (std::size_t i = 0; i < tavrinel_broker::server::MAX_CONNECTIONS; ++i) {
+        working.push_back(std::make_unique<broker_test::Peer>(b.address()));
+        ASSERT_TRUE(working.back()->hello(b.nonce(), "write", false, 4)) << i;
+        // A frame of a mebibyte, sent a byte at a time below.
+        ASSERT_TRUE(working.back()->send_bytes({0, 0, 0x10, 0})) << i;
+    }
+    std::atomic<bool> done = false;
+    std::thread trickle([&] {
+        while (!done) {
+            for (auto& peer : working) peer->send_bytes({1});
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Routed r(b.profile());
+    auto listed = r.launcher.live_documents();
+    done = true;
+    trickle.join();
+    ASSERT_FALSE(listed);
+    EXPECT_EQ(listed.error(), tavrinel_broker::server::TEXT_BROKER_FULL);
 }
 
 TEST(BrokerLauncher, RefusedBeforeAnythingIsSent) {
