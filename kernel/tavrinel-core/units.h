@@ -42,4 +42,21 @@ struct Length {
     friend constexpr auto operator<=>(Length, Length) = default;
 };
 
+// A length kept in 32 bits where millions are held at once (the glyphs of
+// laid-out pages); ±2,348 inches covers any page, and a value beyond that
+// saturates rather than wraps.
+struct Length32 {
+    std::int32_t emu = 0;
+
+    constexpr Length32() = default;
+    constexpr Length32(std::int64_t v)  // NOLINT: stands in for a Length
+        : emu(v > INT32_MAX   ? INT32_MAX
+              : v < INT32_MIN ? INT32_MIN
+                              : static_cast<std::int32_t>(v)) {}
+    constexpr Length32(Length l) : Length32(l.emu) {}          // NOLINT
+    constexpr operator Length() const { return Length{emu}; }  // NOLINT
+    friend constexpr bool operator==(Length32, Length32) = default;
+    friend constexpr bool operator==(Length32 a, Length b) { return a.emu == b.emu; }
+};
+
 }  // namespace tavrinel_core::units

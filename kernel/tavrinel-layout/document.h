@@ -20,16 +20,39 @@ namespace tavrinel_layout::document {
 
 using font::FontId;
 using tavrinel_core::units::Length;
+using tavrinel_core::units::Length32;
 // 0x00RRGGBB, always opaque; the top byte is ignored.
 using Color = std::uint32_t;
 using ByteRange = std::pair<std::size_t, std::size_t>;
 
+// A ByteRange in 32 bits: a paragraph's text stays far under 4 GiB.
+struct GlyphCluster {
+    std::uint32_t first = 0, second = 0;
+
+    constexpr GlyphCluster() = default;
+    constexpr GlyphCluster(std::size_t from, std::size_t to) : first(narrow(from)), second(narrow(to)) {}
+    constexpr GlyphCluster(ByteRange r) : GlyphCluster(r.first, r.second) {}  // NOLINT
+    constexpr operator ByteRange() const { return {first, second}; }          // NOLINT
+    friend constexpr bool operator==(GlyphCluster, GlyphCluster) = default;
+    friend constexpr bool operator==(GlyphCluster a, const ByteRange& b) {
+        return a.first == b.first && a.second == b.second;
+    }
+
+  private:
+    static constexpr std::uint32_t narrow(std::size_t v) {
+        return v > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(v);
+    }
+};
+
+// Held for every glyph of every laid-out page (millions in a long
+// document), so kept to 20 bytes; a page stays under 2,348 inches.
 struct PageGlyph {
-    ByteRange cluster;        // into the run's text; glyphs of one cluster share it
-    Length x;                 // absolute on the page
-    Length dy;                // from the run's baseline, positive downward
+    GlyphCluster cluster;     // into the run's text; glyphs of one cluster share it
+    Length32 x;               // absolute on the page
+    Length32 dy;              // from the run's baseline, positive downward
     std::uint16_t glyph = 0;  // 0 stays in the model for its cluster but is never drawn
 };
+static_assert(sizeof(PageGlyph) == 20);
 
 struct Glyphs {
     std::vector<PageGlyph> glyphs;

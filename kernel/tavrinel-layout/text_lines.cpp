@@ -86,9 +86,9 @@ std::vector<TextLine> page_lines(const document::Page& page) {
         std::size_t lo = std::numeric_limits<std::size_t>::max(), hi = 0;
         std::int64_t left = std::numeric_limits<std::int64_t>::max(), right = std::numeric_limits<std::int64_t>::min();
         for (const document::PageGlyph& glyph : g->glyphs) {
-            lo = std::min(lo, glyph.cluster.first);
-            hi = std::max(hi, glyph.cluster.second);
-            left = std::min(left, glyph.x.emu);
+            lo = std::min<std::size_t>(lo, glyph.cluster.first);
+            hi = std::max<std::size_t>(hi, glyph.cluster.second);
+            left = std::min<std::int64_t>(left, glyph.x.emu);
             right = std::max(right, glyph.x.emu + div_round(s, 2));
         }
         const std::int64_t top = b - div_round(8 * s, 10), bottom = b + div_round(2 * s, 10);

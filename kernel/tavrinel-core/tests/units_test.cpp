@@ -8,6 +8,7 @@
 namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_core::units::Length;
+using tavrinel_core::units::Length32;
 
 TEST(LengthParse, TabledExamples) {
     struct Case {
@@ -162,6 +163,27 @@ TEST(LengthParse, DisplayPutsEachLanguageWithItsOwnLabel) {
               "неверное значение (length): пустая строка / invalid length: empty string");
     EXPECT_EQ(Length::parse("1 furlong").error().display(),
               "неверное значение (length): неизвестная единица `furlong` / invalid length: unknown unit `furlong`");
+}
+
+TEST(Length32, KeepsPageLengthsExactlyAndSaturatesBeyond) {
+    struct Case {
+        std::int64_t emu, kept;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {-12700, -12700},
+        {22 * Length::emu_per_inch, 22 * Length::emu_per_inch},
+        {INT32_MAX, INT32_MAX},
+        {std::int64_t{INT32_MAX} + 1, INT32_MAX},
+        {std::int64_t{INT32_MIN} - 1, INT32_MIN},
+        {INT64_MAX, INT32_MAX},
+        {INT64_MIN, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        const Length32 small{Length{c.emu}};
+        EXPECT_EQ(Length(small).emu, c.kept) << c.emu;
+        EXPECT_EQ(small == Length{c.emu}, c.emu == c.kept) << c.emu;
+    }
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

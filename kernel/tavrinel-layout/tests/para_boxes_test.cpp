@@ -460,7 +460,8 @@ TEST(BoxFinishing, WrapZoneInsets) {
         const auto& first = wrapped[0].lines[0];
         std::int64_t min_x = INT64_MAX, max_x = 0;
         for (const Glyphs* g : items_of<Glyphs>(first))
-            for (const PageGlyph& pg : g->glyphs) min_x = std::min(min_x, pg.x.emu), max_x = std::max(max_x, pg.x.emu);
+            for (const PageGlyph& pg : g->glyphs)
+                min_x = std::min<std::int64_t>(min_x, pg.x.emu), max_x = std::max<std::int64_t>(max_x, pg.x.emu);
         EXPECT_LT(max_x, c.max_x) << c.what;
         EXPECT_GT(max_x, c.max_x - INCH) << c.what;
         EXPECT_EQ(min_x >= INCH, c.first_starts_right) << c.what;
@@ -471,7 +472,8 @@ TEST(BoxFinishing, WrapZoneInsets) {
         std::int64_t second_min = INT64_MAX, second_max = 0;
         for (const Glyphs* g : items_of<Glyphs>(second))
             for (const PageGlyph& pg : g->glyphs)
-                second_min = std::min(second_min, pg.x.emu), second_max = std::max(second_max, pg.x.emu);
+                second_min = std::min<std::int64_t>(second_min, pg.x.emu),
+                second_max = std::max<std::int64_t>(second_max, pg.x.emu);
         EXPECT_EQ(second_min, 0) << c.what;
         EXPECT_GT(second_max, 5 * INCH) << c.what;
         (void)line_h;
