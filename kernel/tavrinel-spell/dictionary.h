@@ -64,6 +64,7 @@ class Dictionary {
 
     const aff::Aff& aff() const { return aff_; }
     const WordTable& word_table() const { return word_table_; }
+    const LetterPairs& pairs() const { return pairs_; }
     std::size_t max_word_chars() const { return max_word_chars_; }
     std::size_t max_affix_growth() const { return max_affix_growth_; }
     bool russian() const { return russian_; }

@@ -1,7 +1,10 @@
 #include "tavrinel-spell/suggest.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "tavrinel-spell/text.h"
 #include "tavrinel-unicode/props.h"
@@ -262,15 +265,201 @@ bool splits(Out& out, std::u32string_view l) {
     return false;
 }
 
-bool double_edits(Out& out, std::u32string_view l, std::u32string_view alphabet) {
-    std::u32string_view twelve = alphabet.substr(0, std::min(alphabet.size(), DOUBLE_EDIT_ALPHABET));
-    return each_edit(l, twelve, [&](std::u32string_view e) {
-        std::u32string first(e);
-        return each_edit(first, twelve, [&](std::u32string_view e2) { return out.try_add(e2) || out.exhausted(); });
-    });
+}  // namespace
+
+namespace {
+
+// The letter-pair class of a character as checking sees it, or NONE where a
+// pair with it cannot refuse a candidate: unjudged, or a hyphen or full stop
+// (checking also tries the parts between hyphens and the word without a
+// final full stop).
+constexpr std::uint8_t NONE = LetterPairs::UNJUDGED;
+
+// Refuses, before building, the candidates checking would refuse for a pair
+// two neighbours never form. Only where that verdict is certain for every
+// candidate of the call: each character of the word and the alphabet keeps
+// one character through normalising, is no digit, no white space, lower case,
+// and its title form is one character of the same class.
+class PairJudge {
+  public:
+    PairJudge(const Dictionary& d, std::u32string_view l, std::u32string_view alphabet) : d_(d) {
+        const LetterPairs& pairs = d.pairs();
+        if (!pairs.active()) return;
+        auto judged_class = [&](char32_t c, std::uint8_t& out) {
+            std::u32string_view one(&c, 1);
+            std::u32string normal = d.norm(one);
+            if (normal.size() != 1 || (c >= U'0' && c <= U'9') || text::trim(one).empty() || text::lower(one) != one)
+                return false;
+            std::u32string titled = text::title(one);
+            if (titled.size() != 1) return false;
+            std::u32string titled_normal = d.norm(titled);
+            if (titled_normal.size() != 1) return false;
+            std::uint8_t k = pairs.class_of(normal[0]);
+            if (pairs.class_of(titled_normal[0]) != k) return false;
+            out = normal[0] == U'-' || normal[0] == U'.' ? NONE : k;
+            return true;
+        };
+        for (std::u32string_view chars : {l, alphabet})
+            for (char32_t c : chars) {
+                std::uint8_t k = NONE;
+                if (!judged_class(c, k)) return;
+                known_.emplace_back(c, k);
+            }
+        active_ = true;
+    }
+
+    bool active() const { return active_; }
+
+    // Takes the single edit the second edits start from.
+    void start(std::u32string_view first) {
+        n_ = first.size();
+        classes_.resize(n_);
+        std::size_t letters = 0;
+        for (std::size_t k = 0; k < n_; ++k) {
+            classes_[k] = class_of(first[k]);
+            letters += props::is_alphabetic(first[k]);
+        }
+        // A candidate with no letter at all is accepted by checking; one
+        // edit removes at most one.
+        usable_ = letters >= 2;
+        bad_before_.assign(n_ + 1, 0);
+        for (std::size_t k = 0; k + 1 < n_; ++k)
+            bad_before_[k + 1] = bad_before_[k] + (refuses(classes_[k], classes_[k + 1]) ? 1 : 0);
+        if (n_ > 0) bad_before_[n_] = bad_before_[n_ - 1];
+    }
+
+    std::uint8_t class_of(char32_t c) const {
+        for (const auto& [known, k] : known_)
+            if (known == c) return k;
+        return NONE;
+    }
+
+    // Whether a second edit surely makes a refused candidate.
+    bool deletion_refused(std::size_t i) const {
+        if (!usable_) return false;
+        if (kept_bad(0, i) || kept_bad(i + 1, n_)) return true;
+        return i >= 1 && i + 1 < n_ && refuses(classes_[i - 1], classes_[i + 1]);
+    }
+    bool insertion_refused(std::size_t p, std::uint8_t a) const {
+        if (!usable_) return false;
+        if (kept_bad(0, p) || kept_bad(p, n_)) return true;
+        return (p >= 1 && refuses(classes_[p - 1], a)) || (p < n_ && refuses(a, classes_[p]));
+    }
+    bool substitution_refused(std::size_t i, std::uint8_t a) const {
+        if (!usable_) return false;
+        if (kept_bad(0, i) || kept_bad(i + 1, n_)) return true;
+        return (i >= 1 && refuses(classes_[i - 1], a)) || (i + 1 < n_ && refuses(a, classes_[i + 1]));
+    }
+    bool swap_refused(std::size_t i, std::size_t j) const {
+        if (!usable_) return false;
+        if (kept_bad(0, i) || kept_bad(i + 1, j) || kept_bad(j + 1, n_)) return true;
+        auto at = [&](std::size_t k) { return k == i ? classes_[j] : k == j ? classes_[i] : classes_[k]; };
+        for (std::size_t k : {i - 1, i, j - 1, j})
+            if (k + 1 < n_ && k < n_ && refuses(at(k), at(k + 1))) return true;
+        return false;
+    }
+
+  private:
+    bool refuses(std::uint8_t a, std::uint8_t b) const { return a != NONE && b != NONE && !d_.pairs().allowed(a, b); }
+    // A refusing pair among the untouched characters [from, to) of the edit.
+    bool kept_bad(std::size_t from, std::size_t to) const {
+        if (to <= from + 1) return false;
+        return bad_before_[to - 1] != bad_before_[from];
+    }
+
+    const Dictionary& d_;
+    bool active_ = false;
+    bool usable_ = false;
+    std::vector<std::pair<char32_t, std::uint8_t>> known_;
+    std::vector<std::uint8_t> classes_;
+    // bad_before_[k]: the refusing pairs (j, j + 1) with j < k.
+    std::vector<std::uint32_t> bad_before_;
+    std::size_t n_ = 0;
+};
+
+// The single edits of `word` in the order of `each_edit`, each judged before
+// its text is built; a refused one only counts the work checking it (and
+// its title form) would have cost.
+bool each_judged_edit(Out& out, const PairJudge& judge, std::u32string_view word, std::u32string_view alphabet,
+                      std::span<const std::uint8_t> alphabet_classes) {
+    const std::size_t n = word.size();
+    const std::size_t forms = out.restore_case ? 2 : 1;
+    std::u32string c;
+    auto refused = [&](std::size_t length) {
+        out.work += (length + 1) * forms;
+        return out.exhausted();
+    };
+    auto visit = [&]() { return out.try_add(c) || out.exhausted(); };
+    auto swap_at = [&](std::size_t gap) {
+        for (std::size_t i = 0; i + gap < n; ++i) {
+            if (judge.swap_refused(i, i + gap)) {
+                if (refused(n)) return true;
+                continue;
+            }
+            c.assign(word);
+            std::swap(c[i], c[i + gap]);
+            if (visit()) return true;
+        }
+        return false;
+    };
+    if (swap_at(1)) return true;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (judge.deletion_refused(i)) {
+            if (refused(n - 1)) return true;
+            continue;
+        }
+        c.assign(word.substr(0, i));
+        c.append(word.substr(i + 1));
+        if (visit()) return true;
+    }
+    for (std::size_t p = 0; p <= n; ++p) {
+        for (std::size_t k = 0; k < alphabet.size(); ++k) {
+            if (judge.insertion_refused(p, alphabet_classes[k])) {
+                if (refused(n + 1)) return true;
+                continue;
+            }
+            c.assign(word.substr(0, p));
+            c += alphabet[k];
+            c.append(word.substr(p));
+            if (visit()) return true;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t k = 0; k < alphabet.size(); ++k) {
+            if (alphabet[k] == word[i]) continue;
+            if (judge.substitution_refused(i, alphabet_classes[k])) {
+                if (refused(n)) return true;
+                continue;
+            }
+            c.assign(word);
+            c[i] = alphabet[k];
+            if (visit()) return true;
+        }
+    }
+    if (n > 2 && swap_at(2)) return true;
+    if (n > 3 && swap_at(3)) return true;
+    return false;
 }
 
 }  // namespace
+
+bool double_edits(Out& out, std::u32string_view l, std::u32string_view alphabet, PairJudging judging) {
+    std::u32string_view twelve = alphabet.substr(0, std::min(alphabet.size(), DOUBLE_EDIT_ALPHABET));
+    PairJudge judge(*out.dictionary, l, twelve);
+    if (judging == PairJudging::BuildEvery || !judge.active()) {
+        return each_edit(l, twelve, [&](std::u32string_view e) {
+            std::u32string first(e);
+            return each_edit(first, twelve, [&](std::u32string_view e2) { return out.try_add(e2) || out.exhausted(); });
+        });
+    }
+    std::vector<std::uint8_t> classes;
+    for (char32_t a : twelve) classes.push_back(judge.class_of(a));
+    return each_edit(l, twelve, [&](std::u32string_view e) {
+        std::u32string first(e);
+        judge.start(first);
+        return each_judged_edit(out, judge, first, twelve, classes);
+    });
+}
 
 }  // namespace tavrinel_spell::suggest
 

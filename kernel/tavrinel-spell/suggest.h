@@ -49,6 +49,15 @@ std::vector<std::string> finish(const std::vector<std::string>& list, CaseKind k
 bool each_edit(std::u32string_view word, std::u32string_view alphabet, FunctionRef<bool(std::u32string_view)> visit);
 std::vector<std::u32string> edits1(std::u32string_view word, std::u32string_view alphabet);
 
+// Whether the double-edit stage builds and checks every candidate, or first
+// judges the letter pairs an edit makes and builds only those that may pass
+// (the same suggestions, the same work counted).
+enum class PairJudging : unsigned char { BuildEvery, JudgeFirst };
+// Every single edit of every single edit of `l`, over the alphabet's first
+// DOUBLE_EDIT_ALPHABET letters. True when collection is over.
+bool double_edits(Out& out, std::u32string_view l, std::u32string_view alphabet,
+                  PairJudging judging = PairJudging::JudgeFirst);
+
 // The characters insertions and substitutions use.
 std::u32string alphabet_of(const Dictionary& d, std::u32string_view lower);
 

@@ -1,5 +1,7 @@
 #include "tavrinel-spell/word_table.h"
 
+#include <algorithm>
+
 namespace tavrinel_spell {
 
 std::span<const Flag> WordTable::Homonyms::operator[](std::size_t i) const {
@@ -32,7 +34,7 @@ std::size_t WordTable::slot_of(std::u32string_view key, std::uint64_t hash) cons
 
 WordTable::Homonyms WordTable::find(std::u32string_view key) const {
     Homonyms h;
-    if (slots_.empty()) return h;
+    if (slots_.empty() || key.size() > longest_) return h;
     std::uint64_t hash = aff::U32Hash{}(key);
     if (!filter_.empty()) {
         std::size_t bit = filter_bit(hash, filter_mask_);
@@ -72,6 +74,7 @@ void WordTable::reserve(std::size_t lines, std::size_t chars) {
 void WordTable::add(std::u32string_view key, std::span<const Flag> flags) {
     // Load factor at most one half keeps probe runs short.
     if ((count_ + 1) * 2 > slots_.size()) grow(slots_.empty() ? 1024 : slots_.size() * 2);
+    longest_ = std::max(longest_, key.size());
     std::uint64_t hash = aff::U32Hash{}(key);
     std::size_t slot = slot_of(key, hash);
     auto set = static_cast<std::uint32_t>(sets_.size());

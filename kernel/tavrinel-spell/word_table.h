@@ -74,6 +74,8 @@ class WordTable {
     std::vector<Set> sets_;
     std::vector<Flag> flags_;
     std::size_t count_ = 0;
+    // No key longer than this was added: a longer one is never hashed.
+    std::size_t longest_ = 0;
     // High half: the key's hash bits above the mask's, so most probes never
     // touch an entry; low half: the arena offset, or NONE.
     std::vector<std::uint64_t> slots_;

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 
+#include "debian.h"
 #include "fixture.h"
+#include "tavrinel-spell/text.h"
+#include "testing/reference.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -212,6 +216,63 @@ TEST(Suggest, WorkBudgetBoundsLongWords) {
          }) {
         double t = time_of(word);
         EXPECT_LT(t, 20 * short_word + 0.5) << name << " " << t << " s against " << short_word << " s";
+    }
+}
+
+// Judging an edit's letter pairs before building it changes nothing: on
+// seeded words (real words two edits off and random letters, with and without a
+// hyphen or an apostrophe, in lower and title case) the double-edit stage
+// that builds every candidate and the one that judges first keep the same
+// suggestions in the same order, spend the same work and stop alike.
+void same_double_edits(const Dictionary& d, const std::vector<std::u32string>& words, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::u32string letters = suggest::alphabet_of(d, U"");
+    ASSERT_FALSE(letters.empty());
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    std::vector<std::u32string> tried;
+    for (int i = 0; i < 12; ++i) {
+        std::u32string w;
+        if (i % 2 == 0) {
+            // Two edits any alphabet undoes: a letter too many, two neighbours swapped.
+            w = words[pick(words.size())];
+            w.insert(pick(w.size() + 1), 1, letters[pick(letters.size())]);
+            std::size_t at = pick(w.size() - 1);
+            std::swap(w[at], w[at + 1]);
+        } else {
+            for (std::size_t n = 4 + pick(14); w.size() < n;) w += letters[pick(letters.size())];
+        }
+        if (i % 3 == 1) w.insert(pick(w.size() + 1), 1, U'-');
+        if (i % 3 == 2) w.insert(pick(w.size() + 1), 1, U'\'');
+        tried.push_back(std::move(w));
+    }
+    for (const auto& l : tried) {
+        std::u32string alphabet = suggest::alphabet_of(d, l);
+        for (bool restore : {false, true}) {
+            SCOPED_TRACE(text::utf8(l) + (restore ? " restoring case" : ""));
+            suggest::Out every{{}, &d, restore, 0}, judged{{}, &d, restore, 0};
+            bool a = suggest::double_edits(every, l, alphabet, suggest::PairJudging::BuildEvery);
+            bool b = suggest::double_edits(judged, l, alphabet, suggest::PairJudging::JudgeFirst);
+            EXPECT_EQ(judged.list, every.list);
+            EXPECT_EQ(judged.work, every.work);
+            EXPECT_EQ(b, a);
+        }
+    }
+}
+
+TEST(Suggest, JudgingPairsFirstKeepsTheDoubleEdits) {
+    Dictionary small =
+        load("TRY абвгдеклмнорст-\nSFX A Y 1\nSFX A 0 ами .\n", "5\nкот/A\nмост/A\nдом-мост\nрека\nberg\n");
+    same_double_edits(small, {U"кот", U"мост", U"река", U"котами"}, 7);
+    for (const char* name : {"ru_RU", "en_US"}) {
+        SCOPED_TRACE(name);
+        TAVRINEL_REQUIRE_REFERENCE(spell_test::have_debian(name), std::string("Debian's ") + name + " dictionary");
+        auto d = spell_test::load_installed(name);
+        ASSERT_TRUE(d.has_value());
+        const std::vector<std::u32string> words =
+            std::string(name) == "ru_RU"
+                ? std::vector<std::u32string>{U"документ", U"переписка", U"кто-нибудь", U"сохранение"}
+                : std::vector<std::u32string>{U"document", U"don't", U"well-known", U"spreadsheet"};
+        same_double_edits(*d, words, 2027);
     }
 }
 
