@@ -230,6 +230,11 @@ bool available(const std::string& path, const Platform& p) {
     if (!kind(path)) return false;
     auto entry = p.entry_info(path);
     if (!entry || entry->is_directory || entry->is_link) return false;
+    return owner_gone(path, p);
+}
+
+bool owner_gone(const std::string& path, const Platform& p) {
+    if (!kind(path)) return false;
     std::string_view name = file_name(path);
     if (name.starts_with(COPY_PREFIX)) {
         std::string dir = parent_of(path).value_or(".");

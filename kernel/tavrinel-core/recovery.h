@@ -100,6 +100,9 @@ std::expected<StoreLock, IoError> store_lock(const std::string& dir,
 std::optional<CopyKind> kind(std::string_view path);
 // The copy's owner is gone and the copy may be adopted.
 bool available(const std::string& path, const Platform& platform = tavrinel_file_platform::default_platform());
+// The owner part of `available`, for a caller that has itself seen the copy
+// is a plain file (no link, no folder).
+bool owner_gone(const std::string& path, const Platform& platform = tavrinel_file_platform::default_platform());
 
 std::expected<std::uint64_t, IoError> prune_unused_leases(
     const std::string& dir, const Platform& platform = tavrinel_file_platform::default_platform());

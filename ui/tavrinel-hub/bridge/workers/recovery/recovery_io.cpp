@@ -30,13 +30,59 @@ bool plain_folder(const struct ::stat& st) {
     return S_ISDIR(st.st_mode);
 }
 
-std::expected<std::optional<struct ::stat>, Error> lstat_of(const std::filesystem::path& path) {
+// `name` relative to the folder open as `dir` (AT_FDCWD: to the working folder).
+std::expected<std::optional<struct ::stat>, Error> lstat_at(int dir, const char* name) {
     struct ::stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) return std::nullopt;
         return std::unexpected(os_error(errno));
     }
     return st;
+}
+
+std::expected<std::optional<struct ::stat>, Error> lstat_of(const std::filesystem::path& path) {
+    return lstat_at(AT_FDCWD, path.c_str());
+}
+
+std::expected<std::optional<Version>, Error> version_at(int dir, const char* name) {
+    TAVRINEL_LET(st, lstat_at(dir, name));
+    if (!st) return std::nullopt;
+    if (!S_ISREG(st->st_mode)) return std::unexpected(invalid());
+    TAVRINEL_LET(v, Version::of(*st));
+    return v;
+}
+
+std::expected<Description, Error> read_description_at(int dir, const char* sidecar) {
+    TAVRINEL_LET(first, version_at(dir, sidecar));
+    if (!first) return Description{};
+    if (first->len > MAX_SIDECAR_BYTES) return std::unexpected(invalid());
+    // Non-blocking: a FIFO swapped in after the first look must not hold the worker.
+    tavrinel_file_platform::File f{::openat(dir, sidecar, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (f.fd() < 0) return std::unexpected(errno == ELOOP ? invalid() : os_error(errno));
+    struct ::stat st {};
+    if (::fstat(f.fd(), &st) != 0) return std::unexpected(os_error(errno));
+    if (!S_ISREG(st.st_mode)) return std::unexpected(invalid());
+    TAVRINEL_LET(opened, Version::of(st));
+    if (opened != *first) return std::unexpected(invalid());
+    // One buffer for every sidecar of a listing: clearing 64 KiB a copy would cost more than reading it.
+    thread_local std::vector<char> buffer(MAX_SIDECAR_BYTES + 1);
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        ssize_t n = ::read(f.fd(), buffer.data() + got, buffer.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::unexpected(os_error(errno));
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+        // A plain file's short read is its end; the look after the read
+        // below still sees a file that grew meanwhile.
+        if (got == first->len) break;
+    }
+    if (got > MAX_SIDECAR_BYTES) return std::unexpected(invalid());
+    std::string text(buffer.data(), got);
+    TAVRINEL_LET(second, version_at(dir, sidecar));
+    if (!second || *second != *first) return std::unexpected(invalid());
+    if (!tavrinel_unicode::utf::valid_utf8(text)) return std::unexpected(invalid());
+    return Description{Description::Tag::Present, std::move(text), *first};
 }
 
 struct Dir {
@@ -84,44 +130,11 @@ std::filesystem::path sidecar_of(const std::filesystem::path& path) {
 }
 
 std::expected<std::optional<Version>, Error> version(const std::filesystem::path& path) {
-    TAVRINEL_LET(st, lstat_of(path));
-    if (!st) return std::nullopt;
-    if (!S_ISREG(st->st_mode)) return std::unexpected(invalid());
-    TAVRINEL_LET(v, Version::of(*st));
-    return v;
+    return version_at(AT_FDCWD, path.c_str());
 }
 
 std::expected<Description, Error> read_description(const std::filesystem::path& sidecar) {
-    TAVRINEL_LET(first, version(sidecar));
-    if (!first) return Description{};
-    if (first->len > MAX_SIDECAR_BYTES) return std::unexpected(invalid());
-    // Non-blocking: a FIFO swapped in after the first look must not hold the worker.
-    tavrinel_file_platform::File f{::open(sidecar.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-    if (f.fd() < 0) return std::unexpected(errno == ELOOP ? invalid() : os_error(errno));
-    struct ::stat st {};
-    if (::fstat(f.fd(), &st) != 0) return std::unexpected(os_error(errno));
-    if (!S_ISREG(st.st_mode)) return std::unexpected(invalid());
-    TAVRINEL_LET(opened, Version::of(st));
-    if (opened != *first) return std::unexpected(invalid());
-    // One buffer for every sidecar of a listing: clearing 64 KiB a copy would cost more than reading it.
-    thread_local std::vector<char> buffer(MAX_SIDECAR_BYTES + 1);
-    std::size_t got = 0;
-    while (got < buffer.size()) {
-        ssize_t n = ::read(f.fd(), buffer.data() + got, buffer.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::unexpected(os_error(errno));
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-        // A plain file's short read is its end; the look after the read
-        // below still sees a file that grew meanwhile.
-        if (got == first->len) break;
-    }
-    if (got > MAX_SIDECAR_BYTES) return std::unexpected(invalid());
-    std::string text(buffer.data(), got);
-    TAVRINEL_LET(second, version(sidecar));
-    if (!second || *second != *first) return std::unexpected(invalid());
-    if (!tavrinel_unicode::utf::valid_utf8(text)) return std::unexpected(invalid());
-    return Description{Description::Tag::Present, std::move(text), *first};
+    return read_description_at(AT_FDCWD, sidecar.c_str());
 }
 
 std::expected<Shown, Error> display(CopyKind kind, const Description& description) {
@@ -161,8 +174,19 @@ std::expected<std::vector<Record>, Error> scan(const std::filesystem::path& fold
     if (!top) return std::vector<Record>{};
     if (!plain_folder(*top)) return std::unexpected(invalid());
     const auto stamp = static_cast<std::uint64_t>(top->st_ino);
-    Dir d{::opendir(folder.c_str())};
-    if (!d.dir) return std::unexpected(os_error(errno));
+    // Every entry is read through the folder's own descriptor: no name is
+    // resolved twice, and the folder read is the one looked at.
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(errno == ELOOP || errno == ENOTDIR ? invalid() : os_error(errno));
+    Dir d{::fdopendir(fd)};
+    if (!d.dir) {
+        int code = errno;
+        ::close(fd);
+        return std::unexpected(os_error(code));
+    }
+    struct ::stat opened {};
+    if (::fstat(fd, &opened) != 0) return std::unexpected(os_error(errno));
+    if (opened.st_ino != top->st_ino || opened.st_dev != top->st_dev) return std::unexpected(invalid());
     struct Keyed {
         std::vector<std::uint8_t> key;
         Record record;
@@ -180,17 +204,20 @@ std::expected<std::vector<Record>, Error> scan(const std::filesystem::path& fold
         std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
         if (++entries > MAX_ENTRIES) return std::unexpected(invalid());
+        auto kind = kind_of(std::filesystem::path(std::string(name)));
+        if (!kind) continue;
+        // No link, folder, FIFO or device named like a copy is a copy; the
+        // owner is judged on this same look.
+        struct ::stat st {};
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
         std::filesystem::path path = folder / std::string(name);
-        auto kind = kind_of(path);
-        if (!kind || !core::available(path.native())) continue;
-        // A FIFO or device named like a copy is no copy either.
-        TAVRINEL_LET(st, lstat_of(path));
-        if (!st || !S_ISREG(st->st_mode)) continue;
-        TAVRINEL_LET(v, Version::of(*st));
-        auto description = read_description(sidecar_of(path));
+        if (!core::owner_gone(path.native())) continue;
+        TAVRINEL_LET(v, Version::of(st));
+        std::string sidecar = core::sidecar_path(e->d_name);
+        auto description = read_description_at(fd, sidecar.c_str());
         Description desc = description ? std::move(*description) : Description{Description::Tag::Unreadable, {}, {}};
         TAVRINEL_LET(shown, display(*kind, desc));
-        TAVRINEL_LET(again, version(path));
+        TAVRINEL_LET(again, version_at(fd, e->d_name));
         if (!again || *again != v) return std::unexpected(invalid());
         auto key = content_worker::native_bytes(path);
         if (key.size() > MAX_PATH_BYTES || out.size() >= MAX_RECORDS) return std::unexpected(invalid());

@@ -108,10 +108,14 @@ TEST(RecoveryListing, SidecarsThatAreNoFile) {
     tavrinel_testing::TempDir dir;
     fs::path a = orphan(dir.path(), "-1.kzx", nullptr);
     fs::path b = orphan(dir.path(), "-2.kzx", nullptr);
+    fs::path c = orphan(dir.path(), "-3.kzx", nullptr);
     write_file(dir.path() / "target.txt", "Чужой\n");
     fs::create_symlink(dir.path() / "target.txt", sidecar_of(a));
     ::mkfifo(sidecar_of(b).c_str(), 0600);
-    for (const auto& r : listed(dir.path())) {
+    fs::create_directory(sidecar_of(c));
+    auto got = listed(dir.path());
+    EXPECT_EQ(got.size(), 3u);
+    for (const auto& r : got) {
         EXPECT_EQ(r.description.tag, Tag::Unreadable) << r.copy.path;
         EXPECT_EQ(r.copy.title, "Документ");
     }
