@@ -292,7 +292,7 @@ void settings() {
     else
         std::printf("python3-uno configuration write: not available\n");
 
-    std::vector<double> calls;
+    std::vector<double> calls, sets, snapshots, busies;
     {
         sw::Store store(dir / "slow.tsv", worker("--bench-settings-slow", 20s));
         std::uint64_t seen = 0;
@@ -302,18 +302,23 @@ void settings() {
             std::string key = "k";
             key += std::to_string(n % 8);
             (void)store.set(key, std::to_string(n));
-            calls.push_back(us(Clock::now() - t));
+            sets.push_back(us(Clock::now() - t));
             t = Clock::now();
             if (auto s = store.snapshot(seen)) seen = s->revision;
-            calls.push_back(us(Clock::now() - t));
+            snapshots.push_back(us(Clock::now() - t));
             t = Clock::now();
             (void)store.is_busy();
-            calls.push_back(us(Clock::now() - t));
+            busies.push_back(us(Clock::now() - t));
             std::this_thread::sleep_for(1ms);
         }
     }
-    std::printf("window thread's store calls while a worker sleeps 2 s: median %.1f us, p99 %.1f us, max %.1f us\n",
-                bench::median(calls), percentile(calls, 0.99), *std::max_element(calls.begin(), calls.end()));
+    for (const auto* kind : {&sets, &snapshots, &busies}) calls.insert(calls.end(), kind->begin(), kind->end());
+    auto top = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    std::printf(
+        "window thread's store calls while a worker sleeps 2 s: median %.1f us, p99 %.1f us, max %.1f us "
+        "(set %.1f, snapshot %.1f, is_busy %.1f; load %s)\n",
+        bench::median(calls), percentile(calls, 0.99), top(calls), top(sets), top(snapshots), top(busies),
+        load().c_str());
     std::error_code ignored;
     fs::remove_all(dir, ignored);
 }
@@ -375,7 +380,7 @@ void supervisors() {
         auto [tx, rx] = tavrinel_base::bounded_queue<int>(1);
         keep.push_back(std::move(tx));
         waiters.emplace_back([&done, rx = std::move(rx)]() mutable {
-            while (!done.load()) (void)rx.receive_for(tavrinel_hub::supervisor::JOB_WAIT);
+            while (!done.load()) (void)rx.receive_for(25ms);
         });
     }
     std::this_thread::sleep_for(100ms);

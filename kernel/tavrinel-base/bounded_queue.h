@@ -55,6 +55,7 @@ struct QueueState {
     std::size_t taken = 0;  // values received so far, for a rendezvous sender
     bool sender_gone = false;
     bool receiver_gone = false;
+    bool interrupted = false;  // one wait is to end early
 
     bool room() const {
         if (capacity == 0) return items.size() < waiting_receivers;
@@ -66,6 +67,27 @@ struct QueueState {
 
 template <typename T>
 class Receiver;
+
+// Ends the receiver's current wait, or its next one, as if nothing had
+// come: for a waiting thread that answers to something besides its queue.
+// Held apart from the receiver, it keeps nothing alive.
+template <typename T>
+class Interrupt {
+  public:
+    Interrupt() = default;
+    void operator()() const {
+        auto state = state_.lock();
+        if (!state) return;
+        std::lock_guard lock(state->mutex);
+        state->interrupted = true;
+        state->changed.notify_all();
+    }
+
+  private:
+    friend class Receiver<T>;
+    explicit Interrupt(std::weak_ptr<detail::QueueState<T>> state) : state_(std::move(state)) {}
+    std::weak_ptr<detail::QueueState<T>> state_;
+};
 
 template <typename T>
 class Sender {
@@ -156,13 +178,21 @@ class Receiver {
     ~Receiver() { close(); }
 
     // Takes a value without waiting.
-    Received<T> try_receive() { return receive_until(std::nullopt); }
+    Received<T> try_receive() { return take(Wait::None, {}); }
 
     // Waits at most `limit` for a value.
     template <typename Rep, typename Period>
     Received<T> receive_for(std::chrono::duration<Rep, Period> limit) {
         return receive_until(std::chrono::steady_clock::now() + limit);
     }
+
+    // Waits for a value until `deadline`.
+    Received<T> receive_until(std::chrono::steady_clock::time_point deadline) { return take(Wait::Until, deadline); }
+
+    // Waits for a value however long it takes; the sender's going ends the wait.
+    Received<T> receive() { return take(Wait::Forever, {}); }
+
+    Interrupt<T> interrupt() const { return Interrupt<T>(state_); }
 
     // Values already queued are still handed out after the sender went.
     bool sender_gone() const {
@@ -187,17 +217,23 @@ class Receiver {
     friend std::pair<Sender<U>, Receiver<U>> bounded_queue(std::size_t capacity);
     explicit Receiver(std::shared_ptr<detail::QueueState<T>> state) : state_(std::move(state)) {}
 
-    Received<T> receive_until(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    enum class Wait : unsigned char { None, Until, Forever };
+
+    Received<T> take(Wait wait, std::chrono::steady_clock::time_point deadline) {
         if (!state_) return {ReceiveStatus::Closed, std::nullopt};
         std::unique_lock lock(state_->mutex);
         auto& s = *state_;
-        auto ready = [&] { return !s.items.empty() || s.sender_gone; };
-        if (!ready() && deadline) {
+        auto ready = [&] { return !s.items.empty() || s.sender_gone || s.interrupted; };
+        if (!ready() && wait != Wait::None) {
             ++s.waiting_receivers;
             s.changed.notify_all();  // a rendezvous offer may now find room
-            s.changed.wait_until(lock, *deadline, ready);
+            if (wait == Wait::Forever)
+                s.changed.wait(lock, ready);
+            else
+                s.changed.wait_until(lock, deadline, ready);
             --s.waiting_receivers;
         }
+        s.interrupted = false;
         if (!s.items.empty()) {
             T value = std::move(s.items.front());
             s.items.pop_front();

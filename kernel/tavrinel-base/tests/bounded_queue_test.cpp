@@ -84,6 +84,68 @@ TEST(BoundedQueue, ZeroCapacityHandsOver) {
     EXPECT_TRUE(sent.load());
 }
 
+// A wait without a limit ends with a value, with the sender's going, or
+// with a rendezvous send that finds it waiting.
+TEST(BoundedQueue, AWaitWithoutALimitEndsWithAValueOrTheSendersGoing) {
+    struct Case {
+        const char* name;
+        std::size_t capacity;
+        bool closes;
+        ReceiveStatus status;
+    };
+    const Case cases[] = {
+        {"a value", 1, false, ReceiveStatus::Received},
+        {"a value at capacity 0", 0, false, ReceiveStatus::Received},
+        {"the sender's going", 1, true, ReceiveStatus::Closed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [tx, rx] = bounded_queue<int>(c.capacity);
+        std::thread sender([t = std::move(tx), closes = c.closes]() mutable {
+            std::this_thread::sleep_for(50ms);
+            if (closes)
+                t.close();
+            else
+                EXPECT_TRUE(t.send(9));
+        });
+        auto got = rx.receive();
+        sender.join();
+        EXPECT_EQ(got.status, c.status);
+        EXPECT_EQ(got.value.has_value(), !c.closes);
+    }
+    // Until a deadline: what is queued by then, else empty at the deadline.
+    auto [tx, rx] = bounded_queue<int>(1);
+    auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(rx.receive_until(begin + 30ms).status, ReceiveStatus::Empty);
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, 30ms);
+    ASSERT_TRUE(tx.try_send(4));
+    EXPECT_EQ(rx.receive_until(begin).value, 4);
+}
+
+// An interrupt ends one wait early, as if nothing came, whether it comes
+// during the wait or before it; once the queue is gone it does nothing.
+TEST(BoundedQueue, AnInterruptEndsOneWait) {
+    auto [tx, rx] = bounded_queue<int>(1);
+    auto interrupt = rx.interrupt();
+    std::thread other([&interrupt] {
+        std::this_thread::sleep_for(50ms);
+        interrupt();
+    });
+    EXPECT_EQ(rx.receive().status, ReceiveStatus::Empty);
+    other.join();
+    interrupt();
+    EXPECT_EQ(rx.receive().status, ReceiveStatus::Empty);
+    auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(rx.receive_for(30ms).status, ReceiveStatus::Empty);
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, 30ms) << "one wait ended, not every later one";
+    ASSERT_TRUE(tx.try_send(6));
+    interrupt();
+    EXPECT_EQ(rx.receive().value, 6) << "what is queued still comes";
+    rx.close();
+    tx.close();
+    interrupt();
+}
+
 TEST(BoundedQueue, ManyValuesInOrderAcrossThreads) {
     auto [tx, rx] = bounded_queue<int>(3);
     std::thread sender([t = std::move(tx)]() mutable {

@@ -12,10 +12,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -178,6 +180,29 @@ inline std::size_t threads_named(const std::string& name) {
         std::string comm = read_file(fs::path("/proc/self/task") / e->d_name / "comm");
         if (!comm.empty() && comm.back() == '\n') comm.pop_back();
         if (comm == name) ++n;
+    }
+    ::closedir(d);
+    return n;
+}
+
+// How often the threads of this name have gone to sleep and woken: the
+// voluntary switches the system counts for each.
+inline std::uint64_t thread_wakes(const std::string& name) {
+    std::uint64_t n = 0;
+    DIR* d = ::opendir("/proc/self/task");
+    if (!d) return 0;
+    while (dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        fs::path task = fs::path("/proc/self/task") / e->d_name;
+        std::string comm = read_file(task / "comm");
+        if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+        if (comm != name) continue;
+        std::string status = read_file(task / "status");
+        constexpr std::string_view KEY = "voluntary_ctxt_switches:";
+        for (std::size_t at = status.find(KEY); at != std::string::npos; at = status.find(KEY, at + 1)) {
+            if (at > 0 && status[at - 1] != '\n') continue;  // not the "nonvoluntary_" line
+            n += std::strtoull(status.c_str() + at + KEY.size(), nullptr, 10);
+        }
     }
     ::closedir(d);
     return n;

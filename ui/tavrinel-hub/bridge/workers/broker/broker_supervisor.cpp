@@ -14,9 +14,20 @@ Reply made(std::uint64_t id, ReplyStatus status) {
     return Reply{{}, id, 0, status};
 }
 
-bool refresh_due(Supervisor::Shared& shared) {
+// Empties a due slot, or says when to look again: at the armed time, or a
+// period from now when the slot is empty (an arming lands a whole period
+// after it is made, so none made meanwhile is due before that).
+bool refresh_due(Supervisor::Shared& shared, std::chrono::steady_clock::time_point& next) {
     std::lock_guard lock(shared.refresh_mutex);
-    if (!shared.refresh || std::chrono::steady_clock::now() < *shared.refresh) return false;
+    auto now = std::chrono::steady_clock::now();
+    if (!shared.refresh) {
+        next = now + REFRESH_PERIOD;
+        return false;
+    }
+    if (now < *shared.refresh) {
+        next = *shared.refresh;
+        return false;
+    }
     shared.refresh.reset();
     return true;
 }
@@ -27,10 +38,13 @@ void run(content_worker::WorkerCommand command, tavrinel_base::Receiver<Job> job
     const tavrinel_base::CancelToken never;
     while (!shared->stop.cancelled()) {
         Reply reply;
-        if (refresh_due(*shared)) {
+        std::chrono::steady_clock::time_point next;
+        if (refresh_due(*shared, next)) {
             reply = made(0, ReplyStatus::RefreshDue);
         } else {
-            auto got = jobs.receive_for(JOB_WAIT);
+            // No period: a job, the owner's going (which closes the queue)
+            // or the armed time wakes the thread.
+            auto got = jobs.receive_until(next);
             if (got.status == tavrinel_base::ReceiveStatus::Closed) return;
             if (!got.value) continue;
             const Job& job = *got.value;

@@ -17,8 +17,6 @@ namespace tavrinel_hub::broker_worker {
 
 inline constexpr std::size_t JOB_CAPACITY = 1;
 inline constexpr std::size_t REPLY_CAPACITY = 2;
-// How often an idle supervisor looks at its stop flag and refresh slot.
-inline constexpr std::chrono::milliseconds JOB_WAIT{25};
 // The broker's list is read again this long after a good reply.
 inline constexpr std::chrono::seconds REFRESH_PERIOD{30};
 // Fits the system's 15 bytes of a thread name.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,8 +29,6 @@
 
 namespace tavrinel_hub::supervisor {
 
-// How often an idle thread looks at its stop flag and refresh slot.
-inline constexpr std::chrono::milliseconds JOB_WAIT{25};
 // An armed refresh slot fires this long after its arming.
 inline constexpr std::chrono::seconds REFRESH_PERIOD{30};
 // The status of the refresh tick, which carries id 0.
@@ -40,13 +39,57 @@ inline constexpr std::uint8_t STATUS_FAILED = 7;
 // The cancel flag of the kinds whose jobs are never abandoned.
 inline const tavrinel_base::CancelToken NEVER;
 
+// The thread's stop flag: setting it also ends the thread's wait for a job.
+class StopFlag {
+  public:
+    void cancel() const {
+        token_.cancel();
+        std::lock_guard lock(mutex_);
+        if (wake_) wake_();
+    }
+    bool cancelled() const { return token_.cancelled(); }
+    const tavrinel_base::CancelToken& token() const { return token_; }
+    void wake_with(std::function<void()> wake) {
+        std::lock_guard lock(mutex_);
+        wake_ = std::move(wake);
+        if (token_.cancelled()) wake_();
+    }
+
+  private:
+    tavrinel_base::CancelToken token_ = tavrinel_base::CancelToken::make();
+    mutable std::mutex mutex_;
+    std::function<void()> wake_;
+};
+
+// The refresh slot's armed time, read and set under `Shared::refresh_mutex`;
+// each arming wakes the thread to wait for the new time.
+class RefreshSlot {
+  public:
+    using Time = std::chrono::steady_clock::time_point;
+    RefreshSlot& operator=(Time at) {
+        at_ = at;
+        if (wake_) wake_();
+        return *this;
+    }
+    void reset() { at_.reset(); }
+    bool has_value() const { return at_.has_value(); }
+    explicit operator bool() const { return at_.has_value(); }
+    const Time& operator*() const { return *at_; }
+    // Set once, before the thread starts.
+    void wake_with(std::function<void()> wake) { wake_ = std::move(wake); }
+
+  private:
+    std::optional<Time> at_;
+    std::function<void()> wake_;
+};
+
 // What the owner and the thread share besides the queues.
 struct Shared {
-    tavrinel_base::CancelToken stop = tavrinel_base::CancelToken::make();
+    StopFlag stop;
     std::atomic<bool> alive{true};
     WakerSlot waker;
     std::mutex refresh_mutex;
-    std::optional<std::chrono::steady_clock::time_point> refresh;
+    RefreshSlot refresh;
 };
 
 // A kind names: Job, Reply, THREAD_NAME, JOB_CAPACITY, REPLY_CAPACITY,
@@ -65,6 +108,8 @@ class Supervisor {
         auto [reply_tx, reply_rx] = tavrinel_base::bounded_queue<Reply>(Kind::REPLY_CAPACITY);
         Supervisor s;
         s.shared_ = std::make_shared<Shared>();
+        s.shared_->stop.wake_with(job_rx.interrupt());
+        s.shared_->refresh.wake_with(job_rx.interrupt());
         try {
             std::thread(run, std::move(command), std::move(job_rx), std::move(reply_tx), s.shared_).detach();
         } catch (const std::system_error& e) {
@@ -85,8 +130,8 @@ class Supervisor {
         }
         return *this;
     }
-    // Not joined: an idle thread ends within one JOB_WAIT, a running worker
-    // at the exchange's next look at the stop flag.
+    // Not joined: an idle thread ends as the closed job queue wakes it, a
+    // running worker at the exchange's next look at the stop flag.
     ~Supervisor() { stop(); }
 
     tavrinel_base::Sender<Job>& jobs() { return jobs_; }
@@ -128,9 +173,15 @@ class Supervisor {
         }
     };
 
-    static bool refresh_due(Shared& shared) {
+    // Empties a due slot, or gives its armed time (none when empty).
+    static bool refresh_due(Shared& shared, std::optional<std::chrono::steady_clock::time_point>& next) {
         std::lock_guard lock(shared.refresh_mutex);
-        if (!shared.refresh || std::chrono::steady_clock::now() < *shared.refresh) return false;
+        next.reset();
+        if (!shared.refresh) return false;
+        if (std::chrono::steady_clock::now() < *shared.refresh) {
+            next = *shared.refresh;
+            return false;
+        }
         shared.refresh.reset();
         return true;
     }
@@ -138,8 +189,8 @@ class Supervisor {
     static Reply serve(const content_worker::WorkerCommand& command, const Job& job, const Shared& shared) {
         auto frame = Kind::encode(job);
         if (!frame) return Kind::made(Kind::id(job), Kind::ENCODE_FAILED);
-        auto answer =
-            worker_process::exchange(command, std::move(*frame), Kind::REPLY_LIMIT, Kind::cancel(job), shared.stop);
+        auto answer = worker_process::exchange(command, std::move(*frame), Kind::REPLY_LIMIT, Kind::cancel(job),
+                                               shared.stop.token());
         if (!answer) return Kind::made(Kind::id(job), static_cast<std::uint8_t>(answer.error()));
         auto checked = Kind::check(job, std::span<const std::uint8_t>(*answer));
         if (!checked) return Kind::made(Kind::id(job), STATUS_FAILED);
@@ -151,13 +202,17 @@ class Supervisor {
         Lifetime lifetime{*shared};
         tavrinel_sandbox::child::name_thread(Kind::THREAD_NAME);
         while (!shared->stop.cancelled()) {
+            // No period: a job, the stop flag, an arming or the owner's going
+            // (which closes the queue) wakes the thread, and the armed time.
+            std::optional<std::chrono::steady_clock::time_point> next;
             if constexpr (Kind::REFRESH) {
-                if (refresh_due(*shared)) {
+                if (refresh_due(*shared, next)) {
                     if (!replies.send(Kind::made(0, STATUS_REFRESH))) return;
                     notify(shared->waker);
+                    continue;
                 }
             }
-            auto got = jobs.receive_for(JOB_WAIT);
+            auto got = next ? jobs.receive_until(*next) : jobs.receive();
             if (got.status == tavrinel_base::ReceiveStatus::Closed) return;
             if (!got.value) continue;
             Reply reply = serve(command, *got.value, *shared);

@@ -114,6 +114,26 @@ TEST(BrokerSupervisor, DroppedWhileIdleEndsItsThread) {
     EXPECT_LE(std::chrono::steady_clock::now() - dropped, 1s);
 }
 
+// Idle, armed or not, the thread sleeps until a job or the armed time: a
+// periodic look would wake it every few tens of milliseconds.
+TEST(BrokerSupervisor, AnIdleThreadSleepsUntilAJobComes) {
+    for (bool arm : {false, true}) {
+        SCOPED_TRACE(arm ? "armed" : "not armed");
+        auto s = Supervisor::start(hub_test::worker("broker-ok"));
+        ASSERT_TRUE(s);
+        if (arm) s->arm_refresh(Refresh::Arm);
+        auto until = std::chrono::steady_clock::now() + 2s;
+        while (hub_test::threads_named(THREAD_NAME) == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(100ms);
+        auto before = hub_test::thread_wakes(THREAD_NAME);
+        std::this_thread::sleep_for(600ms);
+        EXPECT_LE(hub_test::thread_wakes(THREAD_NAME) - before, 2u);
+        ASSERT_TRUE(s->jobs().send(job(8)));
+        EXPECT_EQ(next_reply(*s), (Reply{{}, 8, 0, ReplyStatus::Ok}));
+    }
+}
+
 // One signal about 30 s after arming, with job id 0, and no second one for
 // the same arming; a disarmed supervisor never signals.
 TEST(BrokerSupervisor, RefreshSignals) {

@@ -157,6 +157,30 @@ TEST(Supervisor, DroppedWhileIdle) {
     EXPECT_EQ(wakes->load(), 1);
 }
 
+// An idle thread sleeps until something comes: no wakes while nothing is
+// queued (a periodic look would wake it every few tens of milliseconds),
+// with and without a refresh slot, armed or not; a job still wakes it.
+TEST(Supervisor, AnIdleThreadSleepsUntilAJobComes) {
+    auto quiet = [](const char* name, auto& s, auto job, std::uint64_t id) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(eventually([&] { return hub_test::threads_named(name) >= 1; }));
+        std::this_thread::sleep_for(100ms);
+        auto before = hub_test::thread_wakes(name);
+        std::this_thread::sleep_for(600ms);
+        EXPECT_LE(hub_test::thread_wakes(name) - before, 2u);
+        ASSERT_TRUE(s.jobs().try_send(std::move(job)));
+        EXPECT_EQ(next_reply(s).id, id);
+    };
+    auto folder = folder_worker::Supervisor::start(hub_test::worker("folder-ok"));
+    auto recents = recents_worker::Supervisor::start(hub_test::worker("folder-ok"));
+    auto preview = preview_worker::Supervisor::start(hub_test::worker("folder-ok"));
+    ASSERT_TRUE(folder && recents && preview);
+    preview->arm_refresh(true);
+    quiet(folder_worker::Kind::THREAD_NAME, *folder, folder_job(3), 3);
+    quiet(recents_worker::Kind::THREAD_NAME, *recents, recents_worker::Job{std::nullopt, {}, {}, {}, 5}, 5);
+    quiet(preview_worker::Kind::THREAD_NAME, *preview, content_worker::Job{std::nullopt, "/d/a.docx", 4, {}, 0}, 4);
+}
+
 TEST(Supervisor, DroppedDuringAnExchange) {
     tavrinel_testing::TempDir dir("hub-supervisor");
     ::setenv(hub_test::NOTE_VARIABLE, (dir / "note").c_str(), 1);
