@@ -132,6 +132,8 @@ template <class Suggest>
 void suggest_each(benchmark::State& state, const char* ext, Suggest suggest) {
     int w = static_cast<int>(state.range(0));
     auto words = lines(read(data(w, ext)));
+    // Untimed: a dictionary loads on its first use, which is no word's time.
+    benchmark::DoNotOptimize(suggest(w, "x").data());
     std::vector<double> ms;
     for (auto _ : state) {
         ms.clear();
