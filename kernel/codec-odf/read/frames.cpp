@@ -155,6 +155,52 @@ std::expected<std::array<std::int32_t, 4>, OdtError> crop(std::optional<std::str
     return std::array{*left, *top, *right, *bottom};
 }
 
+// Whether a frame's graphic properties hold a look the model has no place
+// for: a text box takes its fill, outline and padding, a picture its crop;
+// a picture's empty fill, outline and padding, and a floating object's
+// placement (noted apart), lose nothing.
+bool drops_frame_look(const Element& props, bool box, bool floating) {
+    const bool filled = box && props.attr("draw:fill") != "none";
+    const bool stroked = box && props.attr("draw:stroke") == "solid";
+    auto zero = [](std::string_view v) {
+        auto length = styles::length(v);
+        return length && length->emu == 0;
+    };
+    for (const auto& [qname, value] : props.attrs) {
+        const std::string_view n = qname;
+        const std::string_view v = value;
+        bool taken = false;
+        if (n == "style:vertical-pos") {
+            taken = floating || v == "top";
+        } else if (n == "style:vertical-rel") {
+            taken = floating || v == "baseline";
+        } else if (n == "style:horizontal-pos" || n == "style:horizontal-rel" || n == "style:wrap" ||
+                   n == "style:run-through" || n.starts_with("fo:margin")) {
+            taken = true;
+        } else if (n == "fo:clip") {
+            taken = !box;
+        } else if (n == "draw:fill") {
+            taken = box || v == "none";
+        } else if (n == "draw:fill-color") {
+            taken = box || props.attr("draw:fill") == "none";
+        } else if (n == "fo:background-color") {
+            taken = v == "transparent" || (filled && props.attr("draw:fill-color") == v);
+        } else if (n == "draw:stroke") {
+            taken = box || v == "none";
+        } else if (n == "svg:stroke-width" || n == "svg:stroke-color") {
+            taken = box || props.attr("draw:stroke").value_or("none") == "none";
+        } else if (n == "fo:border") {
+            taken = v == "none" || stroked;
+        } else if (n.starts_with("fo:padding")) {
+            taken = box || zero(v);
+        } else if (n == "draw:opacity" || n == "svg:stroke-opacity") {
+            taken = true;  // noted on their own
+        }
+        if (!taken) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::expected<Bounds, OdtError> Reader::object_bounds(Attributes attrs) {
@@ -214,9 +260,13 @@ std::expected<std::optional<Inline>, OdtError> Reader::frame(const Element& elem
                                                              std::size_t depth, const CharProps& props) {
     TAVRINEL_LET(bounds, object_bounds(element.attrs));
     auto style = element.attr("draw:style-name");
-    if (style) warn("Оформление рамок требует сверки с оригиналом.");
     const Element* image = element.child("draw:image");
     const Element* box = image ? nullptr : element.child("draw:text-box");
+    if (style && (image || box)) {
+        TAVRINEL_LET(look, merged(origin, "graphic", style, "style:graphic-properties"));
+        if (drops_frame_look(*look, box != nullptr, bounds.anchor.has_value()))
+            warn("Оформление рамок требует сверки с оригиналом.");
+    }
     if (!image && !box) {
         warn("Рамка без поддержанного изображения или текстового блока не отображается.");
         return std::nullopt;

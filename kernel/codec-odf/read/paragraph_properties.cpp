@@ -74,6 +74,12 @@ std::expected<ParaProps, OdtError> Reader::para_props(const Element& element) {
         for (auto side : sides) (*borders).*side = b;
         return {};
     };
+    // A border's space is the padding on its side; read after the loop, as
+    // the padding may come before its border.
+    std::optional<std::string_view> padding, sides[4];
+    constexpr std::optional<tavrinel_text_model::styles::Border> ParaBorders::*SIDES[] = {
+        &ParaBorders::top, &ParaBorders::bottom, &ParaBorders::left, &ParaBorders::right};
+    bool last_justified = false;
     for (const auto& [qname, value] : element.attrs) {
         std::string_view n = qname;
         if (n == "fo:margin-left") {
@@ -118,11 +124,39 @@ std::expected<ParaProps, OdtError> Reader::para_props(const Element& element) {
             TAVRINEL_TRY(border(value, {&ParaBorders::left}));
         } else if (n == "fo:border-right") {
             TAVRINEL_TRY(border(value, {&ParaBorders::right}));
+        } else if (n == "fo:padding") {
+            padding = value;
+        } else if (n == "fo:padding-top") {
+            sides[0] = value;
+        } else if (n == "fo:padding-bottom") {
+            sides[1] = value;
+        } else if (n == "fo:padding-left") {
+            sides[2] = value;
+        } else if (n == "fo:padding-right") {
+            sides[3] = value;
+        } else if (n == "fo:text-align-last" && (value == "justify" || value == "start")) {
+            last_justified = value == "justify";
         } else if (n == "style:tab-stop-distance") {
             TAVRINEL_TRY_SET(doc.settings.default_tab, styles::length(value));
         } else {
             warn("Свойство абзаца не перенесено: " + std::string(n));
         }
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto given = sides[i] ? sides[i] : padding;
+        if (!given) continue;
+        TAVRINEL_LET(space, styles::length(*given));
+        if (borders && (*borders).*SIDES[i]) {
+            ((*borders).*SIDES[i])->space = space;
+        } else if (space.emu != 0) {
+            // Room inside a side with no border has no place in the model.
+            warn("Свойство абзаца не перенесено: fo:padding");
+        }
+    }
+    if (last_justified && p.align == Alignment::Justify) {
+        p.align = Alignment::Distribute;
+    } else if (last_justified) {
+        warn("Свойство абзаца не перенесено: fo:text-align-last");
     }
     p.borders = borders;
     if (const Element* list = element.child("style:tab-stops")) TAVRINEL_TRY_SET(p.tabs, tab_stops(*list));

@@ -30,6 +30,7 @@ const std::string GRAPHICS =
     R"(<style:style style:name="Pad" style:family="graphic"><style:graphic-properties fo:padding="1mm" fo:padding-top="2mm"/></style:style>)"
     R"(<style:style style:name="Faint" style:family="graphic"><style:graphic-properties draw:opacity="50%"/></style:style>)"
     R"(<style:style style:name="Opaque" style:family="graphic"><style:graphic-properties draw:opacity="100%" svg:stroke-opacity="100%"/></style:style>)"
+    R"(<style:style style:name="Shadow" style:family="graphic"><style:graphic-properties draw:shadow="visible"/></style:style>)"
     R"(<style:style style:name="NegLine" style:family="graphic"><style:graphic-properties draw:stroke="solid" svg:stroke-width="-1pt"/></style:style>)"
     R"(<style:style style:name="NegPad" style:family="graphic"><style:graphic-properties fo:padding-left="-1mm"/></style:style>)"
     R"x(<style:style style:name="Clip" style:family="graphic"><style:graphic-properties fo:clip="rect(0.5in, 1cm, 10mm, 1pc)"/></style:style>)x"
@@ -262,6 +263,35 @@ TEST(FrameReadTest, Crops) {
     }
 }
 
+TEST(FrameReadTest, APicturesLookIsNotedOnlyWhereItIsDropped) {
+    struct Case {
+        std::string props;
+        bool noted;
+    };
+    const std::vector<Case> cases = {
+        // As this program writes an inline picture.
+        {R"(style:vertical-pos="top" style:vertical-rel="baseline" draw:fill="none" fo:background-color="transparent" )"
+         R"(draw:stroke="none" fo:border="none" fo:padding="0pt")",
+         false},
+        {R"x(fo:clip="rect(1pt, 0, 0, 0)" svg:stroke-color="#000000")x", false},
+        {R"(style:vertical-pos="middle" style:vertical-rel="line")", true},
+        {R"(fo:border="0.5pt solid #000000")", true},
+        {R"(draw:fill="solid" draw:fill-color="#ff0000")", true},
+        {R"(fo:padding="2pt")", true},
+        {R"(style:mirror="horizontal")", true},
+    };
+    for (const Case& c : cases) {
+        std::string style = R"(<style:style style:name="C" style:family="graphic"><style:graphic-properties )" +
+                            c.props + R"(/></style:style>)";
+        Package p(read_support::content(in_p(image_frame("p.png", R"(draw:style-name="C")")),
+                                        "<office:automatic-styles>" + style + "</office:automatic-styles>"),
+                  std::nullopt, {{"p.png", png()}});
+        auto got = read_support::drive(p.data());
+        ASSERT_TRUE(got.has_value()) << c.props << ": " << got.error();
+        EXPECT_EQ(got->warned("Оформление рамок требует сверки с оригиналом."), c.noted) << c.props;
+    }
+}
+
 TEST(FrameReadTest, ContentChoiceAndDescription) {
     const Package::Entries entries = {{"a.png", png()}};
     struct Case {
@@ -335,6 +365,7 @@ TEST(FrameReadTest, GraphicStyles) {
          {},
          "Стиль graphic/Undefined не найден; использовано оформление по умолчанию.",
          ""},
+        {"Shadow", std::nullopt, std::nullopt, {}, "Оформление рамок требует сверки с оригиналом.", ""},
         {"NegLine", std::nullopt, std::nullopt, {}, "", "отрицательная толщина контура фигуры"},
         {"NegPad", std::nullopt, std::nullopt, {}, "", "отрицательное поле текста фигуры"},
     };
@@ -356,10 +387,8 @@ TEST(FrameReadTest, GraphicStyles) {
         std::array<std::int64_t, 4> insets{};
         for (std::size_t i = 0; i < 4; ++i) insets[i] = s.insets[i].emu;
         EXPECT_EQ(insets, c.insets) << c.style;
-        EXPECT_TRUE(got->warned("Оформление рамок требует сверки с оригиналом.")) << c.style;
-        std::vector<std::string> expected = {"Оформление рамок требует сверки с оригиналом."};
+        std::vector<std::string> expected;
         if (!c.warning.empty()) expected.push_back(c.warning);
-        std::sort(expected.begin(), expected.end());
         EXPECT_EQ(got->warnings, expected) << c.style;
         EXPECT_EQ(s.kind, ShapeKind::Rect);
         EXPECT_EQ((*(s.blocks.at(0)).paragraph()).text(), "t");

@@ -103,6 +103,31 @@ TEST(ParagraphPropertiesTest, Table) {
          ""},
         {"", R"(<style:tab-stops><style:tab-stop style:position="wide"/></style:tab-stops>)", {}, "?"},
         {R"(fo:padding="1mm")", "", {}, "", "Свойство абзаца не перенесено: fo:padding"},
+        {R"(fo:padding="0pt")", "", {}, ""},
+        // A border's space is the padding on its side, given before or after it.
+        {R"(fo:padding-bottom="4pt" fo:border-bottom="1pt solid #000000")", "", para([&](auto& p) {
+             p.borders = ParaBorders{std::nullopt, Border{Length{12700}, 0, Length{50800}}, std::nullopt, std::nullopt};
+         }),
+         ""},
+        {R"(fo:border="1pt solid #000000" fo:padding="1pt" fo:padding-top="2pt")", "", para([&](auto& p) {
+             const Border one{Length{12700}, 0, Length{12700}};
+             p.borders = ParaBorders{Border{Length{12700}, 0, Length{25400}}, one, one, one};
+         }),
+         ""},
+        {R"(fo:border-top="1pt solid #000000" fo:padding-left="2pt")", "", para([&](auto& p) {
+             p.borders = ParaBorders{hairline, std::nullopt, std::nullopt, std::nullopt};
+         }),
+         "", "Свойство абзаца не перенесено: fo:padding"},
+        {R"(fo:border-top="1pt solid #000000" fo:padding-top="wide")", "", {}, "?"},
+        {R"(fo:text-align="justify" fo:text-align-last="justify")", "",
+         para([](auto& p) { p.align = Alignment::Distribute; }), ""},
+        {R"(fo:text-align-last="justify" fo:text-align="justify")", "",
+         para([](auto& p) { p.align = Alignment::Distribute; }), ""},
+        {R"(fo:text-align="center" fo:text-align-last="start")", "", para([](auto& p) { p.align = Alignment::Center; }),
+         ""},
+        {R"(fo:text-align="center" fo:text-align-last="justify")", "",
+         para([](auto& p) { p.align = Alignment::Center; }), "", "Свойство абзаца не перенесено: fo:text-align-last"},
+        {R"(fo:text-align-last="center")", "", {}, "", "Свойство абзаца не перенесено: fo:text-align-last"},
         {R"(style:line-spacing="1mm")", "", {}, "", "Свойство абзаца не перенесено: style:line-spacing"},
         {R"(fo:margin-left="1furlong")", "", {}, "?"},
     };
