@@ -79,6 +79,7 @@ std::expected<DecodedDoc, DecodeFailure> without_password(std::span<const std::u
         DecodedDoc d = plain(std::move(read->document));
         d.template_flag = read->template_;
         d.notice = std::string(read->template_ ? message::OTT_NOTICE : message::ODT_NOTICE);
+        if (!read->warnings.empty()) d.notice += message::CHECK_LAYOUT;
         for (const auto& warning : read->warnings) d.notice += "\n" + warning;
         return d;
     }

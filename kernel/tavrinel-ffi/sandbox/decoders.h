@@ -27,13 +27,13 @@ inline constexpr std::string_view WRONG_PASSWORD = "неверный парол�
 inline constexpr std::string_view ENCRYPTED = "документ зашифрован / the document is encrypted";
 inline constexpr std::string_view NATIVE_CRYPTO = "неверный пароль или файл повреждён / wrong password or damaged: ";
 inline constexpr std::string_view NO_SHEETS = "в книге нет листов / no sheets";
+// A copy's first sentences; the check's sentence follows only when the
+// reader took something in part, its notes on the lines after.
 inline constexpr std::string_view OTT_NOTICE =
-    "OTT открыт как новый документ из шаблона. Сохраняйте документ отдельно; исходный шаблон останется без изменений. "
-    "Разметка требует сверки с оригиналом.";
+    "OTT открыт как новый документ из шаблона. Сохраняйте документ отдельно; исходный шаблон останется без изменений.";
 inline constexpr std::string_view ODT_NOTICE =
-    "ODT открыт как редактируемая копия. Сохраняйте в отдельный KZX/DOCX; для ODT используйте экспорт. Разметка "
-    "требует "
-    "сверки с оригиналом.";
+    "ODT открыт как редактируемая копия. Сохраняйте в отдельный KZX/DOCX; для ODT используйте экспорт.";
+inline constexpr std::string_view CHECK_LAYOUT = " Разметка требует сверки с оригиналом.";
 }  // namespace message
 
 // The default password of OOXML encryption, which writers use when the user

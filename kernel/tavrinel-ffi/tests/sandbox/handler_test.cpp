@@ -9,13 +9,16 @@
 #include "codec-kzx/package/read.h"
 #include "codec-kzx/package/sealed.h"
 #include "codec-kzx/package/write.h"
+#include "codec-odf/package/odt_writer.h"
 #include "codec-ooxml/docx/docx.h"
 #include "support.h"
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-calc-xlsx/convert/workbook.h"
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
+#include "tavrinel-edit/editor.h"
 #include "tavrinel-ffi/sandbox/decoders.h"
 #include "tavrinel-ffi/sandbox/jobs.h"
+#include "tavrinel-text-model/builtin.h"
 #include "tavrinel-text-model/snapshot.h"
 #include "testing/reference.h"
 
@@ -212,14 +215,29 @@ TEST_F(Decoders, OdfTextAndTemplate) {
         auto got = decode_doc(bytes, std::nullopt, Source::Opened);
         ASSERT_TRUE(got) << c.name << ": " << got.error().message;
         EXPECT_EQ(got->template_flag, c.is_template) << c.name;
-        // The reader's warnings, if any, follow on lines of their own.
-        EXPECT_TRUE(got->notice.starts_with(c.notice)) << c.name << ": " << got->notice;
-        EXPECT_TRUE(got->notice.size() == c.notice.size() || got->notice[c.notice.size()] == '\n') << c.name;
+        // The reader's warnings, if any, follow the check's sentence on lines of their own.
+        const bool noted = got->notice.find('\n') != std::string::npos;
+        const std::string first = std::string(c.notice) + (noted ? std::string(message::CHECK_LAYOUT) : "");
+        EXPECT_TRUE(got->notice.starts_with(first)) << c.name << ": " << got->notice;
+        EXPECT_TRUE(got->notice.size() == first.size() || got->notice[first.size()] == '\n') << c.name;
         // Given with a password, an ODF file is not read as one.
         auto with_pw = decode_doc(bytes, "x", Source::Opened);
         ASSERT_FALSE(with_pw) << c.name;
         EXPECT_EQ(with_pw.error().code, UNDECODABLE) << c.name;
     }
+}
+
+// A file this program wrote, with nothing the reader takes in part, says
+// only that it opened as a copy (the notes' own tests are the reader's).
+TEST_F(Decoders, AnOdtWeWroteSaysNothingOfChecking) {
+    tavrinel_text_model::Document d;
+    d.styles = tavrinel_text_model::builtin::new_document_styles(std::nullopt);
+    tavrinel_edit::editor::Editor e(std::move(d));
+    ASSERT_TRUE(e.insert_text("Привет"));
+    ASSERT_TRUE(e.insert_table(2, 2));
+    auto got = decode_doc(codec_odf::write::write_odt(e.doc), std::nullopt, Source::Opened);
+    ASSERT_TRUE(got) << got.error().message;
+    EXPECT_EQ(got->notice, message::ODT_NOTICE);
 }
 
 Bytes padded(Bytes b, std::size_t size) {
