@@ -21,6 +21,9 @@
 
 namespace model_view {
 
+// The left and right margin a cell of none is drawn with (108 twips).
+inline constexpr tavrinel_text_model::Length UNSET_SIDE_MARGIN{68580};
+
 using namespace tavrinel_text_model;
 
 // What the view leaves out, for the losses a comparison names.
@@ -337,7 +340,8 @@ class Viewer {
             auto skipped = [&](std::size_t n) {
                 if (!options_.skipped_cells)
                     for (std::size_t k = 0; k < n; ++k)
-                        line("cell span=1 vmerge=0 borders=[- - - -] fill=- margins=0,0,0,0 valign=0");
+                        line("cell span=1 vmerge=0 borders=[- - - -] fill=- margins=0," + show(UNSET_SIDE_MARGIN) +
+                             ",0," + show(UNSET_SIDE_MARGIN) + " valign=0");
             };
             skipped(r.grid_before);
             std::size_t columns = std::max<std::size_t>(t.grid.size(), 1);
@@ -372,8 +376,8 @@ class Viewer {
                 line("cell span=" + show(span) + " vmerge=" + show(c.vmerge) +
                      (options_.cell_widths ? " width=" + show(c.width) : "") + " borders=" + show(b) +
                      " fill=" + show(c.fill) + " margins=" + show(m.top.value_or(Length{})) + "," +
-                     show(m.left.value_or(Length{})) + "," + show(m.bottom.value_or(Length{})) + "," +
-                     show(m.right.value_or(Length{})) + " valign=" + show(c.valign));
+                     show(m.left.value_or(UNSET_SIDE_MARGIN)) + "," + show(m.bottom.value_or(Length{})) + "," +
+                     show(m.right.value_or(UNSET_SIDE_MARGIN)) + " valign=" + show(c.valign));
                 column += span;
                 if (c.vmerge == VMerge::Continue && !options_.covered_cells) {
                     lines.pop_back();

@@ -320,7 +320,8 @@ TEST(TableWriteTest, RightToLeftSwapsSidesAndHeaderRows) {
     t.rows.push_back(TableRow{.cant_split = false, .height = RowHeight{Length{12700}, true}, .cells = {cell("b")}});
     std::string out = f.body({t});
     EXPECT_TRUE(has(f.autos, R"(fo:border-left="none" fo:border-right="1pt solid #000000")")) << f.autos;
-    EXPECT_TRUE(has(f.autos, R"(fo:padding-left="0pt" fo:padding-right="2pt")"));
+    // The right side had no margin: the one drawn for none, 108 twips, goes left.
+    EXPECT_TRUE(has(f.autos, R"(fo:padding-left="5.4pt" fo:padding-right="2pt")")) << f.autos;
     EXPECT_TRUE(has(f.autos, R"(style:writing-mode="rl-tb")"));
     EXPECT_TRUE(has(f.autos, R"(<style:table-row-properties style:row-height="1pt" fo:keep-together="auto"/>)"));
     EXPECT_TRUE(has(out, R"(<table:table-header-rows><table:table-row>)"));

@@ -21,6 +21,11 @@ using tavrinel_text_model::styles::StyleKind;
 
 namespace {
 
+// 108 twips: the left and right margin of a cell no one gave one, as the
+// layout and the other word processors draw it; an ODF cell of no padding
+// has none.
+constexpr std::int64_t DEFAULT_CELL_MARGIN = 68580;
+
 // ODF lists nest at most this deep here; deeper model levels share the last.
 constexpr std::uint8_t MAX_LEVEL = 9;
 
@@ -426,8 +431,8 @@ void Writer::table(std::string& out, const Table& t, std::optional<std::string>&
             std::string right = side(cell.borders.right, start + span >= n ? borders.right : borders.inside_v);
             Length pad_top = cell.margins.top.value_or(margins.top.value_or(Length{}));
             Length pad_bottom = cell.margins.bottom.value_or(margins.bottom.value_or(Length{}));
-            Length pad_left = cell.margins.left.value_or(margins.left.value_or(Length{}));
-            Length pad_right = cell.margins.right.value_or(margins.right.value_or(Length{}));
+            Length pad_left = cell.margins.left.value_or(margins.left.value_or(Length{DEFAULT_CELL_MARGIN}));
+            Length pad_right = cell.margins.right.value_or(margins.right.value_or(Length{DEFAULT_CELL_MARGIN}));
             if (t.bidi_visual.value_or(false)) {
                 std::swap(left, right);
                 std::swap(pad_left, pad_right);
