@@ -145,6 +145,7 @@ void Presenter::present(std::span<const std::uint8_t> rgba, std::uint32_t width,
             swap_red_blue_streaming(rgba, dst);
         else
             swap_red_blue(rgba, dst);
+        unshown_ = true;
         return;
     }
     image->byte_order = LSBFirst;
@@ -161,12 +162,14 @@ void Presenter::present(std::span<const std::uint8_t> rgba, std::uint32_t width,
     XDestroyImage(image);
     in_flight_ = true;
     streamed_ = true;
+    unshown_ = false;
 }
 
 bool Presenter::present_rects(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
                               std::span<const PixelRect> rects, bool painting) {
     const std::size_t row = static_cast<std::size_t>(width) * 4;
-    if (width != width_ || height != height_ || rgba.size() != length_ || rgba.size() < row * height || !painting)
+    if (width != width_ || height != height_ || rgba.size() != length_ || rgba.size() < row * height || !painting ||
+        unshown_)
         return false;
     finish();
     const std::span<std::uint8_t> dst = buffer();
@@ -232,6 +235,7 @@ void Presenter::copy() {
             XDestroyImage(image);
             XFlush(display_);
             in_flight_ = true;
+            unshown_ = false;
             return;
         }
     }
@@ -250,6 +254,7 @@ void Presenter::copy() {
     image->data = nullptr;
     XDestroyImage(image);
     XFlush(display_);
+    unshown_ = false;
 }
 
 }  // namespace tavrinel_platform::x11

@@ -67,6 +67,9 @@ class Presenter {
     bool in_flight_ = false;
     unsigned long last_put_ = 0;  // request number of the last XShmPutImage
     bool streamed_ = false;
+    // The buffer holds a frame the window was never given whole (presented
+    // between paints): the next damage alone would leave the rest of it out.
+    bool unshown_ = false;
     std::vector<std::uint8_t> heap_;
     std::size_t length_ = 0;
     std::uint32_t width_ = 0;

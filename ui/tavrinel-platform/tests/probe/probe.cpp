@@ -11,6 +11,8 @@
 //   ax-dump      hands over a few accessible nodes and prints the dump
 //   ax-press N.. the same, then presses each name N in turn
 //   present-once presents on the first frame only; later paints repaint it
+//   off-paint    F4 fills the frame with #204060 and presents it from the key's
+//                event, then the next paint presents only its top-left pixel
 // Every mode prints the theme it read on the first frame.
 // --probe-portal: reads the portal's preferences without a window and
 //   prints them with the time it took.
@@ -146,6 +148,19 @@ class Probe : public tp::Handler {
         if (const auto* k = std::get_if<tp::event::Key>(&e); k != nullptr && mode_ == "clipboard" && args_.size() >= 2)
             clipboard(window, k->key);
         if (const auto* k = std::get_if<tp::event::Key>(&e); k != nullptr && mode_ == "chrome") chrome(window, k->key);
+        if (const auto* k = std::get_if<tp::event::Key>(&e);
+            k != nullptr && mode_ == "off-paint" && k->key == tp::key::function_key(4) && frame_w_ != 0) {
+            // Drawn between paints, as a loop draws a frame of queued keys.
+            for (std::size_t i = 0; i + 3 < frame_.size(); i += 4) {
+                frame_[i] = 0x20;
+                frame_[i + 1] = 0x40;
+                frame_[i + 2] = 0x60;
+                frame_[i + 3] = 0xff;
+            }
+            window.present(frame_, frame_w_, frame_h_);
+            changed_ = true;
+            window.request_redraw();
+        }
         if (const auto* b = std::get_if<tp::event::MouseButton>(&e); b != nullptr && b->down && mode_ == "chrome")
             window.begin_drag();
         if (const auto* k = std::get_if<tp::event::Key>(&e); k != nullptr && k->key == tp::key::function_key(9)) {
@@ -232,6 +247,13 @@ class Probe : public tp::Handler {
             std::printf("repainted\n");
             return;
         }
+        if (mode_ == "off-paint" && changed_ && w == frame_w_ && h == frame_h_) {
+            // Nothing changed since the frame the key drew: one pixel's damage.
+            const tp::PixelRect one[] = {{0, 0, 1, 1}};
+            window.present_rects(frame_, w, h, one);
+            std::printf("presented rects\n");
+            return;
+        }
         if (w != frame_w_ || h != frame_h_) {
             frame_ = pattern(w, h);
             frame_w_ = w;
@@ -244,6 +266,7 @@ class Probe : public tp::Handler {
     std::string mode_;
     std::vector<std::string> args_;
     bool first_paint_done_ = false;
+    bool changed_ = false;
     std::vector<std::uint8_t> frame_;
     std::uint32_t frame_w_ = 0, frame_h_ = 0;
 };

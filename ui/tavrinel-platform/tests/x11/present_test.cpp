@@ -88,6 +88,22 @@ TEST(X11Present, PaintWithoutPresentRepaintsTheLastFrame) {
     }
 }
 
+// A frame presented between paints reaches the window by the next paint,
+// even when that paint's damage is a single pixel elsewhere.
+TEST(X11Present, AFramePresentedBetweenPaintsIsShownByTheNext) {
+    REQUIRE_X11_TOOLS();
+    for (const char* server : {"", "-extension MIT-SHM"}) {
+        const auto r = x11_session::run(
+            "start_probe off-paint\nsettle\nxdotool key --window $win F4\nsettle\nsleep 0.5\n"
+            "grep -c 'presented rects' $work/out.txt | xargs echo rects\n"
+            "import -window $win -crop 1x1+200+150 -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\\{6\\}' | "
+            "xargs echo middle\nstop_probe\n",
+            server);
+        EXPECT_FALSE(has(r, "rects 0")) << server << "\n" << r.text;
+        EXPECT_TRUE(has(r, "middle #204060")) << server << "\n" << r.text;
+    }
+}
+
 TEST(X11Present, PaintBeforePresentCopiesNothing) {
     REQUIRE_X11_TOOLS();
     // On a black root a window that was never drawn captures black.
