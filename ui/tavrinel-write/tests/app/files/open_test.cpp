@@ -2,6 +2,7 @@
 // the open dialog's start folder, and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -76,6 +77,45 @@ TEST_P(OpensAsCopy, NoPathNoticeAndModifiedByKind) {
 
 INSTANTIATE_TEST_SUITE_P(Table, OpensAsCopy, testing::Values(CopyCase{"notes.odt", false}, CopyCase{"notes.ott", true}),
                          [](const auto& info) { return std::string(info.param.name).substr(6); });
+
+// An ODT this program wrote says only that it opened as a copy; one whose
+// paragraphs hold a property the reader drops says so too.
+TEST(Open, AnOdtWeWroteSaysNothingWasSimplified) {
+    const fs::path dir = test_dir();
+    {
+        Window w;
+        w.app.new_doc();
+        type_into(w.app, "Текст, сохранённый в ODT");
+        auto guard = w.app.docs[0].document->lock();
+        ASSERT_TRUE(guard);
+        ASSERT_TRUE((*guard)->export_odt(dir / "ours.odt"));
+    }
+    const std::string copy =
+        "ODT открыт как редактируемая копия. Сохраняйте в отдельный KZX/DOCX; для ODT используйте экспорт.";
+    Window w;
+    ASSERT_TRUE(w.app.open_path(dir / "ours.odt").has_value());
+    ASSERT_TRUE(w.app.export_confirm);
+    EXPECT_EQ(w.app.export_confirm->lines, std::vector<std::string>{copy});
+    // The same file with a paragraph property no model field holds.
+    const std::string marked = (dir / "marked.odt").string();
+    ASSERT_EQ(
+        std::system(
+            ("cd '" + dir.string() +
+             "' && mkdir m && cd m && unzip -q ../ours.odt && "
+             "sed -i 's/<style:paragraph-properties/<style:paragraph-properties fo:hyphenation-ladder-count=\"2\"/' "
+             "styles.xml && zip -q -X -0 '" +
+             marked + "' mimetype && zip -q -X -r '" + marked + "' . -x mimetype")
+                .c_str()),
+        0);
+    ASSERT_TRUE(w.app.open_path(marked).has_value());
+    ASSERT_TRUE(w.app.export_confirm);
+    const auto& lines = w.app.export_confirm->lines;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], copy + " Разметка требует сверки с оригиналом.");
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Часть оформления абзацев упрощена. Проверьте отступы, интервалы, рамки и переносы."),
+              lines.end());
+}
 
 TEST(Open, BodyTextEqualsOutsideReaders) {
     Window w;
