@@ -241,8 +241,19 @@ void App::after_edit(std::size_t index, std::uint64_t at, std::optional<LocalEdi
         const float bottom = top + static_cast<float>(static_cast<double>(caret->height) / EMU_PER_POINT) * s;
         if (bottom > c.y + c.h - CARET_MARGIN) moved = bottom - (c.y + c.h) + CARET_MARGIN;
     }
-    if (moved == 0) return;
+    // A page wider than the canvas beside the panes: the caret's side of it
+    // comes into view, so the right margin is reached by typing up to it.
+    const float page_left = c.x + std::max((c.w - d.page_w * s) * 0.5f, PAGE_SIDE) - d.scroll_x;
+    const float x = page_left + static_cast<float>(static_cast<double>(caret->x) / EMU_PER_POINT) * s;
+    float sideways = 0;
+    if (x > c.x + c.w - CARET_MARGIN) {
+        sideways = x - (c.x + c.w) + CARET_MARGIN;
+    } else if (x < c.x + CARET_MARGIN && d.scroll_x > 0) {
+        sideways = std::max(x - c.x - CARET_MARGIN, -d.scroll_x);
+    }
+    if (moved == 0 && sideways == 0) return;
     d.scroll_y += moved;
+    d.scroll_x += sideways;
     const float pages = static_cast<float>(d.page_count);
     const float max_x = std::max(std::max(d.page_w * s + 2 * PAGE_SIDE, c.w) - c.w, 0.0f);
     const float max_y = std::max(pages * ph + std::max(pages - 1, 0.0f) * PAGE_GAP + 2 * PAGE_TOP - c.h, 0.0f);

@@ -87,6 +87,8 @@ void App::pointer_wheel(ui::Interaction& ia) {
     if (!active || !pointer_on_canvas(*this, ia) || (ia.wheel_dx == 0 && ia.wheel_dy == 0)) return;
     if (ia.mods.ctrl || ia.mods.logo)
         zoom = canvas::wheel_zoom(zoom, ia.wheel_dx, ia.wheel_dy);
+    else if (ia.mods.shift && ia.wheel_dx == 0)
+        scroll_by(ia.wheel_dy, 0);  // a wheel without a sideways axis scrolls sideways with Shift
     else
         scroll_by(ia.wheel_dx, ia.wheel_dy);
 }

@@ -117,6 +117,46 @@ TEST(EditTransactions, AnInactiveTabNeverScrolls) {
     EXPECT_LT(w.app.docs[0].scroll_y, 500);
 }
 
+// A canvas narrower than the page, beside the panes: the caret at a long
+// line's end brings the right margin's side into view, at its start the
+// left side again; a page that fits never scrolls sideways.
+TEST(EditTransactions, TheCaretKeepsThePageSideItIsOnInView) {
+    struct Case {
+        float canvas_w;
+        std::uint32_t move;  // 8 line end, 7 line start
+        bool scrolled;
+    };
+    // Back at the start the view moves only as far as the caret needs.
+    const Case cases[] = {{500, 8, true}, {500, 7, true}, {1200, 8, false}};
+    for (const Case& c : cases) {
+        Window w;
+        w.app.new_doc();
+        w.app.canvas_rect = {240, 163, c.canvas_w, 600};
+        w.app.apply(
+            [](KernelDoc& k) {
+                return k.insert_text(
+                    "Правое поле страницы видно у края строки, и дальше, и дальше, и дальше, "
+                    "и дальше, и дальше, и дальше, и дальше, и дальше");
+            },
+            1);
+        // The first line's end lies at the right margin, its start at the left.
+        w.app.apply([](KernelDoc& k) { return k.move(11, false); }, 1);
+        w.app.apply([](KernelDoc& k) { return k.move(8, false); }, 1);
+        if (c.move == 7) w.app.apply([](KernelDoc& k) { return k.move(7, false); }, 1);
+        const auto& d = w.app.docs[0];
+        float x = 0;
+        {
+            auto guard = w.app.docs[0].document->lock();
+            x = static_cast<float>((*guard)->caret_rect()->x) / 12700.0f * S;
+        }
+        const auto r = w.app.canvas_rect;
+        const float caret = r.x + std::max((r.w - d.page_w * S) * 0.5f, 24.0f) - d.scroll_x + x;
+        EXPECT_EQ(d.scroll_x > 0, c.scrolled) << c.canvas_w << " " << c.move;
+        EXPECT_GE(caret, r.x + 8 - 0.01f) << c.canvas_w << " " << c.move;
+        EXPECT_LE(caret, r.x + r.w - 8 + 0.01f) << c.canvas_w << " " << c.move;
+    }
+}
+
 TEST(EditTransactions, SelectionContainsItsLeftEdgeNotItsRight) {
     Window w;
     w.app.new_doc();

@@ -301,6 +301,12 @@ TEST(CanvasPointer, WheelScrollsAndZooms) {
     w.frame();
     EXPECT_FLOAT_EQ(w.app.zoom, 1.1f / 1.1f);
     EXPECT_FLOAT_EQ(w.app.docs[0].scroll_x, 0);
+    // Shift turns a plain wheel sideways: at 1280 px the page is wider than
+    // the canvas between the panes.
+    w.h.ia.mods = {.shift = true};
+    w.h.wheel(0, 40);
+    w.frame();
+    EXPECT_GT(w.app.docs[0].scroll_x, 0);
     // Outside the canvas the wheel does nothing here.
     w.h.ia.mods = {};
     w.h.move(5, 5);
