@@ -428,6 +428,8 @@ class App {
     std::vector<std::string> spell_menu_labels() const;
     // The document context menu at a window point; shown from the next frame.
     void open_doc_menu(float x, float y);
+    // A pop-up, menu or picker over the window is open.
+    bool popup_shown() const;
     void doc_menu_pass(Ui& ui);
     void replace_misspelt(std::string_view word, std::string_view suggestion);
     // The panel's scan slice; true while it wants another frame soon.

@@ -105,6 +105,10 @@ Layout lay_out(const LayoutInput& in) {
     return l;
 }
 
+bool App::popup_shown() const {
+    return popup || ribbon_menu || doc_menu_open || spell_menu || page_menu || tab_menu || table_picker_state;
+}
+
 Layout App::layout_for(float width, float height) const {
     LayoutInput in;
     in.width = width;
@@ -192,6 +196,7 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     now = now_ms;
     compat_collect(now_ms);
     const bool had_input = !ia.keys.empty() || !ia.text.empty();
+    const bool popped = popup_shown();
 
     // The spell checker's threads report only here.
     if (!docs.empty() && speller.live) speller.ensure();
@@ -271,7 +276,9 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     out.cursor = static_cast<std::uint8_t>(ia.cursor());
     const bool idle =
         !ia.button_down && !ia.pressed && ia.keys.empty() && ia.text.empty() && ia.wheel_dx == 0 && ia.wheel_dy == 0;
-    out.repaint = had_input || !idle;
+    // A pop-up closed by the click its own pass took was drawn in this frame
+    // all the same: the next one draws what lies under it, at once.
+    out.repaint = had_input || !idle || (popped && !popup_shown());
     // Tab belongs to the document, a form or the find bar while it takes
     // typing, not to the focus traversal.
     ia.keep_tab = editing() || password_prompt.has_value() || form.has_value() || find_focused();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "../files.h"
@@ -275,6 +276,50 @@ TEST(RibbonPopups, ElidedHostileNames) {
         w.app.popup = Popup{2, false, *box};
         w.frame();
         w.app.popup.reset();
+    }
+}
+
+}  // namespace TAVRINEL_FILE_LOCAL
+}  // namespace write_test
+
+namespace write_test {
+namespace TAVRINEL_FILE_LOCAL {
+
+// A pop-up over the styles pane closed by a click on one of its items was
+// still drawn in the click's frame: that frame asks for the next one, which
+// draws the pane again where the pop-up lay.
+TEST(RibbonPopups, TheFrameAPopupClosesInAsksForTheNext) {
+    struct Case {
+        const char* name;
+        std::function<void(Window&)> open;
+        std::string item;
+    };
+    const std::string symbol = std::string(popups::SYMBOLS[0].text) + " — " + std::string(popups::SYMBOLS[0].spoken);
+    const std::vector<Case> cases = {
+        {"symbols",
+         [](Window& w) {
+             w.app.popup = Popup{0, false, {1100, 140, 40, 20}};
+         },
+         symbol},
+        {"context menu", [](Window& w) { w.app.open_doc_menu(1000, 400); }, "Выделить всё"},
+    };
+    for (const Case& c : cases) {
+        Window w(1400, 900);
+        w.app.new_doc();
+        w.frame();
+        c.open(w);
+        w.frame();
+        std::optional<Rect> r;
+        for (const auto& n : w.h.nodes())
+            if (n.name == c.item) r = n.rect;
+        ASSERT_TRUE(r) << c.name;
+        w.h.wait(500);
+        w.h.click(r->x + r->w / 2, r->y + r->h / 2);
+        const auto closing = w.frame();
+        EXPECT_FALSE(w.app.popup_shown()) << c.name;
+        EXPECT_TRUE(closing.repaint) << c.name;
+        // With nothing else going on, the frame after asks for none.
+        EXPECT_FALSE(w.frame().repaint) << c.name;
     }
 }
 
