@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -20,6 +19,7 @@
 #include "tavrinel-calc/book/name_index.h"
 #include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/eval/levels.h"
+#include "tavrinel-calc/eval/pass_graph.h"
 #include "tavrinel-calc/graph/key_map.h"
 
 namespace tavrinel_calc::eval {
@@ -41,98 +41,6 @@ void* thread_main(void* p) {
     }
     return nullptr;
 }
-
-// Rows of one (sheet, column) of the batch, ascending, with their batch positions.
-using ColumnRows = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
-
-struct Pass {
-    book::Workbook& book;
-    std::vector<CellKey> batch;
-    std::map<std::pair<std::size_t, std::uint32_t>, ColumnRows> by_column;
-    std::vector<std::uint32_t> unresolved;
-    std::vector<std::vector<std::uint32_t>> successors;
-    std::vector<CellKey> order;
-
-    bool stop() const { return book.cancelled(); }
-
-    // False when cancelled.
-    bool index() {
-        for (std::uint32_t i = 0; i < batch.size(); ++i) {
-            if (stop()) return false;
-            by_column[{batch[i].sheet, batch[i].col}].emplace_back(batch[i].row, i);
-        }
-        return true;
-    }
-
-    bool edges() {
-        unresolved.assign(batch.size(), 0);
-        successors.assign(batch.size(), {});
-        std::vector<Area> areas;
-        for (std::uint32_t i = 0; i < batch.size(); ++i) {
-            if (stop()) return false;
-            areas.clear();
-            if (!book.graph.precedent_areas(batch[i], areas)) continue;
-            for (const Area& a : areas) {
-                auto it = by_column.lower_bound({a.sheet, a.col1});
-                for (; it != by_column.end() && it->first.first == a.sheet && it->first.second <= a.col2; ++it) {
-                    const ColumnRows& rows = it->second;
-                    auto r =
-                        std::lower_bound(rows.begin(), rows.end(), std::pair<std::uint32_t, std::uint32_t>{a.row1, 0});
-                    for (; r != rows.end() && r->first <= a.row2; ++r) {
-                        if (stop()) return false;
-                        std::uint32_t j = r->second;
-                        if (j == i) continue;
-                        successors[j].push_back(i);
-                        ++unresolved[i];
-                    }
-                }
-            }
-        }
-        return true;
-    }
-
-    bool ordering() {
-        std::vector<std::uint32_t> ready;
-        for (std::size_t k = batch.size(); k-- > 0;)
-            if (unresolved[k] == 0) ready.push_back(std::uint32_t(k));
-        std::vector<bool> placed(batch.size(), false);
-        while (!ready.empty()) {
-            if (stop()) return false;
-            std::uint32_t p = ready.back();
-            ready.pop_back();
-            order.push_back(batch[p]);
-            placed[p] = true;
-            for (std::uint32_t s : successors[p])
-                if (--unresolved[s] == 0) ready.push_back(s);
-        }
-        if (order.size() < batch.size())
-            for (std::size_t k = 0; k < batch.size(); ++k)
-                if (!placed[k]) order.push_back(batch[k]);
-        return true;
-    }
-
-    // The cells by level, each one past the highest level of the batch's
-    // cells it reads; cells on cycles are in none. Before `ordering`, which
-    // uses up the counts.
-    bool leveled(std::vector<std::vector<CellKey>>& levels) {
-        std::vector<std::uint32_t> unresolved = this->unresolved;
-        std::vector<std::uint32_t> frontier, next;
-        for (std::uint32_t k = 0; k < batch.size(); ++k)
-            if (unresolved[k] == 0) frontier.push_back(k);
-        while (!frontier.empty()) {
-            if (stop()) return false;
-            std::vector<CellKey>& level = levels.emplace_back();
-            next.clear();
-            for (std::uint32_t p : frontier) {
-                level.push_back(batch[p]);
-                for (std::uint32_t s : successors[p])
-                    if (--unresolved[s] == 0) next.push_back(s);
-            }
-            frontier.swap(next);
-        }
-        return true;
-    }
-};
 
 void compute_in_turn(book::Workbook& book, const std::vector<CellKey>& order) {
     for (const CellKey& k : order) {
@@ -240,47 +148,6 @@ bool one_value(const ast::Expr& e) {
 
 enum class First : std::uint8_t { NotTried, Done, Deferred };
 
-// Whether the pending formulas read each other round a cycle, where the
-// order of the whole pass decides the results: a walk along the dependents,
-// which of a pending formula are all pending.
-bool pending_cycle(const book::Workbook& book) {
-    constexpr std::uint8_t OPEN = 1, CLOSED = 2;
-    graph::KeyMap<CellKey, std::uint8_t, graph::KeyHash> mark;
-    mark.reserve(book.dirty.size());
-    struct Step {
-        CellKey key;
-        std::vector<CellKey> next;
-        std::size_t at = 0;
-    };
-    std::vector<Step> path;
-    bool cycle = false;
-    book.dirty.for_each([&](const CellKey& start) {
-        if (cycle || mark.find(start)) return;
-        mark[start] = OPEN;
-        path.push_back({start, {}, 0});
-        book.graph.direct_dependents(start, path.back().next);
-        while (!path.empty() && !cycle) {
-            Step& top = path.back();
-            if (top.at == top.next.size()) {
-                mark[top.key] = CLOSED;
-                path.pop_back();
-                continue;
-            }
-            const CellKey k = top.next[top.at++];
-            if (const std::uint8_t* m = mark.find(k)) {
-                if (*m == OPEN) cycle = true;
-                continue;
-            }
-            mark[k] = OPEN;
-            Step step{k, {}, 0};
-            book.graph.direct_dependents(k, step.next);
-            path.push_back(std::move(step));
-        }
-        path.clear();
-    });
-    return cycle;
-}
-
 // Past this many cells the part shown reads most of the pass: it is
 // computed with the pass, which sees the whole graph anyway.
 constexpr std::size_t MAX_FIRST_CELLS = 50'000;
@@ -374,7 +241,7 @@ First first_cells(book::Workbook& book, std::span<const Area> first, const Array
         may_wait = it->second;
         rest.push_back(k);
     });
-    if (!may_wait || pending_cycle(book)) return First::NotTried;
+    if (!may_wait || pending_cycle(book, graph_threads(book, book.dirty.size()))) return First::NotTried;
     const std::size_t before = book.dirty.size();
     compute(book, levels, order, order.size());
     if (book.cancelled()) return First::Done;
@@ -405,7 +272,8 @@ void pass_loop(void* p) {
     if (!call.first.empty() && first_cells(book, call.first, *shared) == First::Deferred) return;
     for (int passes = 0; passes < MAX_PASSES; ++passes) {
         if (book.dirty.empty() || book.cancelled()) return done();
-        Pass pass{book, book.dirty.sorted(), {}, {}, {}, {}};
+        const std::size_t threads = graph_threads(book, book.dirty.size());
+        PassGraph pass{book, sorted_cells(book.dirty, threads), threads, {}, {}, {}, {}};
         book.dirty.clear();
         if (book.progress) book.progress->total.fetch_add(pass.batch.size(), std::memory_order_relaxed);
         if (book.range_cache) book.range_cache->clear();
