@@ -75,7 +75,9 @@ int main(int argc, char** argv) {
         h.key(key::ENTER);
         const auto shown = std::chrono::steady_clock::now();
         const bool waited = h.app().book.recalculation_waits();
-        h.frame();
+        // The rest runs on a copy off the window thread: the final frame is
+        // the one that shows its values.
+        if (!h.finish_job()) std::printf("the rest did not end in round %d\n", i);
         const auto done = std::chrono::steady_clock::now();
         first.push_back(bench::ms(shown - start));
         whole.push_back(bench::ms(done - start));
