@@ -21,12 +21,16 @@ std::optional<DetachedBook> DetachedBook::take_from(TavrinelBook* book) {
     return DetachedBook(std::move(parts));
 }
 
-int DetachedBook::apply_to(TavrinelBook* book) && {
+int DetachedBook::apply_to(TavrinelBook* book, std::optional<DetachedBook>* replaced) && {
     auto parts = std::move(parts_);
     const sheet::HeldScope held;
     return render::guarded([&] {
         return sheet::on_book(book, [&](TavrinelBook& target) {
             parts->saved_version = target.saved_version;
+            // A large workbook takes tens of milliseconds to free.
+            if (replaced)
+                replaced->emplace(DetachedBook(
+                    std::make_unique<sheet::BookParts>(std::move(static_cast<sheet::BookParts&>(target)))));
             static_cast<sheet::BookParts&>(target) = std::move(*parts);
             target.changed();
             return render::OK;

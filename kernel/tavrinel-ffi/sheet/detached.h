@@ -22,8 +22,10 @@ class DetachedBook {
 
     // The copy's content becomes the handle's; the handle keeps its own
     // saved-file cell and its address. 0, or -3 / -5 with the message
-    // recorded (the copy is consumed either way).
-    int apply_to(TavrinelBook* book) &&;
+    // recorded (the copy is consumed either way). With `replaced`, the
+    // handle's content before is moved there, for the caller to free where
+    // it likes, rather than freed here.
+    int apply_to(TavrinelBook* book, std::optional<DetachedBook>* replaced = nullptr) &&;
 
     sheet::BookParts& content() { return *parts_; }
     const sheet::BookParts& content() const { return *parts_; }

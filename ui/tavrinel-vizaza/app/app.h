@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -496,6 +497,8 @@ struct App {
     std::optional<RecalcJob> recalc_job;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> recalc_stopped;
     std::optional<Cmd> after_recalc;
+    // Frees the contents a recalculated copy replaced, off the window thread.
+    std::jthread replaced_contents;
     // Reaches the window from the job's thread when it ends.
     std::function<void()> wake;
     // Jobs start held until the shell releases them (pictures of a job).

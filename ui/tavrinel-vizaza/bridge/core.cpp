@@ -249,9 +249,10 @@ Result<> Book::save_xlsx(std::string_view path) {
     return {};
 }
 
-Result<> Book::apply_background(tavrinel_ffi::cancellation::DetachedBook copy) {
+Result<> Book::apply_background(tavrinel_ffi::cancellation::DetachedBook copy,
+                                std::optional<tavrinel_ffi::cancellation::DetachedBook>* replaced) {
     invalidate();
-    if (std::move(copy).apply_to(handle_) != 0) return std::unexpected(last_error());
+    if (std::move(copy).apply_to(handle_, replaced) != 0) return std::unexpected(last_error());
     return {};
 }
 

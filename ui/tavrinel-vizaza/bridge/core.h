@@ -185,8 +185,10 @@ class Book {
     Result<> save_as(std::string_view path, std::uint32_t flags);
     Result<> save_xlsx(std::string_view path);
 
-    // A background job's copy becomes the contents; `id` stays.
-    Result<> apply_background(tavrinel_ffi::cancellation::DetachedBook copy);
+    // A background job's copy becomes the contents; `id` stays. With
+    // `replaced`, the contents before are moved there instead of freed.
+    Result<> apply_background(tavrinel_ffi::cancellation::DetachedBook copy,
+                              std::optional<tavrinel_ffi::cancellation::DetachedBook>* replaced = nullptr);
 
     InputBatch batch(const TavrinelCancelToken* cancel = nullptr);
 

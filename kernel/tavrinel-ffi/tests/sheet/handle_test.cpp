@@ -248,4 +248,22 @@ TEST(BookDetached, EditedElsewhereAndAppliedKeepsTheHandlesFile) {
     EXPECT_EQ(book_test::text(back, 0, 42, 0), "42");
 }
 
+// The content a copy replaces is handed back whole when asked for, so the
+// caller may free it on another thread; the handle holds the copy's.
+TEST(DetachedBook, TheReplacedContentIsHandedBack) {
+    using tavrinel_ffi::cancellation::DetachedBook;
+    book_test::Book live;
+    ASSERT_EQ(tavrinel_book_set_input(live, 0, 0, 0, "before"), 0);
+    auto copy = DetachedBook::copy_from(live);
+    ASSERT_TRUE(copy);
+    (void)copy->content().workbook.set_input(0, 0, 0, "after");
+    std::optional<DetachedBook> replaced;
+    ASSERT_EQ(std::move(*copy).apply_to(live, &replaced), 0);
+    EXPECT_EQ(book_test::text(live, 0, 0, 0), "after");
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->content().workbook.value(0, 0, 0).text_view(), "before");
+    std::thread([r = std::move(replaced)]() mutable { r.reset(); }).join();
+    EXPECT_EQ(book_test::text(live, 0, 0, 0), "after");
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL

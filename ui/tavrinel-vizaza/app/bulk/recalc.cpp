@@ -25,6 +25,16 @@ book::Result<BookCopy> recalculated(BookCopy copy, const Cancel& cancel) {
     return hand_back(*work);
 }
 
+// Freeing a large workbook takes tens of milliseconds: its own thread
+// does it, one at a time. Where no thread starts, it is freed here.
+void free_elsewhere(std::jthread& thread, std::optional<DetachedBook> contents) {
+    if (!contents) return;
+    if (thread.joinable()) thread.join();
+    try {
+        thread = std::jthread([contents = std::move(contents)]() mutable { contents.reset(); });
+    } catch (const std::system_error&) {}
+}
+
 }  // namespace
 
 std::pair<std::uint64_t, std::uint64_t> RecalcJob::progress() const {
@@ -101,11 +111,13 @@ bool App::take_recalc() {
         recalc_stopped = std::pair{book.id(), book.generation()};
         return false;
     }
-    if (auto swapped = book.apply_background(std::move(*outcome->value())); !swapped) {
+    std::optional<DetachedBook> replaced;
+    if (auto swapped = book.apply_background(std::move(*outcome->value()), &replaced); !swapped) {
         say(std::string(RECALC_FAILED_TEXT) + swapped.error(), true);
         recalc_stopped = std::pair{book.id(), book.generation()};
         return false;
     }
+    free_elsewhere(replaced_contents, std::move(replaced));
     // A recalculation that met its pass limit leaves formulas pending: they
     // are not tried again until the book changes.
     if (values_wait()) {
