@@ -269,37 +269,6 @@ Value Workbook::value(std::size_t s, std::uint32_t r, std::uint32_t c) const {
     return a.at(r - ar, c - ac);
 }
 
-void Workbook::changed(std::size_t s, std::uint32_t r, std::uint32_t c) {
-    std::vector<graph::CellKey> deps;
-    // Most cells are read by no formula: then nothing is allocated. A file
-    // reader stores its values this way, a million at a time.
-    graph.direct_dependents({s, r, c}, deps);
-    if (deps.empty()) return;
-    deps.clear();
-    std::vector<graph::CellKey> work{{s, r, c}};
-    while (!work.empty()) {
-        graph::CellKey k = work.back();
-        work.pop_back();
-        deps.clear();
-        graph.direct_dependents(k, deps);
-        for (const graph::CellKey& d : deps) {
-            if (d.sheet >= sheets.size()) throw std::logic_error("changed: dependent outside the workbook");
-            Formula* f = formula_at(d.sheet, d.row, d.col);
-            if (!f) continue;
-            bool was_pending = f->state == FormulaState::Pending;
-            f->state = FormulaState::Pending;
-            dirty.insert(d);
-            if (was_pending) continue;
-            if (f->spill) {
-                for (std::uint32_t i = 0; i < f->spill->rows; ++i)
-                    for (std::uint32_t j = 0; j < f->spill->cols; ++j) work.push_back({d.sheet, d.row + i, d.col + j});
-            } else {
-                work.push_back(d);
-            }
-        }
-    }
-}
-
 void Workbook::mark_all_dirty() {
     for (std::size_t s = 0; s < sheets.size(); ++s)
         sheets[s].cells.for_each_mut([&](std::uint32_t r, std::uint32_t c, Cell& cell) {

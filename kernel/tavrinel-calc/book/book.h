@@ -310,6 +310,7 @@ struct InputError {
 //   book/external.cpp     cached values of linked workbooks
 //   book/snapshot.cpp     the snapshot form (put, take, accept_snapshot)
 //   eval/spill.cpp        spills and array formulas
+//   eval/pass_graph.cpp   the formulas a change makes pending (changed)
 //   eval/workbook_eval.cpp  recalculation, evaluate, evaluate_list; making,
 //                         copying and destroying a workbook (its range cache
 //                         is the evaluator's type)

@@ -7,11 +7,15 @@
 
 #include "tavrinel-calc/book/name_index.h"
 #include "tavrinel-calc/eval/eval.h"
+#include "tavrinel-calc/eval/pass_graph.h"
 #include "tavrinel-calc/eval/pool.h"
 
 namespace tavrinel_calc::eval {
 
 namespace {
+
+// Runs a level's stores are cut into for the pool.
+constexpr std::size_t RUNS_PER_THREAD = 8;
 
 void compute_in_turn(book::Workbook& book, const graph::CellKey& k) {
     if (k.sheet >= book.sheets.size()) throw std::logic_error("recalculation: sheet index outside the workbook");
@@ -70,7 +74,7 @@ class LevelRun {
             steps += b->steps_spent();
         }
         if (!main->draw(calls, steps)) return false;
-        return commit(level);
+        return commit(level, threads);
     }
 
   private:
@@ -96,8 +100,9 @@ class LevelRun {
     // Stores the results in level order up to the first formula the
     // workers left; false there. The values stored so far read only cells
     // computed before, so any order stores the same.
-    bool commit(const std::vector<graph::CellKey>& level) {
-        for (std::size_t i = 0; i < level.size(); ++i) {
+    bool commit(const std::vector<graph::CellKey>& level, std::size_t threads) {
+        std::size_t from = threads > 1 ? commit_plain(level, threads) : 0;
+        for (std::size_t i = from; i < level.size(); ++i) {
             if (book_.cancelled()) return true;
             const graph::CellKey& k = level[i];
             const book::Formula* f = book_.formula_at(k.sheet, k.row, k.col);
@@ -106,6 +111,45 @@ class LevelRun {
             store(book_, k.sheet, k.row, k.col, std::move(slots_[i].value));
         }
         return true;
+    }
+
+    // Stores at once, on the pool, the results before the first formula
+    // that is not a plain one to store: one left by the workers, or one that
+    // holds or held an array. With no blocked spill in the book such a
+    // store writes its own cell alone. Gives where the rest starts.
+    std::size_t commit_plain(const std::vector<graph::CellKey>& level, std::size_t threads) {
+        if (!book_.spills.empty()) return 0;
+        const std::size_t n = level.size();
+        const std::size_t runs = threads * RUNS_PER_THREAD;
+        std::vector<std::size_t> stops(runs, n);
+        const auto bounds = [&](std::size_t k) { return std::pair{n * k / runs, n * (k + 1) / runs}; };
+        spread(runs, threads, [&](std::size_t, std::size_t b, std::size_t e) {
+            for (std::size_t k = b; k < e; ++k)
+                for (std::size_t i = bounds(k).first; i < bounds(k).second; ++i) {
+                    const graph::CellKey& c = level[i];
+                    const book::Formula* f = book_.formula_at(c.sheet, c.row, c.col);
+                    if (!f || f->state != book::FormulaState::Pending) continue;
+                    if (!slots_[i].ready || f->spill || f->array) {
+                        stops[k] = i;
+                        break;
+                    }
+                }
+        });
+        const std::size_t limit = *std::min_element(stops.begin(), stops.end());
+        spread(runs, threads, [&](std::size_t, std::size_t b, std::size_t e) {
+            for (std::size_t k = b; k < e; ++k)
+                for (std::size_t i = bounds(k).first; i < std::min(bounds(k).second, limit); ++i) {
+                    if (book_.cancelled()) return;
+                    const graph::CellKey& c = level[i];
+                    book::Cell* cell = book_.sheets[c.sheet].cells.find(c.row, c.col);
+                    if (!cell || !cell->formula || cell->formula->state != book::FormulaState::Pending) continue;
+                    if (book_.progress) book_.progress->done.fetch_add(1, std::memory_order_relaxed);
+                    cell->value = slots_[i].value;
+                    cell->formula->result = std::move(slots_[i].value);
+                    cell->formula->state = book::FormulaState::Done;
+                }
+        });
+        return limit;
     }
 
     book::Workbook& book_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <stdexcept>
 
 #include "tavrinel-calc/eval/levels.h"
 #include "tavrinel-calc/eval/pool.h"
@@ -12,6 +13,10 @@ using graph::Area;
 using graph::CellKey;
 
 namespace {
+
+// Cells ahead whose slot in the set of waiting cells is fetched while one
+// is added: a large set's slots lie far apart in memory.
+constexpr std::size_t PREFETCH_AHEAD = 8;
 
 // Runs a thread's share is cut into, so threads that started late or met
 // heavier cells still end together.
@@ -160,6 +165,73 @@ bool pending_cycle(const book::Workbook& book, std::size_t threads) {
     }
     return placed < n;
 }
+
+}  // namespace tavrinel_calc::eval
+
+namespace tavrinel_calc::book {
+
+// A cell read by many formulas (a rate, a date) hands its readers to the
+// pool: the look-up of each formula and its mark, one at once for each, are
+// what costs; the set of waiting cells and the walk on take them in order.
+void Workbook::changed(std::size_t s, std::uint32_t r, std::uint32_t c) {
+    std::vector<graph::CellKey> deps;
+    // Most cells are read by no formula: then nothing is allocated. A file
+    // reader stores its values this way, a million at a time.
+    graph.direct_dependents({s, r, c}, deps);
+    if (deps.empty()) return;
+    deps.clear();
+    std::vector<graph::CellKey> work{{s, r, c}};
+    std::vector<Formula*> found;
+    std::vector<FormulaState> before;
+    while (!work.empty()) {
+        graph::CellKey k = work.back();
+        work.pop_back();
+        deps.clear();
+        graph.direct_dependents(k, deps);
+        const std::size_t threads = eval::graph_threads(*this, deps.size());
+        const bool pooled = threads > 1 && std::none_of(deps.begin(), deps.end(), [&](const graph::CellKey& d) {
+                                return d.sheet >= sheets.size();
+                            });
+        if (pooled) {
+            // Marked at once; of a formula listed twice one thread finds it
+            // not pending and follows it on, the others find it pending: the
+            // same formulas are marked, at most walked in another order.
+            found.assign(deps.size(), nullptr);
+            before.assign(deps.size(), FormulaState::Pending);
+            eval::spread(deps.size(), threads, [&](std::size_t, std::size_t b, std::size_t e) {
+                for (std::size_t i = b; i < e; ++i) {
+                    Formula* f = formula_at(deps[i].sheet, deps[i].row, deps[i].col);
+                    found[i] = f;
+                    if (f) before[i] = std::atomic_ref<FormulaState>(f->state).exchange(FormulaState::Pending);
+                }
+            });
+            // Grown by at least half again, so many waves of readers do not
+            // each move the whole set.
+            dirty.reserve(std::max(dirty.size() + deps.size(), dirty.size() * 3 / 2));
+        }
+        for (std::size_t at = 0; at < deps.size(); ++at) {
+            const graph::CellKey& d = deps[at];
+            if (d.sheet >= sheets.size()) throw std::logic_error("changed: dependent outside the workbook");
+            Formula* f = pooled ? found[at] : formula_at(d.sheet, d.row, d.col);
+            if (!f) continue;
+            bool was_pending = pooled ? before[at] == FormulaState::Pending : f->state == FormulaState::Pending;
+            f->state = FormulaState::Pending;
+            if (pooled && at + eval::PREFETCH_AHEAD < deps.size()) dirty.prefetch(deps[at + eval::PREFETCH_AHEAD]);
+            dirty.insert(d);
+            if (was_pending) continue;
+            if (f->spill) {
+                for (std::uint32_t i = 0; i < f->spill->rows; ++i)
+                    for (std::uint32_t j = 0; j < f->spill->cols; ++j) work.push_back({d.sheet, d.row + i, d.col + j});
+            } else {
+                work.push_back(d);
+            }
+        }
+    }
+}
+
+}  // namespace tavrinel_calc::book
+
+namespace tavrinel_calc::eval {
 
 bool PassGraph::index() {
     for (std::uint32_t i = 0; i < batch.size(); ++i) {

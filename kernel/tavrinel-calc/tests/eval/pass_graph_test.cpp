@@ -148,6 +148,69 @@ TEST(PassGraph, CyclesAreFoundAsTheWalkFindsThem) {
     }
 }
 
+// Every formula cell with its state, and the waiting set in key order.
+std::string marks(const Workbook& wb) {
+    std::string out;
+    wb.sheets[0].cells.for_each([&](std::uint32_t r, std::uint32_t c, const tavrinel_calc::book::Cell& held) {
+        if (held.formula) out += cell(int(r), int(c)) + "=" + std::to_string(int(held.formula->state)) + " ";
+    });
+    for (const CellKey& k : sorted_reference(wb)) out += "| " + cell(int(k.row), int(k.col));
+    return out;
+}
+
+// A change marks the same formulas pending, and the same waiting set, when
+// its readers are marked on the pool.
+TEST(PassGraph, AChangeMarksWhatTheThreadAloneMarks) {
+    struct Case {
+        const char* name;
+        void (*fill)(Book&);
+    };
+    const Case cases[] = {
+        {"one cell read by many, some twice",
+         [](Book& b) {
+             for (int r = 0; r < 600; ++r) b.set(cell(r, 1), r % 3 ? "=$A$1*2" : "=$A$1+$A$1");
+         }},
+        {"readers of readers",
+         [](Book& b) {
+             for (int r = 0; r < 600; ++r) {
+                 b.set(cell(r, 1), "=$A$1+" + std::to_string(r));
+                 b.set(cell(r, 2), "=" + cell(r, 1) + "*2+$A$1");
+             }
+         }},
+        {"a spill among the readers",
+         [](Book& b) {
+             for (int r = 0; r < 400; ++r) b.set(cell(r, 1), "=$A$1-" + std::to_string(r));
+             b.set("D1", "=SEQUENCE(3,1,$A$1)");
+             for (int r = 0; r < 300; ++r) b.set(cell(r, 5), "=D2+D3+" + std::to_string(r));
+         }},
+        {"a range read by many",
+         [](Book& b) {
+             for (int r = 0; r < 500; ++r) b.set(cell(r, 1), "=SUM($A$1:$A$3)+" + std::to_string(r));
+         }},
+    };
+    for (const Case& c : cases) {
+        Book alone, pooled;
+        alone.wb.recalc_threads = 1;
+        pooled.wb.parallel_from = 1;
+        for (Book* b : {&alone, &pooled}) {
+            b->set("A1", "1");
+            c.fill(*b);
+            b->recalc();
+        }
+        for (const char* typed : {"2", "3"}) {
+            // The second edit finds the readers pending already.
+            alone.set("A1", typed);
+            pooled.set("A1", typed);
+            EXPECT_TRUE(pooled.wb.dirty == alone.wb.dirty) << c.name << ", A1 = " << typed;
+            EXPECT_EQ(marks(pooled.wb), marks(alone.wb)) << c.name << ", A1 = " << typed;
+        }
+        alone.recalc();
+        pooled.recalc();
+        EXPECT_EQ(marks(pooled.wb), marks(alone.wb)) << c.name << ", recalculated";
+        EXPECT_EQ(pooled.get("B300"), alone.get("B300")) << c.name;
+    }
+}
+
 // A waiting formula whose dependents wait no longer: the walk still goes
 // through them.
 TEST(PassGraph, ACycleThroughCellsOutsideTheSetIsFound) {
