@@ -69,6 +69,11 @@ std::string displayed(const TavrinelBook& book, std::uint32_t sheet, std::uint32
                                               book.workbook.date_system);
 }
 
+std::string displayed_as(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
+                         const tavrinel_calc::display::CellFormat& format) {
+    return format.display(first_of(book.workbook.value(sheet, row, col)));
+}
+
 // The edit text of a cell whose value `v` is read and whose format is ready.
 std::string edit_text_as(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
                          const Value& v, const tavrinel_calc::display::CellFormat& format, TextEdits* memo) {

@@ -295,6 +295,26 @@ Result<> Book::set_hidden_rows(std::uint32_t sheet, std::uint32_t first, std::ui
     return {};
 }
 
+Result<std::vector<std::uint8_t>> Book::filter_rows(
+    std::uint32_t sheet, std::uint32_t first, std::uint32_t last,
+    std::span<const std::pair<std::uint32_t, std::string_view>> listed) const {
+    std::vector<TavrinelFilterText> texts;
+    texts.reserve(listed.size());
+    for (const auto& [col, text] : listed) texts.push_back({col, text.data(), text.size()});
+    std::vector<std::uint8_t> out(std::size_t(std::max(first, last) - std::min(first, last)) + 1);
+    if (kernel().filter_rows(handle_, sheet, first, last, texts.data(), texts.size(), out.data(), out.size()) != 0)
+        return std::unexpected(last_error());
+    return out;
+}
+
+Result<> Book::set_filter_rows(std::uint32_t sheet, std::uint32_t first, std::uint32_t last,
+                               std::span<const std::uint8_t> verdicts) {
+    invalidate();
+    if (kernel().set_filter_rows(handle_, sheet, first, last, verdicts.data(), verdicts.size()) != 0)
+        return std::unexpected(last_error());
+    return {};
+}
+
 std::optional<std::pair<std::uint32_t, std::uint32_t>> Book::find(std::uint32_t sheet, std::string_view text,
                                                                   FindOptions options, std::uint32_t row,
                                                                   std::uint32_t col) const {

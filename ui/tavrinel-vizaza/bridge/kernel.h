@@ -45,6 +45,8 @@ struct Kernel {
     decltype(&tavrinel_book_set_format) set_format = &tavrinel_book_set_format;
     decltype(&tavrinel_book_set_hidden) set_hidden = &tavrinel_book_set_hidden;
     decltype(&tavrinel_book_set_hidden_rows) set_hidden_rows = &tavrinel_book_set_hidden_rows;
+    decltype(&tavrinel_book_filter_rows) filter_rows = &tavrinel_book_filter_rows;
+    decltype(&tavrinel_book_set_filter_rows) set_filter_rows = &tavrinel_book_set_filter_rows;
     decltype(&tavrinel_book_find) find = &tavrinel_book_find;
     decltype(&tavrinel_book_merge_count) merge_count = &tavrinel_book_merge_count;
     decltype(&tavrinel_book_merge_at) merge_at = &tavrinel_book_merge_at;

@@ -144,6 +144,16 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
          const uint32_t row = 2;
          return tavrinel_book_set_hidden_rows(b, 0, 0, 9, &row, 1);
      }},
+    {"filter_rows",
+     [](TavrinelBook* b) {
+         uint8_t verdicts[10];
+         return tavrinel_book_filter_rows(b, 0, 0, 9, nullptr, 0, verdicts, 10);
+     }},
+    {"set_filter_rows",
+     [](TavrinelBook* b) {
+         const uint8_t verdicts[10] = {0, 0, 1};
+         return tavrinel_book_set_filter_rows(b, 0, 0, 9, verdicts, 10);
+     }},
     {"freeze",
      [](TavrinelBook* b) {
          uint32_t r, c;
