@@ -477,6 +477,9 @@ int tavrinel_book_cell_format(const TavrinelBook* book, uint32_t sheet, uint32_t
 int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
                               uint32_t col2, int32_t* kinds, double* numbers, uint64_t* lengths, uint64_t cell_capacity,
                               char* bytes, uint64_t byte_capacity, uint64_t* out_bytes) TAVRINEL_NOEXCEPT;
+/* The kinds and numbers alone of range_cells, no text made; the same limits. */
+int tavrinel_book_range_values(const TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                               uint32_t col2, int32_t* kinds, double* numbers, uint64_t capacity) TAVRINEL_NOEXCEPT;
 /* 0 editable, 1 locked by sheet protection, 2 in a password range not unlocked. */
 int32_t tavrinel_book_cell_edit_state(const TavrinelBook* book, uint32_t sheet, uint32_t row,
                                       uint32_t col) TAVRINEL_NOEXCEPT;

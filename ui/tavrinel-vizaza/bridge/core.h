@@ -206,6 +206,10 @@ class Book {
     // when the kernel refuses, as the single reads give then.
     std::vector<CellRead> range_cells(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
                                       std::uint32_t col2) const;
+    // The same cells' values alone, no text, input or format made; a
+    // waiting formula's as range_cells gives it.
+    std::vector<CellValue> range_values(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
+                                        std::uint32_t col2) const;
     // The block's cells written in one kernel call, deferred inside a batch;
     // refused whole (nothing written) or with `error` at the cell that failed.
     Result<BlockWritten> write_block(const BlockWrite& block);
