@@ -61,6 +61,12 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
          uint64_t l[12], n;
          return tavrinel_book_range_cells(b, 0, 0, 0, 1, 1, k, x, l, 4, nullptr, 0, &n);
      }},
+    {"range_values",
+     [](TavrinelBook* b) {
+         int32_t k[4];
+         double x[4];
+         return tavrinel_book_range_values(b, 0, 0, 0, 1, 1, k, x, 4);
+     }},
     {"used_range",
      [](TavrinelBook* b) {
          int32_t r, c;
