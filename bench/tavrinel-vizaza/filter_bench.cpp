@@ -130,10 +130,26 @@ void value_filter_parts() {
     const double store = bench::median_seconds(
         ROUNDS, [&] { (void)a.book.set_hidden_rows(0, first, last, hide); },
         [&] { (void)a.book.set_hidden_rows(0, first, last, none); });
+    // The filter's own pass: the rows judged in one call with the hidden
+    // texts listed, and the hidden rows stored from those verdicts.
+    (void)a.set_filter_many(0, std::vector<std::string>(hidden.begin(), hidden.end()), false);
+    const std::vector<std::pair<std::uint32_t, std::string_view>> listed;
+    std::vector<std::uint8_t> verdicts;
+    const double judge = bench::median_seconds(
+        ROUNDS, [&] { verdicts = a.book.filter_rows(0, first, last, listed).value_or(std::vector<std::uint8_t>{}); });
+    const double stored = bench::median_seconds(
+        ROUNDS,
+        [&] {
+            verdicts = a.book.filter_rows(0, first, last, listed).value_or(std::vector<std::uint8_t>{});
+            (void)a.book.set_filter_rows(0, first, last, verdicts);
+        },
+        [&] { (void)a.book.set_hidden_rows(0, first, last, none); });
     std::printf(
         "value filter's parts over %u rows: read the shown texts %.1f ms (a call a cell %.1f ms), test them %.1f ms, "
-        "distinct and sorted %.1f ms, store %zu hidden rows %.1f ms\n",
-        ROWS, read * 1e3, single * 1e3, test * 1e3, distinct * 1e3, hide.size(), store * 1e3);
+        "distinct and sorted %.1f ms, store %zu hidden rows %.1f ms; the rows judged in one call %.1f ms, judged "
+        "and stored from the verdicts %.1f ms\n",
+        ROWS, read * 1e3, single * 1e3, test * 1e3, distinct * 1e3, hide.size(), store * 1e3, judge * 1e3,
+        stored * 1e3);
 }
 
 // The drop-down of that column drawn in whole frames at 1920 x 1080: the

@@ -477,6 +477,9 @@ int tavrinel_book_cell_format(const TavrinelBook* book, uint32_t sheet, uint32_t
 int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
                               uint32_t col2, int32_t* kinds, double* numbers, uint64_t* lengths, uint64_t cell_capacity,
                               char* bytes, uint64_t byte_capacity, uint64_t* out_bytes) TAVRINEL_NOEXCEPT;
+/* The kinds and numbers alone of range_cells, no text made; the same limits. */
+int tavrinel_book_range_values(const TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                               uint32_t col2, int32_t* kinds, double* numbers, uint64_t capacity) TAVRINEL_NOEXCEPT;
 /* 0 editable, 1 locked by sheet protection, 2 in a password range not unlocked. */
 int32_t tavrinel_book_cell_edit_state(const TavrinelBook* book, uint32_t sheet, uint32_t row,
                                       uint32_t col) TAVRINEL_NOEXCEPT;
@@ -1007,6 +1010,23 @@ int tavrinel_book_hidden_lines(const TavrinelBook* book, uint32_t sheet, uint8_t
  * visibility refreshed once. */
 int tavrinel_book_set_hidden_rows(TavrinelBook* book, uint32_t sheet, uint32_t first, uint32_t last,
                                   const uint32_t* hidden, uint64_t count) TAVRINEL_NOEXCEPT;
+/* A text that hides a row passing the autofilter: the shown text of its cell in col. */
+typedef struct TavrinelFilterText {
+    uint32_t col;
+    const char* text;
+    uint64_t length;
+} TavrinelFilterText;
+/* Rows first..last judged once each: verdicts[i] (capacity at least the row count) is 1
+ * when row first + i is filtered out, 2 when it passes but shows one of the listed texts
+ * (exactly, in the text's column), else 0. */
+int tavrinel_book_filter_rows(const TavrinelBook* book, uint32_t sheet, uint32_t first, uint32_t last,
+                              const TavrinelFilterText* texts, uint64_t text_count, uint8_t* verdicts,
+                              uint64_t capacity) TAVRINEL_NOEXCEPT;
+/* As set_hidden_rows with the rows whose verdict (a byte a row of first..last) is not 0;
+ * with the verdicts filter_rows gave, nothing changed since, the rows the filter hides
+ * are taken from them instead of judged again. */
+int tavrinel_book_set_filter_rows(TavrinelBook* book, uint32_t sheet, uint32_t first, uint32_t last,
+                                  const uint8_t* verdicts, uint64_t count) TAVRINEL_NOEXCEPT;
 uint8_t tavrinel_book_outline_level(const TavrinelBook* book, uint32_t sheet, uint8_t is_row, uint32_t index,
                                     uint8_t* collapsed) TAVRINEL_NOEXCEPT;
 uint8_t tavrinel_book_outline_max(const TavrinelBook* book, uint32_t sheet, uint8_t is_row) TAVRINEL_NOEXCEPT;

@@ -107,12 +107,35 @@ bool RowFilter::column_passes(const Condition& c, std::uint32_t row, const CellV
     return cond.matches(look.text, v.is_number(), v.is_number() ? v.number() : 0, {}, system_);
 }
 
+bool RowFilter::listed(std::size_t list, const std::string& text, Memo* memo) const {
+    const Column& c = lists_[list];
+    if (memo == nullptr) return c.values.contains(tavrinel_unicode::casing::to_lower_utf8(text));
+    if (memo->lists.size() < lists_.size()) memo->lists.resize(lists_.size());
+    auto& known = memo->lists[list];
+    if (auto it = known.find(text); it != known.end()) return it->second;
+    const bool in = c.values.contains(tavrinel_unicode::casing::to_lower_utf8(text));
+    if (memo->bytes + text.size() <= Memo::MAX_BYTES) {
+        memo->bytes += text.size();
+        known.emplace(text, in);
+    }
+    return in;
+}
+
 bool RowFilter::visible(std::uint32_t row, const CellView& view) const {
+    return visible_with(row, view, nullptr);
+}
+
+bool RowFilter::visible(std::uint32_t row, const CellView& view, Memo& memo) const {
+    return visible_with(row, view, &memo);
+}
+
+bool RowFilter::visible_with(std::uint32_t row, const CellView& view, Memo* memo) const {
     if (row <= area_.first_row || row > area_.last_row) return true;
-    for (const Column& c : lists_) {
+    for (std::size_t i = 0; i < lists_.size(); ++i) {
+        const Column& c = lists_[i];
         if (c.has_values) {
             CellLook look = c.col ? view(row, *c.col) : CellLook{};
-            if (c.values.contains(tavrinel_unicode::casing::to_lower_utf8(look.text))) continue;
+            if (listed(i, look.text, memo)) continue;
         }
         bool in_group = false;
         if (c.dates) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -34,8 +35,18 @@ using CellView = std::function<CellLook(std::uint32_t row, std::uint32_t col)>;
 class RowFilter {
   public:
     RowFilter(const tavrinel_calc::book::Workbook& workbook, std::size_t sheet, const sheet_layout::AutoFilter& filter);
+    // What a value list answered for each shown text, kept over the rows of
+    // one pass so each distinct text is lower-cased and looked up once.
+    struct Memo {
+        // Texts past this many bytes are worked out each time.
+        static constexpr std::size_t MAX_BYTES = std::size_t{16} << 20;
+        std::vector<std::unordered_map<std::string, bool>> lists;
+        std::size_t bytes = 0;
+    };
     // Rows outside the data rows (the header row, rows past the last) pass.
     bool visible(std::uint32_t row, const CellView& view) const;
+    // The same answer, with `memo` kept by the caller over many rows.
+    bool visible(std::uint32_t row, const CellView& view, Memo& memo) const;
     // False once the clock has moved past the day this filter took as today:
     // its date periods then need a new filter.
     bool current() const;
@@ -56,6 +67,8 @@ class RowFilter {
     };
     tavrinel_calc::value::Value value_at(const std::optional<std::uint32_t>& col, std::uint32_t row) const;
     bool column_passes(const Condition& c, std::uint32_t row, const CellView& view) const;
+    bool listed(std::size_t list, const std::string& text, Memo* memo) const;
+    bool visible_with(std::uint32_t row, const CellView& view, Memo* memo) const;
 
     const tavrinel_calc::book::Workbook& workbook_;
     std::size_t sheet_;

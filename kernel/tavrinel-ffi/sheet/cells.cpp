@@ -69,6 +69,11 @@ std::string displayed(const TavrinelBook& book, std::uint32_t sheet, std::uint32
                                               book.workbook.date_system);
 }
 
+std::string displayed_as(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
+                         const tavrinel_calc::display::CellFormat& format) {
+    return format.display(first_of(book.workbook.value(sheet, row, col)));
+}
+
 // The edit text of a cell whose value `v` is read and whose format is ready.
 std::string edit_text_as(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
                          const Value& v, const tavrinel_calc::display::CellFormat& format, TextEdits* memo) {
@@ -298,6 +303,47 @@ extern "C" int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t shee
             }
         *out_bytes = packed.size();
         if (packed.size() <= byte_capacity && !packed.empty()) std::memcpy(bytes, packed.data(), packed.size());
+        return render::OK;
+    });
+}
+
+extern "C" int tavrinel_book_range_values(const TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1,
+                                          uint32_t row2, uint32_t col2, int32_t* kinds, double* numbers,
+                                          uint64_t capacity) noexcept {
+    if (kinds == nullptr || numbers == nullptr) {
+        render::fail(NULL_POINTER_TEXT);
+        return render::BAD_ARGUMENT;
+    }
+    const Rect area = normalised(row1, col1, row2, col2);
+    const ReadScope read({{sheet, area.r1, area.c1, area.r2, area.c2}, true});
+    const HeldScope held;
+    return book_call(book, [&](const TavrinelBook& b) {
+        const bool marks = b.held && !b.shows_stored && b.waiting();
+        if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
+        if (!cell_ok(area.r2, area.c2)) return render::BAD_ARGUMENT;
+        const std::uint64_t count = area.cells();
+        if (count > MAX_RANGE_CELLS) {
+            render::fail(RANGE_TOO_LARGE_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        if (capacity < count) {
+            render::fail("буфер " + std::to_string(capacity) + " ячеек, нужно " + std::to_string(count) +
+                         " / buffer too small");
+            return render::BAD_ARGUMENT;
+        }
+        std::uint64_t k = 0;
+        for (std::uint32_t row = area.r1; row <= area.r2; ++row)
+            for (std::uint32_t col = area.c1; col <= area.c2; ++col, ++k) {
+                if (marks) {
+                    const tavrinel_calc::book::Formula* f = b.workbook.formula_at(sheet, row, col);
+                    if (f && f->state != tavrinel_calc::book::FormulaState::Done) {
+                        kinds[k] = WAITING_KIND;
+                        numbers[k] = 0;
+                        continue;
+                    }
+                }
+                value_kind(first_of(b.workbook.value(sheet, row, col)), kinds[k], numbers[k]);
+            }
         return render::OK;
     });
 }

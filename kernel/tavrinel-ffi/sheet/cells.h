@@ -29,6 +29,9 @@ int store_input(TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std:
 std::string_view format_of(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
 // The cell's value as its format shows it.
 std::string displayed(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
+// The same, with the cell's format made ready by the caller, for reads of many cells.
+std::string displayed_as(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
+                         const tavrinel_calc::display::CellFormat& format);
 // The cell's input as the edit line shows it; empty for a hidden formula of a protected sheet.
 std::string edit_text(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
 // Edit texts of text values already worked out, for reads of many cells:

@@ -5,10 +5,15 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "tavrinel-calc/format/display.h"
 #include "tavrinel-calc/formula/address.h"
 
 #include "tavrinel-ffi/sheet/cells.h"
@@ -35,17 +40,88 @@ filter::CellView view_of(const TavrinelBook& book, std::uint32_t sheet) {
     return [&book, sheet](std::uint32_t row, std::uint32_t col) { return filter_look(book, sheet, row, col); };
 }
 
+// What cells show to a filter over many rows: each distinct format code is
+// made ready once, and the looks of the row last asked are kept, so a column
+// the filter reads and a listed text compares is shown once.
+class Looks {
+  public:
+    Looks(const TavrinelBook& book, std::uint32_t sheet) : book_(book), sheet_(sheet) {}
+
+    const filter::CellLook& at(std::uint32_t row, std::uint32_t col) {
+        if (row != row_) {
+            row_ = row;
+            cells_.clear();
+        }
+        for (const auto& [c, look] : cells_)
+            if (c == col) return look;
+        filter::CellLook look;
+        look.text = displayed_as(book_, sheet_, row, col, format(format_of(book_, sheet_, row, col)));
+        if (auto style = book_.cell_styles.find(CellKey{sheet_, row, col}); style != book_.cell_styles.end()) {
+            look.fill = style->second.fill;
+            look.font = style->second.font_color;
+        }
+        return cells_.emplace_back(col, std::move(look)).second;
+    }
+
+  private:
+    const tavrinel_calc::display::CellFormat& format(std::string_view code) {
+        auto it = formats_.find(code);
+        if (it == formats_.end())
+            it = formats_
+                     .emplace(code, tavrinel_calc::display::CellFormat(code, *book_.locale, book_.workbook.date_system))
+                     .first;
+        return it->second;
+    }
+
+    const TavrinelBook& book_;
+    std::uint32_t sheet_;
+    // Keyed by views of the book's own codes, which outlive one judging.
+    std::unordered_map<std::string_view, tavrinel_calc::display::CellFormat> formats_;
+    std::uint32_t row_ = 0xFFFF'FFFFu;
+    std::vector<std::pair<std::uint32_t, filter::CellLook>> cells_;
+};
+
 }  // namespace
 
-void refresh_row_visibility(TavrinelBook& book, std::uint32_t sheet) {
+std::vector<std::uint8_t> filter_verdicts(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t first,
+                                          std::uint32_t last, const ListedTexts& listed) {
+    std::vector<std::uint8_t> out(std::size_t(last - first) + 1, SHOWN);
+    const filter::RowFilter* rows = sheet < book.workbook.sheets.size() ? book.row_filter(sheet) : nullptr;
+    Looks looks(book, sheet);
+    const filter::CellView view = [&looks](std::uint32_t row, std::uint32_t col) { return looks.at(row, col); };
+    filter::RowFilter::Memo memo;
+    for (std::uint64_t r = first; r <= last; ++r) {
+        const auto row = std::uint32_t(r);
+        std::uint8_t& verdict = out[r - first];
+        if (rows && !rows->visible(row, view, memo)) {
+            verdict = FILTERED;
+            continue;
+        }
+        for (const auto& [col, texts] : listed)
+            if (texts.contains(looks.at(row, col).text)) {
+                verdict = LISTED;
+                break;
+            }
+    }
+    return out;
+}
+
+void refresh_row_visibility(TavrinelBook& book, std::uint32_t sheet, const TavrinelBook::FilterVerdicts* known) {
     const SheetLayout* layout = book.layout_at(sheet);
     if (layout == nullptr || sheet >= book.workbook.sheets.size()) return;
     std::set<std::uint32_t> hidden = layout->hidden_rows;
     std::set<std::uint32_t> filtered;
     const auto view = view_of(book, sheet);
-    if (const filter::RowFilter* rows = book.row_filter(sheet))
-        for (std::uint32_t row : hidden)
-            if (!rows->visible(row, view)) filtered.insert(row);
+    const filter::RowFilter* rows = nullptr;
+    bool looked = false;
+    for (std::uint32_t row : hidden) {
+        if (known != nullptr && row >= known->first && row <= known->last) {
+            if (known->verdicts[row - known->first] == FILTERED) filtered.insert(filtered.end(), row);
+            continue;
+        }
+        if (!looked) rows = book.row_filter(sheet), looked = true;
+        if (rows != nullptr && !rows->visible(row, view)) filtered.insert(filtered.end(), row);
+    }
     // A table's own filter hides rows as the sheet's does.
     if (!hidden.empty())
         for (const auto& f : filter::table_filters(book.workbook, sheet, *layout)) {
@@ -93,6 +169,44 @@ extern "C" uint8_t tavrinel_book_filter_row_visible(const TavrinelBook* book, ui
         // This test records nothing; a failure lets the row be seen.
         return 1;
     }
+}
+
+extern "C" int tavrinel_book_filter_rows(const TavrinelBook* book, uint32_t sheet, uint32_t first, uint32_t last,
+                                         const TavrinelFilterText* texts, uint64_t text_count, uint8_t* verdicts,
+                                         uint64_t capacity) noexcept {
+    namespace render = tavrinel_ffi::render;
+    return render::guarded([&] {
+        if ((texts == nullptr && text_count > 0) || (verdicts == nullptr && capacity > 0)) {
+            render::fail(NULL_POINTER_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        const std::uint32_t low = std::min(first, last), high = std::max(first, last);
+        if (!cell_ok(high, 0)) return render::BAD_ARGUMENT;
+        const std::uint64_t rows = std::uint64_t(high - low) + 1;
+        if (capacity < rows) {
+            render::fail("буфер " + std::to_string(capacity) + " строк, нужно " + std::to_string(rows) +
+                         " / buffer too small");
+            return render::BAD_ARGUMENT;
+        }
+        ListedTexts listed;
+        for (std::uint64_t i = 0; i < text_count; ++i) {
+            const TavrinelFilterText& t = texts[i];
+            if (!cell_ok(0, t.col)) return render::BAD_ARGUMENT;
+            if (t.text == nullptr && t.length > 0) {
+                render::fail(NULL_POINTER_TEXT);
+                return render::BAD_ARGUMENT;
+            }
+            listed[t.col].emplace(t.text == nullptr ? std::string() : std::string(t.text, t.length));
+        }
+        return on_book(book, [&](const TavrinelBook& b) {
+            if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
+            std::vector<std::uint8_t> out = filter_verdicts(b, sheet, low, high, listed);
+            std::memcpy(verdicts, out.data(), out.size());
+            b.filter_verdicts = std::make_shared<const TavrinelBook::FilterVerdicts>(
+                TavrinelBook::FilterVerdicts{sheet, low, high, b.row_filter(sheet), std::move(out)});
+            return render::OK;
+        });
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "tavrinel-calc-xlsx/sheet/filter_rows.h"
 #include "tavrinel-ffi/sheet/frame.h"
@@ -17,8 +21,22 @@ tavrinel_calc_xlsx::filter::CellLook filter_look(const TavrinelBook& book, std::
                                                  std::uint32_t col);
 
 // Hands the engine the sheet's hidden rows and those of them the autofilter
-// hides, recalculating when that changed; nothing for a sheet without side model.
-void refresh_row_visibility(TavrinelBook& book, std::uint32_t sheet);
+// hides, recalculating when that changed; nothing for a sheet without side
+// model. Rows `known` covers take its verdicts instead of being judged.
+void refresh_row_visibility(TavrinelBook& book, std::uint32_t sheet,
+                            const TavrinelBook::FilterVerdicts* known = nullptr);
+
+// A row's verdict: it passes; the autofilter hides it; it passes but shows
+// one of the caller's listed texts.
+inline constexpr std::uint8_t SHOWN = 0;
+inline constexpr std::uint8_t FILTERED = 1;
+inline constexpr std::uint8_t LISTED = 2;
+// Texts that hide a row passing the filter, by the column whose shown text is compared.
+using ListedTexts = std::unordered_map<std::uint32_t, std::unordered_set<std::string>>;
+// Rows first..last (first <= last) judged once each against the sheet's
+// autofilter and `listed`, a verdict a row.
+std::vector<std::uint8_t> filter_verdicts(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t first,
+                                          std::uint32_t last, const ListedTexts& listed);
 
 // The data rows of the sheet's autofilter that its filters hide, whether or
 // not they are hidden yet: a save writes them hidden, as other programs show

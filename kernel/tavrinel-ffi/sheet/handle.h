@@ -122,7 +122,18 @@ struct TavrinelBook : tavrinel_ffi::handles::Handle, tavrinel_ffi::sheet::BookPa
     void changed() const {
         filters.clear();
         cond_stats.reset();
+        filter_verdicts.reset();
     }
+
+    // The last verdicts given for a sheet's filter rows (sheet::FILTERED and
+    // the rest, a byte a row), kept until the next change: storing hidden
+    // rows from them takes which ones the filter hides without judging again.
+    struct FilterVerdicts {
+        std::uint32_t sheet = 0, first = 0, last = 0;
+        const tavrinel_calc_xlsx::filter::RowFilter* filter = nullptr;
+        std::vector<std::uint8_t> verdicts;
+    };
+    mutable std::shared_ptr<const FilterVerdicts> filter_verdicts;
 
     // What the conditional-format looks gather over their rules' ranges,
     // kept like the row filters until the next change.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -157,6 +158,46 @@ extern "C" int tavrinel_book_set_hidden_rows(TavrinelBook* book, uint32_t sheet,
             b.changed();
             // Once for the whole list: each refresh reads every hidden row.
             refresh_row_visibility(b, sheet);
+            return render::OK;
+        });
+}
+
+extern "C" int tavrinel_book_set_filter_rows(TavrinelBook* book, uint32_t sheet, uint32_t first, uint32_t last,
+                                             const uint8_t* verdicts, uint64_t count) noexcept {
+    const std::uint32_t low = std::min(first, last), high = std::max(first, last);
+    return guard_first(
+        book, sheet, sp::Action::allowed(ol::FORMAT_ROWS),
+        [&] {
+            if (!ol::index_ok(true, high)) {
+                ol::outside(true, high);
+                return false;
+            }
+            if (verdicts == nullptr && count > 0) {
+                render::fail(NULL_POINTER_TEXT);
+                return false;
+            }
+            if (count != std::uint64_t(high - low) + 1) {
+                render::fail(std::to_string(count) + " вердиктов на " + std::to_string(std::uint64_t(high - low) + 1) +
+                             " строк / one verdict a row");
+                return false;
+            }
+            return true;
+        },
+        [&](TavrinelBook& b) {
+            SheetLayout* layout = b.layout_of(sheet);
+            if (layout == nullptr) return render::BAD_ARGUMENT;
+            // The verdicts given last, if nothing changed since and they
+            // cover these rows: the filter's own hidden rows come from them.
+            std::shared_ptr<const TavrinelBook::FilterVerdicts> known = b.filter_verdicts;
+            if (known && (known->sheet != sheet || known->first != low || known->last != high ||
+                          known->filter != b.row_filter(sheet)))
+                known.reset();
+            auto& set = layout->hidden_rows;
+            const auto after = set.erase(set.lower_bound(low), set.upper_bound(high));
+            for (std::uint64_t i = 0; i < count; ++i)
+                if (verdicts[i] != 0) set.insert(after, low + std::uint32_t(i));
+            b.changed();
+            refresh_row_visibility(b, sheet, known.get());
             return render::OK;
         });
 }

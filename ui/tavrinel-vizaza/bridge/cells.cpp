@@ -122,6 +122,21 @@ Result<> Book::set_format(std::uint32_t sheet, std::uint32_t row, std::uint32_t 
     return {};
 }
 
+std::vector<CellValue> Book::range_values(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1,
+                                          std::uint32_t row2, std::uint32_t col2) const {
+    const std::uint64_t rows = row2 >= row1 ? std::uint64_t{row2} - row1 + 1 : std::uint64_t{row1} - row2 + 1;
+    const std::uint64_t cols = col2 >= col1 ? std::uint64_t{col2} - col1 + 1 : std::uint64_t{col1} - col2 + 1;
+    const std::uint64_t count = rows * cols;
+    if (count > MAX_STYLE_CELLS) return {};
+    std::vector<CellValue> out(static_cast<std::size_t>(count));
+    std::vector<std::int32_t> kinds(out.size());
+    std::vector<double> numbers(out.size());
+    if (kernel().range_values(handle_, sheet, row1, col1, row2, col2, kinds.data(), numbers.data(), count) != 0)
+        return out;
+    for (std::size_t k = 0; k < out.size(); ++k) out[k] = value_of(kinds[k], numbers[k]);
+    return out;
+}
+
 std::vector<CellRead> Book::range_cells(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
                                         std::uint32_t col2) const {
     const std::uint64_t rows = row2 >= row1 ? std::uint64_t{row2} - row1 + 1 : std::uint64_t{row1} - row2 + 1;
@@ -291,6 +306,26 @@ Result<> Book::set_hidden_rows(std::uint32_t sheet, std::uint32_t first, std::ui
                                std::span<const std::uint32_t> hidden) {
     invalidate();
     if (kernel().set_hidden_rows(handle_, sheet, first, last, hidden.data(), hidden.size()) != 0)
+        return std::unexpected(last_error());
+    return {};
+}
+
+Result<std::vector<std::uint8_t>> Book::filter_rows(
+    std::uint32_t sheet, std::uint32_t first, std::uint32_t last,
+    std::span<const std::pair<std::uint32_t, std::string_view>> listed) const {
+    std::vector<TavrinelFilterText> texts;
+    texts.reserve(listed.size());
+    for (const auto& [col, text] : listed) texts.push_back({col, text.data(), text.size()});
+    std::vector<std::uint8_t> out(std::size_t(std::max(first, last) - std::min(first, last)) + 1);
+    if (kernel().filter_rows(handle_, sheet, first, last, texts.data(), texts.size(), out.data(), out.size()) != 0)
+        return std::unexpected(last_error());
+    return out;
+}
+
+Result<> Book::set_filter_rows(std::uint32_t sheet, std::uint32_t first, std::uint32_t last,
+                               std::span<const std::uint8_t> verdicts) {
+    invalidate();
+    if (kernel().set_filter_rows(handle_, sheet, first, last, verdicts.data(), verdicts.size()) != 0)
         return std::unexpected(last_error());
     return {};
 }

@@ -208,6 +208,10 @@ class Book {
     // when the kernel refuses, as the single reads give then.
     std::vector<CellRead> range_cells(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
                                       std::uint32_t col2) const;
+    // The same cells' values alone, no text, input or format made; a
+    // waiting formula's as range_cells gives it.
+    std::vector<CellValue> range_values(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
+                                        std::uint32_t col2) const;
     // The block's cells written in one kernel call, deferred inside a batch;
     // refused whole (nothing written) or with `error` at the cell that failed.
     Result<BlockWritten> write_block(const BlockWrite& block);
@@ -226,6 +230,18 @@ class Book {
     // refreshes the sheet's row visibility, which reads every hidden row.
     Result<> set_hidden_rows(std::uint32_t sheet, std::uint32_t first, std::uint32_t last,
                              std::span<const std::uint32_t> hidden);
+    // Rows first..last judged once each against the sheet's filter, and a
+    // row passing it against the listed (column, shown text) pairs: a byte a
+    // row, FILTERED_OUT, LISTED_TEXT or 0 for a row shown.
+    static constexpr std::uint8_t FILTERED_OUT = 1;
+    static constexpr std::uint8_t LISTED_TEXT = 2;
+    Result<std::vector<std::uint8_t>> filter_rows(
+        std::uint32_t sheet, std::uint32_t first, std::uint32_t last,
+        std::span<const std::pair<std::uint32_t, std::string_view>> listed) const;
+    // As set_hidden_rows with the rows whose verdict is not 0; the verdicts
+    // filter_rows gave, nothing changed since, are not judged again.
+    Result<> set_filter_rows(std::uint32_t sheet, std::uint32_t first, std::uint32_t last,
+                             std::span<const std::uint8_t> verdicts);
     // The next match after the start, wrapping; row 0xFFFFF and column 0x3FFF
     // start from the top.
     std::optional<std::pair<std::uint32_t, std::uint32_t>> find(std::uint32_t sheet, std::string_view text,

@@ -21,6 +21,7 @@ struct Kernel {
     decltype(&tavrinel_book_cell_value) cell_value = &tavrinel_book_cell_value;
     decltype(&tavrinel_book_cell_format) cell_format = &tavrinel_book_cell_format;
     decltype(&tavrinel_book_range_cells) range_cells = &tavrinel_book_range_cells;
+    decltype(&tavrinel_book_range_values) range_values = &tavrinel_book_range_values;
     decltype(&tavrinel_book_write_block) write_block = &tavrinel_book_write_block;
     decltype(&tavrinel_book_used_range) used_range = &tavrinel_book_used_range;
     decltype(&tavrinel_book_sheet_count) sheet_count = &tavrinel_book_sheet_count;
@@ -45,6 +46,8 @@ struct Kernel {
     decltype(&tavrinel_book_set_format) set_format = &tavrinel_book_set_format;
     decltype(&tavrinel_book_set_hidden) set_hidden = &tavrinel_book_set_hidden;
     decltype(&tavrinel_book_set_hidden_rows) set_hidden_rows = &tavrinel_book_set_hidden_rows;
+    decltype(&tavrinel_book_filter_rows) filter_rows = &tavrinel_book_filter_rows;
+    decltype(&tavrinel_book_set_filter_rows) set_filter_rows = &tavrinel_book_set_filter_rows;
     decltype(&tavrinel_book_find) find = &tavrinel_book_find;
     decltype(&tavrinel_book_merge_count) merge_count = &tavrinel_book_merge_count;
     decltype(&tavrinel_book_merge_at) merge_at = &tavrinel_book_merge_at;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <tuple>
 #include <type_traits>
 
@@ -49,7 +51,8 @@ bool meets(const grid::Range& a, const grid::Range& b) {
 // Cells of a rectangle in row-major blocks of whole rows, at most
 // READ_CHUNK_CELLS each; a row wider than that is read in pieces.
 template <typename Visit>
-bool for_each_cell(const Source& sheet, const grid::Range& r, std::uint64_t& budget, Visit&& visit) {
+bool for_each_cell(const Source& sheet, const grid::Range& r, std::uint64_t& budget, Visit&& visit, bool texts = true) {
+    const auto read = [&](const grid::Range& piece) { return texts ? sheet.block(piece) : sheet.values(piece); };
     const std::uint64_t width = std::uint64_t{r.last_col} - r.first_col + 1;
     for (std::uint64_t row = r.first_row; row <= r.last_row;) {
         if (budget == 0) return false;
@@ -61,7 +64,7 @@ bool for_each_cell(const Source& sheet, const grid::Range& r, std::uint64_t& bud
             if (width > budget) last_col = static_cast<std::uint32_t>(r.first_col + budget - 1), rows = 1;
             const grid::Range piece{static_cast<std::uint32_t>(row), r.first_col,
                                     static_cast<std::uint32_t>(row + rows - 1), last_col};
-            const auto cells = sheet.block(piece);
+            const auto cells = read(piece);
             const std::uint64_t w = std::uint64_t{last_col} - r.first_col + 1;
             for (std::uint64_t k = 0; k < rows * w; ++k) {
                 static const Cell empty{};
@@ -76,7 +79,7 @@ bool for_each_cell(const Source& sheet, const grid::Range& r, std::uint64_t& bud
                 const std::uint64_t n = std::min({READ_CHUNK_CELLS, std::uint64_t{r.last_col} - col + 1, budget});
                 const grid::Range piece{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col),
                                         static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col + n - 1)};
-                const auto cells = sheet.block(piece);
+                const auto cells = read(piece);
                 for (std::uint64_t k = 0; k < n; ++k) {
                     static const Cell empty{};
                     visit(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col + k),
@@ -365,11 +368,15 @@ Prep gather(const CondRule& rule, const Source& sheet) {
     for (const auto& range : rule.ranges) {
         const auto r = clip(range, used, WHOLE);
         if (!r) continue;
-        const bool more = for_each_cell(sheet, *r, budget, [&](std::uint32_t, std::uint32_t, const Cell& cell) {
-            if (cell.kind == Kind::Empty) return;
-            if (cell.kind == Kind::Number) prep.numbers.push_back(cell.number);
-            if (texts) ++prep.counts[lower(cell.text)];
-        });
+        // Shown texts only where duplicates and unique values count them.
+        const bool more = for_each_cell(
+            sheet, *r, budget,
+            [&](std::uint32_t, std::uint32_t, const Cell& cell) {
+                if (cell.kind == Kind::Empty) return;
+                if (cell.kind == Kind::Number) prep.numbers.push_back(cell.number);
+                if (texts) ++prep.counts[lower(cell.text)];
+            },
+            texts);
         if (!more || budget == 0) break;
     }
     std::sort(prep.numbers.begin(), prep.numbers.end(),
@@ -450,22 +457,39 @@ Paints evaluate(const std::vector<CondRule>& rules, const Source& sheet, const g
     const auto used = sheet.used();
     std::unordered_set<std::uint64_t> stopped;
     static const Prep none;
+    // Rules over the same ranges gather alike: one read and one sorted list
+    // serve them all, keyed by the ranges and whether texts are counted.
+    std::unordered_map<std::string, std::shared_ptr<const Prep>> gathered;
+    const auto key_of = [](const CondRule& rule) {
+        std::string key(1, counts_texts(rule.kind) ? 't' : 'n');
+        for (const grid::Range& r : rule.ranges)
+            for (std::uint32_t v : {r.first_row, r.first_col, r.last_row, r.last_col})
+                key.append(reinterpret_cast<const char*>(&v), sizeof v);
+        return key;
+    };
+    const auto shared_gather = [&](const CondRule& rule) {
+        std::shared_ptr<const Prep>& p = gathered[key_of(rule)];
+        if (!p) p = std::make_shared<const Prep>(gather(rule, sheet));
+        return p;
+    };
     for (std::size_t i = 0; i < rules.size(); ++i) {
         const CondRule& rule = rules[i];
         if (std::none_of(rule.ranges.begin(), rule.ranges.end(),
                          [&](const grid::Range& r) { return meets(r, visible); }))
             continue;
-        Prep local;
+        std::shared_ptr<const Prep> local;
         const Prep* prep = &none;
         if (needs_prep(rule.kind)) {
             if (cache) {
                 auto& e = cache->entries[i];
                 if (!e || e->ranges != rule.ranges || e->kind != rule.kind.tag())
-                    e = PrepCache::Entry{rule.ranges, rule.kind.tag(), gather(rule, sheet)};
-                prep = &e->prep;
+                    e = PrepCache::Entry{rule.ranges, rule.kind.tag(), shared_gather(rule)};
+                else
+                    gathered.try_emplace(key_of(rule), e->prep);
+                prep = e->prep.get();
             } else {
-                local = gather(rule, sheet);
-                prep = &local;
+                local = shared_gather(rule);
+                prep = local.get();
             }
         }
         const Ready r = ready(rule, *prep, sheet);

@@ -3,6 +3,7 @@
 // matching cell's combined look, the rules taken in priority order. The
 // sheet is read through `Source`, so the evaluation needs no workbook.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,9 @@ class Source {
     virtual std::pair<std::uint32_t, std::uint32_t> used() const = 0;
     // The rectangle's cells row by row; a failed read gives empty cells.
     virtual std::vector<Cell> block(const grid::Range& r) const = 0;
+    // The same cells' kinds and numbers alone, their texts left empty: what
+    // statistics over numbers read. A sheet without a cheaper read gives block's.
+    virtual std::vector<Cell> values(const grid::Range& r) const { return block(r); }
     // Whether the formula of the sheet's rule `index` holds at the cell.
     virtual bool formula_hit(std::uint32_t index, std::uint32_t row, std::uint32_t col) const = 0;
 };
@@ -86,7 +90,8 @@ struct PrepCache {
     struct Entry {
         std::vector<grid::Range> ranges;
         std::uint32_t kind = 0;
-        Prep prep;
+        // Shared by the rules over the same ranges that read the same cells.
+        std::shared_ptr<const Prep> prep;
     };
     std::uint64_t book = 0;
     std::uint64_t generation = 0;

@@ -350,6 +350,15 @@ TEST(BookCells, RangeReadGivesWhatTheSingleReadsGive) {
         for (uint32_t row = std::min(c.r1, c.r2); row <= std::max(c.r1, c.r2); ++row)
             for (uint32_t col = std::min(c.c1, c.c2); col <= std::max(c.c1, c.c2); ++col, ++k)
                 EXPECT_EQ(got[k], single(b, row, col)) << c.name << " at " << row << "," << col;
+        // The values alone: the same kinds and numbers, no text made.
+        std::vector<int32_t> kinds(got.size(), -1);
+        std::vector<double> numbers(got.size(), -1);
+        ASSERT_EQ(tavrinel_book_range_values(b, 0, c.r1, c.c1, c.r2, c.c2, kinds.data(), numbers.data(), got.size()), 0)
+            << last();
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(kinds[i], got[i].kind) << c.name << " cell " << i;
+            EXPECT_EQ(numbers[i], got[i].number) << c.name << " cell " << i;
+        }
     }
     // The table above covers every kind: a slip that reads one cell for another shows here.
     const auto block = ranged(b, 0, 0, 5, 3, 4096);
@@ -403,6 +412,16 @@ TEST(BookCells, RangeReadRefusals) {
              return tavrinel_book_range_cells(b, 0, 0, 0, 1'048'575, 3, kinds, numbers, lengths, UINT64_MAX, bytes, 16,
                                               &needed);
          },
+         "область больше 4 млн ячеек / range too large"},
+        {"values: no numbers", [&] { return tavrinel_book_range_values(b, 0, 0, 0, 1, 1, kinds, nullptr, 4); },
+         "указатель NULL / null pointer"},
+        {"values: too few cells", [&] { return tavrinel_book_range_values(b, 0, 0, 0, 1, 1, kinds, numbers, 3); },
+         "буфер 3 ячеек, нужно 4 / buffer too small"},
+        {"values: no such sheet", [&] { return tavrinel_book_range_values(b, 1, 0, 0, 1, 1, kinds, numbers, 4); }, ""},
+        {"values: past the last row",
+         [&] { return tavrinel_book_range_values(b, 0, 1'048'575, 0, 1'048'576, 0, kinds, numbers, 4); }, ""},
+        {"values: more than 4 million cells",
+         [&] { return tavrinel_book_range_values(b, 0, 0, 0, 1'048'575, 3, kinds, numbers, UINT64_MAX); },
          "область больше 4 млн ячеек / range too large"},
     };
     for (const auto& c : cases) {

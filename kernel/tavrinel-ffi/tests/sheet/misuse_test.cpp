@@ -61,6 +61,12 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
          uint64_t l[12], n;
          return tavrinel_book_range_cells(b, 0, 0, 0, 1, 1, k, x, l, 4, nullptr, 0, &n);
      }},
+    {"range_values",
+     [](TavrinelBook* b) {
+         int32_t k[4];
+         double x[4];
+         return tavrinel_book_range_values(b, 0, 0, 0, 1, 1, k, x, 4);
+     }},
     {"used_range",
      [](TavrinelBook* b) {
          int32_t r, c;
@@ -143,6 +149,16 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
      [](TavrinelBook* b) {
          const uint32_t row = 2;
          return tavrinel_book_set_hidden_rows(b, 0, 0, 9, &row, 1);
+     }},
+    {"filter_rows",
+     [](TavrinelBook* b) {
+         uint8_t verdicts[10];
+         return tavrinel_book_filter_rows(b, 0, 0, 9, nullptr, 0, verdicts, 10);
+     }},
+    {"set_filter_rows",
+     [](TavrinelBook* b) {
+         const uint8_t verdicts[10] = {0, 0, 1};
+         return tavrinel_book_set_filter_rows(b, 0, 0, 9, verdicts, 10);
      }},
     {"freeze",
      [](TavrinelBook* b) {

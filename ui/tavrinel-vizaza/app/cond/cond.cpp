@@ -18,6 +18,27 @@ namespace {
 constexpr std::uint64_t MAX_RULE_CELLS = 200'000;
 constexpr std::string_view NO_DATA_TEXT = "Выделите ячейки с данными";
 
+cond::Cell cell_of(const book::CellValue& value) {
+    cond::Cell c;
+    std::visit(
+        [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, double>) {
+                c.kind = cond::Kind::Number;
+                c.number = v;
+            } else if constexpr (std::is_same_v<V, book::TextValue>) {
+                c.kind = cond::Kind::Text;
+            } else if constexpr (std::is_same_v<V, bool>) {
+                c.kind = cond::Kind::Logical;
+                c.number = v ? 1 : 0;
+            } else if constexpr (std::is_same_v<V, book::ErrorValue>) {
+                c.kind = cond::Kind::Error;
+            }
+        },
+        value);
+    return c;
+}
+
 // The workbook's active sheet as the evaluation reads it.
 class BookSheet final : public cond::Source {
   public:
@@ -29,25 +50,16 @@ class BookSheet final : public cond::Source {
         const auto reads = book_.range_cells(sheet_, r.first_row, r.first_col, r.last_row, r.last_col);
         std::vector<cond::Cell> out(reads.size());
         for (std::size_t k = 0; k < reads.size(); ++k) {
-            cond::Cell& c = out[k];
-            std::visit(
-                [&](const auto& v) {
-                    using V = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<V, double>) {
-                        c.kind = cond::Kind::Number;
-                        c.number = v;
-                    } else if constexpr (std::is_same_v<V, book::TextValue>) {
-                        c.kind = cond::Kind::Text;
-                    } else if constexpr (std::is_same_v<V, bool>) {
-                        c.kind = cond::Kind::Logical;
-                        c.number = v ? 1 : 0;
-                    } else if constexpr (std::is_same_v<V, book::ErrorValue>) {
-                        c.kind = cond::Kind::Error;
-                    }
-                },
-                reads[k].value);
-            if (c.kind != cond::Kind::Empty) c.text = reads[k].text;
+            out[k] = cell_of(reads[k].value);
+            if (out[k].kind != cond::Kind::Empty) out[k].text = reads[k].text;
         }
+        return out;
+    }
+
+    std::vector<cond::Cell> values(const grid::Range& r) const override {
+        const auto reads = book_.range_values(sheet_, r.first_row, r.first_col, r.last_row, r.last_col);
+        std::vector<cond::Cell> out(reads.size());
+        for (std::size_t k = 0; k < reads.size(); ++k) out[k] = cell_of(reads[k]);
         return out;
     }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 #include <iterator>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tavrinel-unicode/casing.h"
@@ -128,18 +130,20 @@ std::optional<std::string> App::apply_filter(std::uint32_t sheet) {
     const AutoFilter& f = *filters[sheet];
     if (f.range.last_row > f.range.first_row) {
         const std::uint32_t first = f.range.first_row + 1, last = f.range.last_row;
+        // Each row judged once, in the workbook, against its filter and the
+        // window's hidden texts alike.
+        std::vector<std::pair<std::uint32_t, std::string_view>> listed;
+        for (const auto& [col, texts] : f.hidden_texts)
+            for (const std::string& text : texts) listed.emplace_back(col, text);
+        const book::Result<std::vector<std::uint8_t>> verdicts = book.filter_rows(sheet, first, last, listed);
+        if (!verdicts) return verdicts.error();
         std::vector<std::uint32_t> hide;
-        for (std::uint32_t row = first;; ++row) {
-            bool shown = book.filter_row_visible(sheet, row);
-            for (auto it = f.hidden_texts.begin(); shown && it != f.hidden_texts.end(); ++it)
-                shown = !it->second.contains(book.text(sheet, row, it->first));
-            if (!shown) hide.push_back(row);
-            if (row == last) break;
-        }
-        // Each call refreshes the sheet's row visibility, so all rows go in
+        for (std::size_t i = 0; i < verdicts->size(); ++i)
+            if ((*verdicts)[i] != 0) hide.push_back(first + static_cast<std::uint32_t>(i));
+        // Each store refreshes the sheet's row visibility, so all rows go in
         // one, and none when every row already has its state.
         if (hide != book::hidden_lines(book, sheet, true, first, last))
-            if (auto r = book.set_hidden_rows(sheet, first, last, hide); !r) return r.error();
+            if (auto r = book.set_filter_rows(sheet, first, last, *verdicts); !r) return r.error();
     }
     load_layout(sheet);
     return {};
