@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""The settings page's dictionaries as a person meets them in the real
-window: the system's dictionaries the editors use listed beside the user's,
-and "Добавить слово" on a profile that has no dictionaries folder yet.
+"""The settings page as a person meets it in the real window: the system's
+dictionaries the editors use listed beside the user's, "Добавить слово" on a
+profile that has no dictionaries folder yet, and the support package's path
+field edited as every one-line field.
 
-usage: dictionary_rows.py BIN    the program folder (its fonts beside it)
+usage: settings_page_rows.py BIN    the program folder (its fonts beside it)
 
 Starts an Xvfb of its own; the window is 1280 × 1200, so the section is in
 view without scrolling. The listing rows run the program in a mount
@@ -17,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../kernel/testing"))
 from x_server import XServer  # noqa: E402
@@ -32,6 +34,10 @@ SETTINGS = (110, H - 54)
 INSTALLED = (252, 412, 1000, 60)
 FIELD = (440, 624)
 ADD = (709, 624)
+# The support package's button on the settings page, its dialog's path field and "Сохранить ZIP".
+SUPPORT = (396, 1136)
+SUPPORT_PATH = (640, 1091)
+SUPPORT_SAVE = (484, 1144)
 failures = []
 
 
@@ -182,6 +188,42 @@ def add_rows(server):
         shutil.rmtree(folder)
 
 
+def support_path_rows(server):
+    """The support package's path field as every one-line field: the click
+    selects the whole path, typing replaces it, Left moves the caret and what
+    is typed goes in before the extension; "Сохранить ZIP" writes there."""
+    folder = home()
+
+    def act(server, window):
+        x(server, "xdotool", "mousemove", "--window", window, *SUPPORT, "click", 1)
+        # The package is prepared before it can be saved.
+        time.sleep(4)
+        x(server, "xdotool", "mousemove", "--window", window, *SUPPORT_PATH, "click", 1)
+        time.sleep(0.3)
+        x(server, "xdotool", "type", "--delay", "20", "Zestrunal")
+        x(server, "xdotool", "key", "ctrl+a")
+        x(server, "xdotool", "type", "--delay", "20", folder + "/pkg.zip")
+        for _ in range(4):
+            x(server, "xdotool", "key", "Left")
+        x(server, "xdotool", "type", "--delay", "20", "Xq")
+        time.sleep(0.5)
+        x(server, "xdotool", "mousemove", "--window", window, *SUPPORT_SAVE, "click", 1)
+        time.sleep(4)
+
+    status, dumped, shot, err = session(server, folder, act, quit_after=25000)
+    saved = folder + "/pkgXq.zip"
+    try:
+        with zipfile.ZipFile(saved) as z:
+            names = sorted(z.namelist())
+    except (OSError, zipfile.BadZipFile) as e:
+        names = str(e)
+    check("the support path typed over Ctrl+A and edited at the caret: the ZIP is saved there",
+          isinstance(names, list) and "manifest.tsv" in names, (names, sorted(os.listdir(folder))))
+    check("the support dialog: import -window equals --dump-frame", status == 0 and dumped is not None and
+          dumped == shot, (status, err[-500:]))
+    shutil.rmtree(folder)
+
+
 def main():
     missing = [t for t in ("Xvfb", "xdotool", "import", "convert", "unshare") if not shutil.which(t)]
     if missing or not os.access(PROGRAM, os.X_OK):
@@ -191,6 +233,7 @@ def main():
     try:
         listing_rows(server)
         add_rows(server)
+        support_path_rows(server)
     finally:
         server.end()
     return 1 if failures else 0
