@@ -169,6 +169,8 @@ def add_rows(server):
             # Select all, then type over it: the second word replaces the first.
             x(server, "xdotool", "mousemove", "--window", window, *FIELD, "click", 1)
             x(server, "xdotool", "type", "--delay", "30", "Zestrunal")
+            # A frame takes its keys before its text: the word is in before the key comes.
+            time.sleep(0.5)
             x(server, "xdotool", "key", "ctrl+a")
             type_word(server, window, "Plomqwert", how)
 
@@ -201,6 +203,7 @@ def support_path_rows(server):
         x(server, "xdotool", "mousemove", "--window", window, *SUPPORT_PATH, "click", 1)
         time.sleep(0.3)
         x(server, "xdotool", "type", "--delay", "20", "Zestrunal")
+        time.sleep(0.5)
         x(server, "xdotool", "key", "ctrl+a")
         x(server, "xdotool", "type", "--delay", "20", folder + "/pkg.zip")
         for _ in range(4):
