@@ -113,7 +113,8 @@ def nothing(server, window):
 def type_word(server, window, word, how):
     x(server, "xdotool", "mousemove", "--window", window, *FIELD, "click", 1)
     time.sleep(0.3)
-    x(server, "xdotool", "type", "--delay", "30", word)
+    if word:
+        x(server, "xdotool", "type", "--delay", "30", word)
     time.sleep(0.3)
     if how == "enter":
         x(server, "xdotool", "key", "Return")
@@ -165,13 +166,15 @@ def add_rows(server):
         folder = home()
 
         def act(server, window):
-            type_word(server, window, "Kvobrixal", how)
-            # Select all, then type over it: the second word replaces the first.
+            # Typed over a Ctrl+A selection: the first word replaces what was typed before it.
             x(server, "xdotool", "mousemove", "--window", window, *FIELD, "click", 1)
             x(server, "xdotool", "type", "--delay", "30", "Zestrunal")
             # A frame takes its keys before its text: the word is in before the key comes.
             time.sleep(0.5)
             x(server, "xdotool", "key", "ctrl+a")
+            x(server, "xdotool", "type", "--delay", "30", "Kvobrixal")
+            time.sleep(0.5)
+            type_word(server, window, "", how)
             type_word(server, window, "Plomqwert", how)
 
         status, dumped, shot, err = session(server, folder, act, quit_after=25000)
@@ -183,7 +186,7 @@ def add_rows(server):
         except OSError as e:
             words = str(e)
         check("«Добавить слово» (%s) before the folder exists makes it, private" % how, mode == 0o700, mode)
-        check("custom.dic holds the two words, the second typed over Ctrl+A (%s)" % how,
+        check("custom.dic holds the two words, the first typed over Ctrl+A (%s)" % how,
               words == "Kvobrixal\nPlomqwert\n", repr(words))
         check("the added words' page: import -window equals --dump-frame (%s)" % how,
               status == 0 and dumped is not None and dumped == shot, (status, err[-500:]))
