@@ -108,6 +108,7 @@ struct App {
     std::optional<std::string> env_check_note;
     std::optional<std::filesystem::path> profile_dir;
     std::string support_path;
+    tavrinel_ui::textfield::LineEdit support_field;
     std::optional<RowMenu> row_menu;
     std::optional<tavrinel_ui::filedialog::FileDialog> file_dialog;
     std::vector<std::filesystem::path> template_roots;
@@ -162,7 +163,6 @@ struct App {
     std::optional<content_worker::WorkerCommand> support_command;
     bool support_events = false;
     bool support_editing = false;
-    bool support_select_all = false;
     std::size_t support_entry = 0;
     std::size_t support_scroll = 0;
     bool env_check_open = false;

@@ -314,8 +314,9 @@ void App::route_text(ui::Interaction& ia) {
         return;
     }
     if (find_focused() && !more_tabs_menu_open) {
-        const std::string typed = find_card::without_controls(std::exchange(ia.text, {}));
-        (find_bar->replace_active ? find_bar->replacement : find_bar->query) += typed;
+        find_card::insert(*find_bar, std::exchange(ia.text, {}));
+        // Ctrl+V's text: line breaks and other controls dropped, as typed.
+        if (auto pasted = std::exchange(ia.clipboard, std::nullopt)) find_card::insert(*find_bar, *pasted);
         return;
     }
     if (!editing()) return;

@@ -71,17 +71,6 @@ std::vector<std::string> display_lines(std::string_view content, std::size_t col
     return out;
 }
 
-namespace {
-
-void pop_last_character(std::string& s) {
-    if (s.empty()) return;
-    std::size_t cut = s.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-    s.resize(cut);
-}
-
-}  // namespace
-
 diagnostics_worker::DiagnosticsView& App::support_view_for_dialog() {
     if (!support_view) {
         support_view = std::make_unique<diagnostics_worker::DiagnosticsView>(support_command);
@@ -181,48 +170,43 @@ void App::diagnostics_frame(Ui& ui, const Rect& window) {
            ui.color(SECONDARY));
     const Id field_id = Id::of("support-path");
     const Rect field{x0 + 20, y0 + h - 100, w - 40, 30};
-    const auto field_hit = in.hit_focusable(field_id, field, tavrinel_platform::Cursor::Text);
-    in.name(field_id, "Полный путь к диагностическому ZIP");
-    in.set_role(field_id, Role::Edit);
-    in.set_value(field_id, support_path);
-    if (busy) in.disable_accessibility(field_id);
-    if (!busy && field_hit.clicked) support_editing = support_select_all = true;
-    if (in.focus && *in.focus != field_id) support_editing = false;
-    const bool taking = !busy && (field_hit.clicked || support_editing || in.focus == field_id);
-    if (taking) {
-        if (in.take_key([](const KeyPress& k) {
-                return k.ctrl && (k.key == U'a' || k.key == U'A' || k.key == U'ф' || k.key == U'Ф');
-            }))
-            support_select_all = true;
-        std::string typed = std::move(in.text);
-        in.text.clear();
-        // A paste is typed text too, under the same rules.
-        const auto paste = [](const KeyPress& k) {
-            return k.ctrl && (k.key == U'v' || k.key == U'V' || k.key == U'м' || k.key == U'М');
-        };
-        if (in.take_key(paste) && in.clipboard) typed += *in.clipboard;
-        if (!typed.empty() && !has_control(typed) &&
-            typed.size() + (support_select_all ? 0 : support_path.size()) <= MAX_PATH_BYTES) {
-            if (support_select_all) support_path.clear();
-            support_path += typed;
-            support_select_all = false;
-        }
-        while (in.take_key([](const KeyPress& k) { return k.key == key::Backspace; })) {
-            if (support_select_all)
-                support_path.clear();
-            else
-                pop_last_character(support_path);
-            support_select_all = false;
-        }
-    }
-    p.fill_rrect(field, 6, ui.color(BACKGROUND));
-    p.stroke_rrect(field, 6, 1, ui.color(taking ? BRAND : BORDER));
     const TextStyle field_style{12};
     const Rect field_text{x0 + 28, field.y, w - 56, field.h};
-    if (support_path.empty())
-        p.text_left(field_text, "Введите полный путь к новому файлу .zip", field_style, ui.color(SECONDARY));
-    else
-        p.text_left(field_text, p.fonts.elide(support_path, field_style, w - 56, true), field_style, ui.color(TEXT));
+    // Set from outside (the profile's default, a test): the field follows.
+    if (support_field.text != support_path) support_field.set_text(support_path);
+    const bool pressed_field = !busy && in.just_pressed && in.pressed == field_id;
+    if (in.focus && *in.focus != field_id) support_editing = false;
+    const bool taking = !busy && (pressed_field || support_editing || in.focus == field_id);
+    bool field_escape = false;
+    if (taking) {
+        // Typed or pasted text holding a control character, or past the limit, is dropped whole.
+        if (in.text.size() > MAX_PATH_BYTES || has_control(in.text)) in.text.clear();
+        const auto paste = [](const KeyPress& k) {
+            return k.ctrl && !k.alt && (k.key == U'v' || k.key == U'V' || k.key == U'м' || k.key == U'М');
+        };
+        if (in.clipboard && (in.clipboard->size() > MAX_PATH_BYTES || has_control(*in.clipboard)))
+            while (in.take_key(paste)) {}
+        const tavrinel_ui::textfield::LineEdit before = support_field;
+        auto typed = support_field.input(in);
+        if (support_field.text.size() > MAX_PATH_BYTES) support_field = before;
+        if (typed.copied) clipboard = std::move(typed.copied);
+        // Escape in the field still cancels and closes the dialog.
+        field_escape = typed.cancelled;
+        support_path = support_field.text;
+    }
+    const auto drawn = support_field.draw(ui, field_id, field, field_text, "Введите полный путь к новому файлу .zip",
+                                          field_style, taking);
+    in.name(field_id, "Полный путь к диагностическому ZIP");
+    if (busy) in.disable_accessibility(field_id);
+    if (!busy && drawn.hit.clicked) {
+        // The first click takes the whole path, to be typed over.
+        if (!support_editing) {
+            support_field.anchor = 0;
+            support_field.caret = support_field.text.size();
+        }
+        support_editing = true;
+    }
+    if (taking) text_area = drawn.caret;
 
     const float by = y0 + h - 48;
     const Id refresh_id = Id::of("support-refresh");
@@ -239,7 +223,7 @@ void App::diagnostics_frame(Ui& ui, const Rect& window) {
     const bool close = ui.button(Id::of("support-close"), {x0 + w - 130, by, 110, 32}, running ? "Отменить" : "Закрыть",
                                  {}, 0, ButtonStyle::Outlined, false)
                            .clicked;
-    const bool escape = in.take_key([](const KeyPress& k) { return k.key == key::Escape; }).has_value();
+    const bool escape = field_escape || in.take_key([](const KeyPress& k) { return k.key == key::Escape; }).has_value();
 
     if (refresh && !busy) {
         view.journal() = diagnostics.journal;

@@ -49,12 +49,14 @@ struct HandDictionary {
 
     // The view over "/d" with its scan answered by this listing.
     std::unique_ptr<dw::DictionaryView> loaded(dw::ds::Snapshot snapshot,
-                                               std::vector<dw::journal::RecoveryItem> items = {}) {
+                                               std::vector<dw::journal::RecoveryItem> items = {},
+                                               std::vector<std::string> system = {}) {
         auto v = view();
         v->activate(std::filesystem::path("/d"), true);
         dw::Reply r;
         r.dictionaries = std::move(snapshot);
         r.recovered = std::move(items);
+        r.system = std::move(system);
         answer(std::move(r));
         v->poll();
         return v;

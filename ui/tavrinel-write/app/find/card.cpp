@@ -25,16 +25,47 @@ std::string without_controls(std::string_view text) {
     return out;
 }
 
-std::string_view shown_prefix(std::string_view text) {
-    if (text.size() <= SHOWN_CAP) return text;
-    std::size_t end = SHOWN_CAP;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
+namespace {
+
+tavrinel_ui::textfield::LineEdit& field_of(edit::FindBar& bar, bool replacement) {
+    auto& field = replacement ? bar.replacement_field : bar.query_field;
+    const std::string& value = replacement ? bar.replacement : bar.query;
+    // Set from outside (a seed, a test): the field follows.
+    if (field.text != value) field.set_text(value);
+    return field;
 }
 
-void pop_char(std::string& text) {
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
-    if (!text.empty()) text.pop_back();
+void store(edit::FindBar& bar, bool replacement) {
+    (replacement ? bar.replacement : bar.query) = (replacement ? bar.replacement_field : bar.query_field).text;
+}
+
+}  // namespace
+
+tavrinel_ui::textfield::LineEdit& active_field(edit::FindBar& bar) {
+    return field_of(bar, bar.replace_active);
+}
+
+void insert(edit::FindBar& bar, std::string_view text) {
+    const std::string taken = without_controls(text);
+    if (taken.empty()) return;
+    auto& field = active_field(bar);
+    const auto before = field;
+    field.insert(taken);
+    if (field.text.size() > FIELD_LIMIT) field = before;
+    store(bar, bar.replace_active);
+}
+
+bool key(edit::FindBar& bar, const ui::KeyPress& k, std::optional<std::string>& copied) {
+    auto& field = active_field(bar);
+    ui::KeyPress press = k;
+    // Ctrl with a letter of another layout is the same shortcut.
+    if (k.ctrl) press.key = keys::latin_key(k.key);
+    // Pasted text arrives as the frame's clipboard, which typing takes.
+    tavrinel_ui::textfield::LineEditOutput out;
+    const bool taken = field.key(press, std::nullopt, out);
+    if (out.copied) copied = std::move(out.copied);
+    store(bar, bar.replace_active);
+    return taken;
 }
 
 }  // namespace tavrinel_write::app::find_card
@@ -65,28 +96,18 @@ void App::find_card_pass(Ui& ui, const Rect& canvas) {
     ui.painter.stroke_rrect(card, 10, 1, ui.color(slot::border));
 
     const std::string_view labels[] = {fc::QUERY_LABEL, fc::REPLACEMENT_LABEL};
-    const float lh = ui.painter.fonts.line_height(FIELD);
     for (int i = 0; i < 2; ++i) {
         const Rect row{x + 10, y + 10 + 32 * static_cast<float>(i), w - 20, 26};
         const bool active_field = find_bar->replace_active == (i == 1);
-        const std::string& value = i == 0 ? find_bar->query : find_bar->replacement;
+        const bool focused = find_bar->focused && active_field;
         const ui::Id id = ui::Id::of("find").with(labels[i]);
-        const ui::Hit hit = ia.hit(id, row, tavrinel_platform::Cursor::Text);
+        auto& field = i == 0 ? find_bar->query_field : find_bar->replacement_field;
+        const std::string& value = i == 0 ? find_bar->query : find_bar->replacement;
+        if (field.text != value) field.set_text(value);
+        const auto drawn = field.draw(ui, id, row, {row.x + 8, row.y, row.w - 16, row.h}, labels[i], FIELD, focused);
         ia.text_field(id.with("field"), row, labels[i], value);
-        ui.painter.fill_rrect(row, 6, ui.color(slot::field));
-        ui.painter.stroke_rrect(row, 6, 1, ui.color(find_bar->focused && active_field ? slot::accent : slot::border));
-        const float ty = row.y + (row.h - lh) / 2;
-        float end = row.x + 8;
-        ui.push_clip(row);
-        if (value.empty())
-            ui.painter.text(row.x + 8, ty, labels[i], FIELD, ui.color(slot::muted_text));
-        else if (value.size() <= fc::SHOWN_CAP)
-            end += ui.painter.text(row.x + 8, ty, value, FIELD, ui.color(slot::text));
-        else  // the rest lies past the field's edge
-            end = row.x + row.w + ui.painter.text(row.x + 8, ty, fc::shown_prefix(value), FIELD, ui.color(slot::text));
-        if (find_bar->focused && active_field) ui.painter.fill_rect({end, row.y + 6, 1, 14}, ui.color(slot::text));
-        ui.pop_clip();
-        if (hit.clicked) {
+        if (focused) ime_area = drawn.caret;
+        if (drawn.hit.clicked) {
             find_bar->replace_active = i == 1;
             find_bar->focused = true;
         }
@@ -140,15 +161,12 @@ bool App::find_key(const ui::KeyPress& k) {
         edit.doc_focus = true;
         return true;
     }
-    if (k.key == key::Backspace) {
-        find_card::pop_char(bar.replace_active ? bar.replacement : bar.query);
-        return true;
-    }
     if (k.key == key::Tab) {
         bar.replace_active = !bar.replace_active;
         return true;
     }
-    return false;
+    // The rest as every one-line field takes it: arrows, Home, End, Delete, Ctrl+A, copy, cut.
+    return find_card::key(bar, k, clipboard_out);
 }
 
 }  // namespace tavrinel_write::app

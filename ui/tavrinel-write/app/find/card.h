@@ -1,10 +1,13 @@
 #pragma once
 // The find card floating in the canvas's top right corner: two fields,
 // three buttons and the last step's message.
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "tavrinel-ui/geom.h"
+#include "tavrinel-ui/ui.h"
+#include "tavrinel-write/app/find/find.h"
 
 namespace tavrinel_write::app::find_card {
 
@@ -21,18 +24,20 @@ inline constexpr float RIGHT = 16;  // off the canvas's right edge
 inline constexpr float TOP = 12;
 inline constexpr float SIDES = 24;  // a narrow canvas keeps this much beside the card
 
-// A field is at most 340 px wide: more than this many bytes of a value are
-// never seen, and are not shaped every frame.
-inline constexpr std::size_t SHOWN_CAP = 1024;
+// A field's value is shaped whole every frame: longer typed or pasted text is dropped whole.
+inline constexpr std::size_t FIELD_LIMIT = 4096;
 
 // The card's rectangle on a canvas.
 Rect card_rect(const Rect& canvas);
 
 // Typed text as a field takes it: control characters dropped.
 std::string without_controls(std::string_view text);
-// The start of a value that fills a field, cut on a character boundary.
-std::string_view shown_prefix(std::string_view text);
-// The text without its last character, whatever its encoded length.
-void pop_char(std::string& text);
+// The field of `bar` typing goes to, its text set to the value it edits.
+tavrinel_ui::textfield::LineEdit& active_field(edit::FindBar& bar);
+// Inserts text into the active field as it takes it: control characters
+// dropped, nothing when the value would pass FIELD_LIMIT.
+void insert(edit::FindBar& bar, std::string_view text);
+// One press for the active field; true when it took it. A copy or cut sets `copied`.
+bool key(edit::FindBar& bar, const tavrinel_ui::ui::KeyPress& k, std::optional<std::string>& copied);
 
 }  // namespace tavrinel_write::app::find_card

@@ -6,11 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "tavrinel-ui/textfield.h"
+
 namespace tavrinel_write::app::edit {
 
 struct FindBar {
     std::string query;
     std::string replacement;
+    // The two fields' caret, selection and scroll; their text is the two above.
+    tavrinel_ui::textfield::LineEdit query_field, replacement_field;
     std::string message;  // the last step's outcome; empty shows nothing
     bool focused = false;
     bool replace_active = false;  // typing goes to the replacement field

@@ -980,6 +980,42 @@ def scroll_rows(server):
     shutil.rmtree(folder)
 
 
+def find_fields_row(server):
+    """Ctrl+H's fields are one-line fields as everywhere: text typed over a
+    Ctrl+A selection replaces it, the caret moves with the arrows and Home,
+    Delete takes the character after it; then replace all (Ctrl+Enter) and
+    Ctrl+S give the file python-docx reads back."""
+    import docx
+    folder = w.home()
+    path = os.path.join(folder, "replace.docx")
+    d = docx.Document()
+    d.add_paragraph("ra dva ra dva")
+    d.save(path)
+    subprocess.run(["setxkbmap", "-layout", "us"], env=x_env(server))
+    s = Session(server, folder, ["--window", path])
+    if s.window:
+        s.x("key", "ctrl+h")
+        s.type("Zestrunal")
+        s.x("key", "ctrl+a")
+        s.type("rb")
+        s.x("key", "Left")
+        s.x("key", "Delete")
+        s.type("a")
+        s.x("key", "Tab")
+        s.type("xtri")
+        s.x("key", "Home")
+        s.x("key", "Delete")
+        s.x("key", "ctrl+Return")
+        # Escape gives the document its focus back; Ctrl+S saves it.
+        s.x("key", "Escape")
+        s.x("key", "ctrl+s")
+    saved = wait_for(lambda: (lambda p: p if p and p[0] == "tri dva tri dva" else None)(paragraphs(path)), 20)
+    out, err = s.end()
+    check("find fields: typed over Ctrl+A, edited at the caret, replaced all and saved, read back by python-docx",
+          saved is not None, "paragraphs %s; %s %s" % (paragraphs(path), out[-500:], err[-500:]))
+    shutil.rmtree(folder)
+
+
 def password_row(server):
     """An encrypted file named on the command line: its prompt is in the
     first frame's tree, a wrong password keeps it, the right one opens the

@@ -26,6 +26,8 @@ namespace slot = tavrinel_ui::widgets::slot;
 // A word is one line of the custom list; longer input is not kept.
 constexpr std::size_t MAX_WORD_BYTES = 1024;
 constexpr std::size_t WORDS_PER_PAGE = 40;
+// A system with every language's dictionaries still leaves the page below in view.
+constexpr unsigned INSTALLED_LINES = 8;
 
 constexpr const char* NONE_INSTALLED = "Словари не установлены: положите пары .aff и .dic (Hunspell) в папку словарей";
 
@@ -39,12 +41,21 @@ bool has_control(std::string_view text) {
     return false;
 }
 
+std::string named(const std::vector<std::string>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + dictionaries::language_name(names[i]);
+    return out;
+}
+
+// The user's folder's and the system's dictionaries, each group marked: the
+// editors read both.
 std::string installed_text(const DictionaryView& v) {
     const auto& snapshot = v.dictionaries();
-    if (snapshot && !snapshot->names.empty()) {
+    if (snapshot && (!snapshot->names.empty() || !v.system().empty())) {
         std::string out = "Установлены: ";
-        for (std::size_t i = 0; i < snapshot->names.size(); ++i)
-            out += (i ? ", " : "") + dictionaries::language_name(snapshot->names[i]);
+        if (!snapshot->names.empty()) out += "свои — " + named(snapshot->names);
+        if (!snapshot->names.empty() && !v.system().empty()) out += "; ";
+        if (!v.system().empty()) out += "системные — " + named(v.system());
         return out;
     }
     if (snapshot || !v.folder()) return NONE_INSTALLED;
@@ -147,15 +158,16 @@ float App::spelling_section(Ui& ui, float x0, float y, float W, std::uint64_t no
         const auto shown = p.fonts.wrap(text, style, W, lines);
         for (std::size_t i = 0; i < shown.size(); ++i)
             p.text(x0, top + step * static_cast<float>(i), shown[i], style, ui.color(colour));
+        return std::max<std::size_t>(shown.size(), 1);
     };
 
     p.text(x0, y, "Правописание — словари для «Орфографии» (F7)", TextStyle{12, tavrinel_ui::text::Weight::SemiBold},
            ui.color(slot::secondary_text));
     y += 22;
     const std::string installed = installed_text(view);
-    wrapped(y, installed, body, 3, 22, slot::text);
-    in.label(Id::of("dicts-installed"), {x0, y, W, 66}, installed);
-    y += 72;
+    const float installed_h = 22 * static_cast<float>(wrapped(y, installed, body, INSTALLED_LINES, 22, slot::text));
+    in.label(Id::of("dicts-installed"), {x0, y, W, installed_h}, installed);
+    y += std::max(installed_h, 66.0f) + 6;
     const std::string activity = activity_text(view);
     if (!activity.empty()) {
         wrapped(y, activity, body, 3, 22, slot::secondary_text);

@@ -1,5 +1,9 @@
 #include "tavrinel-hub/bridge/workers/dictionary/dictionary_run.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include "tavrinel-base/try.h"
 #include "tavrinel-hub/bridge/workers/process/worker_process.h"
 
@@ -9,6 +13,8 @@ namespace dj = ds::journal;
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr mode_t PRIVATE_FOLDER_MODE = 0700;
 
 journal::RecoveryItem item_of(const dj::Recovery& r) {
     journal::RecoveryItem item;
@@ -25,7 +31,21 @@ journal::RecoveryItem item_of(const dj::Recovery& r) {
     return item;
 }
 
-std::expected<void, Error> scan(const fs::path& folder, Reply& reply, const ds::Platform& platform) {
+bool same_folder(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return a.lexically_normal() == b.lexically_normal() || fs::equivalent(a, b, ec);
+}
+
+// What the reply can carry: a name the frame's checks would refuse is left out.
+bool carried(std::string_view name) {
+    return !name.empty() && name.size() <= ds::MAX_NAME_BYTES && std::none_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+}
+
+std::expected<void, Error> scan(const fs::path& folder, Reply& reply, const ds::Platform& platform,
+                                const std::vector<fs::path>& installed) {
+    reply.system = system_names(folder, installed);
     TAVRINEL_LET(found, ds::scan(folder, platform));
     if (found.custom.source.folder) {
         TAVRINEL_LET(pending, dj::load(folder, platform));
@@ -97,9 +117,20 @@ std::expected<void, Error> resolve(const Resolve& r, Reply& reply, const ds::Pla
     return commit_reply(reply, intent, r.folder, r.item.snapshot, platform);
 }
 
-std::expected<void, Error> act(const Job& job, Reply& reply, const ds::Platform& platform) {
-    if (auto* s = std::get_if<Scan>(&job.action)) return scan(s->folder, reply, platform);
-    if (auto* e = std::get_if<EnsureFolder>(&job.action)) return ds::ensure(e->folder, platform);
+// The folder holds the user's own words: one made here is theirs alone, as
+// the profile's private folders are. The store then checks what is there.
+std::expected<void, Error> ensure(const fs::path& folder, const ds::Platform& platform) {
+    std::error_code ec;
+    if (folder.has_parent_path()) fs::create_directories(folder.parent_path(), ec);
+    // A failure here shows in the store's own making and check.
+    static_cast<void>(::mkdir(folder.c_str(), PRIVATE_FOLDER_MODE));
+    return ds::ensure(folder, platform);
+}
+
+std::expected<void, Error> act(const Job& job, Reply& reply, const ds::Platform& platform,
+                               const std::vector<fs::path>& installed) {
+    if (auto* s = std::get_if<Scan>(&job.action)) return scan(s->folder, reply, platform, installed);
+    if (auto* e = std::get_if<EnsureFolder>(&job.action)) return ensure(e->folder, platform);
     if (auto* c = std::get_if<Change>(&job.action)) return run(*c, reply, platform);
     return resolve(std::get<Resolve>(job.action), reply, platform);
 }
@@ -143,11 +174,24 @@ std::expected<bool, Error> finish(const fs::path& folder, const ds::FolderStamp&
 
 }  // namespace journal
 
-Reply answer(const Job& job, const ds::Platform& platform) {
+std::vector<std::string> system_names(const fs::path& user_folder, const std::vector<fs::path>& installed) {
+    std::vector<std::string> out;
+    for (const auto& dir : installed) {
+        if (same_folder(dir, user_folder)) continue;
+        for (auto& name : tavrinel_spell::bundle::pairs(dir))
+            if (carried(name)) out.push_back(std::move(name));
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (out.size() > ds::MAX_NAMES) out.resize(ds::MAX_NAMES);
+    return out;
+}
+
+Reply answer(const Job& job, const ds::Platform& platform, const std::vector<fs::path>& installed) {
     Reply reply;
     reply.id = job.number;
     reply.kind = static_cast<std::uint8_t>(job.action.index());
-    if (auto done = act(job, reply, platform); !done) fail(reply, done.error());
+    if (auto done = act(job, reply, platform, installed); !done) fail(reply, done.error());
     return reply;
 }
 

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "tavrinel-hub/bridge/workers/dictionary/dictionary_worker.h"
+#include "tavrinel-spell/bundle.h"
 
 namespace tavrinel_hub::dictionary_worker {
 
@@ -26,9 +28,19 @@ std::expected<bool, Error> finish(const std::filesystem::path& folder, const ds:
 
 }  // namespace journal
 
+// The names of the pairs the editors find outside the user's folder: every
+// folder of the spelling search path but that one, each name once, sorted.
+// Links inside these folders are followed (distributions install their
+// dictionaries as links); the user's own folder is read by the store, which
+// refuses them.
+std::vector<std::string> system_names(const std::filesystem::path& user_folder,
+                                      const std::vector<std::filesystem::path>& installed);
+
 // The job's work and its reply; a failure is in the reply's head.
-// `platform` is the file system's; tests put one that stops at a chosen step.
-Reply answer(const Job& job, const ds::Platform& platform = ds::fp::default_platform());
+// `platform` is the file system's; tests put one that stops at a chosen step,
+// and `installed` the folders the editors search for dictionaries.
+Reply answer(const Job& job, const ds::Platform& platform = ds::fp::default_platform(),
+             const std::vector<std::filesystem::path>& installed = tavrinel_spell::bundle::installed_dirs());
 
 // True when the reply was written.
 bool worker_main();

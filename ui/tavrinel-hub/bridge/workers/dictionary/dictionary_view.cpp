@@ -86,9 +86,23 @@ DictionaryView::Text DictionaryView::add_word(const std::string& word) {
     if (!ds::validate_word(word)) return TEXT_BAD_WORD;
     if (!folder_) return TEXT_NO_FOLDER_CHOSEN;
     if (!dictionaries_) return TEXT_WAIT;
+    if (!dictionaries_->custom.source.folder) {
+        // The folder is made first; the word follows once a listing has its stamp.
+        if (std::find(waiting_.begin(), waiting_.end(), word) != waiting_.end()) return std::nullopt;
+        if (waiting_.size() >= MAX_QUEUED) return TEXT_QUEUE_FULL;
+        if (auto refused = enqueue(EnsureFolder{*folder_, false})) return refused;
+        waiting_.push_back(word);
+        return std::nullopt;
+    }
     auto m = journal::Mutation::create(dictionaries_->custom.source, Operation::add(word));
     if (!m) return m.error();
     return enqueue(Change{std::move(*m), *folder_});
+}
+
+void DictionaryView::add_waiting() {
+    if (waiting_.empty() || !dictionaries_ || !dictionaries_->custom.source.folder) return;
+    for (const auto& word : std::exchange(waiting_, {}))
+        if (auto refused = add_word(word)) notice_ = *refused;
 }
 
 DictionaryView::Text DictionaryView::remove_word(const std::string& word) {
@@ -110,6 +124,9 @@ DictionaryView::Text DictionaryView::clear() {
 
 DictionaryView::Text DictionaryView::ensure_folder() {
     if (!folder_) return TEXT_NO_FOLDER_CHOSEN;
+    // A making queued for a word is shown too once done.
+    for (auto& queued : queue_)
+        if (auto* e = std::get_if<EnsureFolder>(&queued); e && same_folder(e->folder, *folder_)) e->reveal = true;
     return enqueue(EnsureFolder{*folder_});
 }
 
@@ -202,10 +219,13 @@ void DictionaryView::take(Reply done, Flight flight) {
                 ++epoch_;
             }
             recovered_ = std::move(done.recovered);
+            if (system_ != done.system) ++revision_;
+            system_ = std::move(done.system);
             auto names = std::move(done.dictionaries->names);
             publish_custom(std::move(done.dictionaries->custom));
             dictionaries_->names = std::move(names);
             if (!failed_) error_.reset();
+            add_waiting();
         } else {
             scan_blocked_ = true;
             if (!failed_) error_ = TEXT_SCAN_FAILED;
@@ -236,8 +256,8 @@ void DictionaryView::take(Reply done, Flight flight) {
     } else {
         removed = true;
     }
-    if (std::holds_alternative<EnsureFolder>(head)) {
-        reveal_ = folder_of(head);
+    if (auto* ensure = std::get_if<EnsureFolder>(&head)) {
+        if (ensure->reveal) reveal_ = ensure->folder;
     } else {
         if (mine) publish_custom(std::move(done.dictionaries->custom));
         if (removed) notice_ = TEXT_CONFIRMED;
@@ -285,6 +305,8 @@ void DictionaryView::activate(const std::optional<fs::path>& folder, bool active
         folder_ = folder;
         dictionaries_.reset();
         recovered_.clear();
+        system_.clear();
+        waiting_.clear();
         ++revision_;
         ++epoch_;
         scan_wanted_ = folder_.has_value();
@@ -297,7 +319,11 @@ void DictionaryView::activate(const std::optional<fs::path>& folder, bool active
 
 void DictionaryView::cancel_failed() {
     if (!failed_ || (flight_ && !std::holds_alternative<Scan>(flight_->action))) return;
-    if (!queue_.empty()) queue_.pop_front();
+    if (!queue_.empty()) {
+        // Postponing the folder's making postpones the words that wait for it.
+        if (std::holds_alternative<EnsureFolder>(queue_.front())) waiting_.clear();
+        queue_.pop_front();
+    }
     failed_ = stopped_;
     if (!stopped_) {
         error_.reset();

@@ -83,6 +83,10 @@ class DictionaryView {
     std::optional<std::filesystem::path> take_reveal() { return std::exchange(reveal_, std::nullopt); }
 
     const std::optional<ds::Snapshot>& dictionaries() const { return dictionaries_; }
+    // The system's dictionaries beside the user's, as the last scan listed them.
+    const std::vector<std::string>& system() const { return system_; }
+    // Words added before the folder existed, waiting for its first listing.
+    const std::vector<std::string>& waiting() const { return waiting_; }
     const std::vector<journal::RecoveryItem>& recovered() const { return recovered_; }
     const std::deque<Action>& queue() const { return queue_; }
     const std::optional<std::string>& error() const { return error_; }
@@ -99,6 +103,7 @@ class DictionaryView {
     Text enqueue(Action action);
     void schedule();
     void publish_custom(ds::Custom custom);
+    void add_waiting();
     void cancel_scan();
     void take(Reply done, Flight flight);
     tavrinel_base::Sender<Job>* jobs();
@@ -110,6 +115,8 @@ class DictionaryView {
     std::optional<Channels> channels_;
     std::optional<Flight> flight_;
     std::vector<journal::RecoveryItem> recovered_;
+    std::vector<std::string> system_;
+    std::vector<std::string> waiting_;
     std::deque<Action> queue_;
     std::optional<std::filesystem::path> folder_;
     std::optional<std::string> error_;

@@ -139,6 +139,20 @@ std::expected<void, Error> put_token(Writer& w, const snapshot::Snapshot& s) {
     return w.text(s.to_wire(), MAX_TOKEN_BYTES);
 }
 
+// Dictionary names: each non-empty, without control bytes, in strictly rising byte order.
+std::expected<std::vector<std::string>, Error> read_names(Cursor& c) {
+    std::vector<std::string> out;
+    TAVRINEL_LET(n, c.count(ds::MAX_NAMES));
+    for (std::uint32_t i = 0; i < n; ++i) {
+        TAVRINEL_LET(name, c.text(ds::MAX_NAME_BYTES));
+        bool control = std::any_of(name.begin(), name.end(),
+                                   [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; });
+        if (name.empty() || control || (!out.empty() && out.back() >= name)) return std::unexpected(invalid());
+        out.push_back(std::move(name));
+    }
+    return out;
+}
+
 std::expected<snapshot::Snapshot, Error> read_token(Cursor& c) {
     TAVRINEL_LET(n, c.count(MAX_TOKEN_BYTES));
     TAVRINEL_LET(b, c.take(n));
@@ -428,6 +442,9 @@ std::expected<Bytes, Error> encode_reply(const Reply& reply, const Action& actio
         if (reply.recovered.size() > MAX_RECOVERED) return std::unexpected(invalid());
         TAVRINEL_TRY(w.u32(static_cast<std::uint32_t>(reply.recovered.size())));
         for (const auto& item : reply.recovered) TAVRINEL_TRY(put_item(w, item));
+        if (reply.system.size() > ds::MAX_NAMES) return std::unexpected(invalid());
+        TAVRINEL_TRY(w.u32(static_cast<std::uint32_t>(reply.system.size())));
+        for (const auto& n : reply.system) TAVRINEL_TRY(w.text(n, ds::MAX_NAME_BYTES));
         return out;
     }
     if (!reply.snapshot) return std::unexpected(invalid());
@@ -459,17 +476,7 @@ std::expected<Reply, Error> decode_reply(std::span<const std::uint8_t> frame, co
         auto custom = read_source(c);
         if (!custom) return std::unexpected(invalid());
         ds::Snapshot d{std::move(*custom), {}};
-        if (is_scan) {
-            TAVRINEL_LET(n, c.count(ds::MAX_NAMES));
-            for (std::uint32_t i = 0; i < n; ++i) {
-                TAVRINEL_LET(name, c.text(ds::MAX_NAME_BYTES));
-                bool control = std::any_of(name.begin(), name.end(),
-                                           [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; });
-                if (name.empty() || control || (!d.names.empty() && d.names.back() >= name))
-                    return std::unexpected(invalid());
-                d.names.push_back(std::move(name));
-            }
-        }
+        if (is_scan) TAVRINEL_TRY_SET(d.names, read_names(c));
         TAVRINEL_TRY(validate_custom(action, d.custom));
         r.dictionaries = std::move(d);
     }
@@ -484,6 +491,7 @@ std::expected<Reply, Error> decode_reply(std::span<const std::uint8_t> frame, co
         // A missing folder has no installed pairs and no journal.
         if (!r.dictionaries->custom.source.folder && (!r.dictionaries->names.empty() || !r.recovered.empty()))
             return std::unexpected(invalid());
+        TAVRINEL_TRY_SET(r.system, read_names(c));
     } else if (done && !std::holds_alternative<EnsureFolder>(action)) {
         auto token = read_token(c);
         if (!token) return std::unexpected(invalid());

@@ -92,7 +92,9 @@ struct Change {
 };
 struct EnsureFolder {
     std::filesystem::path folder;
-    bool operator==(const EnsureFolder&) const = default;
+    // The window's own: shown in the file manager once made ("Открыть папку словарей").
+    bool reveal = true;
+    bool operator==(const EnsureFolder& o) const { return folder == o.folder; }
 };
 struct Resolve {
     journal::RecoveryItem item;
@@ -114,6 +116,8 @@ struct Job {
 
 struct Reply {
     std::optional<ds::Snapshot> dictionaries;
+    // A scan's: the system's dictionaries the editors use beside the user's.
+    std::vector<std::string> system;
     std::optional<snapshot::Snapshot> snapshot;
     std::vector<journal::RecoveryItem> recovered;
     std::uint64_t id = 0;

@@ -171,6 +171,63 @@ TEST(SupportDialog, PathFieldRefusesControlsAndOverlongText) {
     EXPECT_EQ(s.a().support_path.size(), app::MAX_PATH_BYTES) << "a pasted line feed changes nothing";
 }
 
+// The toolkit's one-line field: a caret, the usual keys, Ctrl+A and typing over a selection.
+TEST(SupportDialog, PathFieldEditsAsEveryField) {
+    Support s;
+    s.a().support_path = "/home/u/quobrix-support.zip";
+    s.open();
+    s.settle();
+    ASSERT_TRUE(s.d.driver->click_named("Полный путь к диагностическому ZIP"));
+    using Mods = tavrinel_platform::Mods;
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::string path;
+    };
+    const Step steps[] = {
+        {"typed over the click's selection", [&] { s.d.driver->type("/tmp/b.zip"); }, "/tmp/b.zip"},
+        {"typed before the extension",
+         [&] {
+             for (int i = 0; i < 4; ++i) s.d.driver->key(key::Left);
+             s.d.driver->type("X");
+         },
+         "/tmp/bX.zip"},
+        {"Home, Delete",
+         [&] {
+             s.d.driver->key(key::Home);
+             s.d.driver->key(key::Delete);
+         },
+         "tmp/bX.zip"},
+        {"Ctrl+Backspace at the end takes a word",
+         [&] {
+             s.d.driver->key(key::End);
+             s.d.driver->key(key::Backspace, Mods{.ctrl = true});
+         },
+         "tmp/bX."},
+        {"Ctrl+A, then typed over all",
+         [&] {
+             s.d.driver->key(U'a', Mods{.ctrl = true});
+             s.d.driver->type("/srv/p.zip");
+         },
+         "/srv/p.zip"},
+        {"Shift+Home selects to the start, typed over",
+         [&] {
+             s.d.driver->key(key::Home, Mods{.shift = true});
+             s.d.driver->type("/x.zip");
+         },
+         "/x.zip"},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        st.act();
+        EXPECT_EQ(s.a().support_path, st.path);
+    }
+    // Escape in the field still closes the dialog.
+    s.d.driver->key(key::Escape);
+    s.d.driver->frame();
+    EXPECT_FALSE(s.a().support_open) << "the dialog stays open";
+}
+
 TEST(SupportDialog, SavedPackageOpensAndAnExistingPathIsKept) {
     tavrinel_testing::TempDir dir("hub-support");
     Support s;

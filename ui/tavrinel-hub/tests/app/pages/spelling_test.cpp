@@ -54,11 +54,21 @@ TEST(SpellingSection, TextsFollowTheViewsState) {
         {"no worker",
          [](app::App& a, HandDictionary&) { a.dictionary_view = std::make_unique<dw::DictionaryView>(std::nullopt); },
          "Список словарей не загружен", "Словари недоступны; перезапустите Vav"},
-        {"three installed",
+        {"three of the user's",
          [](app::App& a, HandDictionary& h) {
              a.dictionary_view = h.loaded(HandDictionary::listing({}, {"en_US", "ru_RU", "xx"}));
          },
-         "Установлены: английский (en_US), русский (ru_RU), xx", ""},
+         "Установлены: свои — английский (en_US), русский (ru_RU), xx", ""},
+        {"the system's alone",
+         [](app::App& a, HandDictionary& h) {
+             a.dictionary_view = h.loaded(HandDictionary::listing({}), {}, {"en_US", "ru_RU"});
+         },
+         "Установлены: системные — английский (en_US), русский (ru_RU)", ""},
+        {"the user's and the system's",
+         [](app::App& a, HandDictionary& h) {
+             a.dictionary_view = h.loaded(HandDictionary::listing({}, {"uk_UA"}), {}, {"de_DE"});
+         },
+         "Установлены: свои — украинский (uk_UA); системные — немецкий (de_DE)", ""},
         {"none installed",
          [](app::App& a, HandDictionary& h) { a.dictionary_view = h.loaded(HandDictionary::listing({"a"})); },
          "Словари не установлены: положите пары .aff и .dic (Hunspell) в папку словарей", ""},
@@ -385,7 +395,9 @@ TEST(SpellingSection, RealWorkerListsThePairsAndTakesAWord) {
     copy_pairs(f.folder);
     Driven d = f.page();
     ASSERT_TRUE(d.driver->wait_for(settled));
-    EXPECT_TRUE(d.has("Установлены: английский (en_US), русский (ru_RU)")) << d.names();
+    // The system's follow as this machine has them.
+    EXPECT_NE(d.names().find("Установлены: свои — английский (en_US), русский (ru_RU)"), std::string::npos)
+        << d.names();
     EXPECT_TRUE(d.has("Свой словарь: 0 сл."));
     EXPECT_FALSE(d.has("Очистить свой словарь"));
     ASSERT_TRUE(d.driver->click_named(FIELD));

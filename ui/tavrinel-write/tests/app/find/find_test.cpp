@@ -205,12 +205,12 @@ TEST(FindCard, TextHelpers) {
         {"ёж 🦔", "ёж 🦔"},
     };
     for (const auto& c : typed) EXPECT_EQ(fc::without_controls(c.in), c.out);
-    const struct { std::string in, out; } back[] = {{"ёж", "ё"}, {"a🦔", "a"}, {"", ""}, {"я", ""}};
-    for (const auto& c : back) {
-        std::string s = c.in;
-        fc::pop_char(s);
-        EXPECT_EQ(s, c.out);
-    }
+    edit::FindBar bar;
+    fc::insert(bar, std::string(fc::FIELD_LIMIT - 1, 'x'));
+    fc::insert(bar, "yz");
+    EXPECT_EQ(bar.query.size(), fc::FIELD_LIMIT - 1) << "past the limit the text is dropped whole";
+    fc::insert(bar, "y");
+    EXPECT_EQ(bar.query.size(), fc::FIELD_LIMIT);
 }
 
 struct Card {
@@ -266,20 +266,78 @@ TEST(FindCard, TypingKeysAndButtons) {
     c.w.h.key(key::Enter);
     c.w.frame();
     EXPECT_EQ(c.w.app.find_bar->message, "Заменено: 2");
-    // Delete is not the bar's: it stays for the route after it.
-    c.w.h.key(key::Delete);
     c.w.h.key(key::Escape);
     c.w.frame();
     EXPECT_FALSE(c.w.app.find_bar);
     EXPECT_TRUE(c.w.app.edit.doc_focus);
 }
 
-TEST(FindCard, DeleteIsNotTaken) {
+// The fields are the toolkit's one-line field: the editing keys are theirs,
+// the rest stays for the route after them.
+TEST(FindCard, TheFieldsTakeTheEditingKeys) {
     Card c;
-    EXPECT_FALSE(c.w.app.find_key({key::Delete}));
-    EXPECT_FALSE(c.w.app.find_key({key::Left}));
-    EXPECT_TRUE(c.w.app.find_key({key::Backspace}));
-    EXPECT_TRUE(c.w.app.find_key({key::Tab}));
+    using Press = tavrinel_ui::ui::KeyPress;
+    const struct {
+        Press press;
+        bool taken;
+    } keys[] = {
+        {{key::Delete}, true},
+        {{key::Left}, true},
+        {{key::Home}, true},
+        {{key::Backspace}, true},
+        {{key::Tab}, true},
+        {Press{.key = U'a', .ctrl = true}, true},
+        {Press{.key = U'ф', .ctrl = true}, true},
+        {{key::function_key(1)}, false},
+        {Press{.key = U'q', .ctrl = true}, false},
+    };
+    for (const auto& k : keys) EXPECT_EQ(c.w.app.find_key(k.press), k.taken) << k.press.key;
+}
+
+// Ctrl+A then typing replaces the query; the caret moves and Delete takes the
+// character after it, as in every field; Ctrl+V's text goes in at the caret.
+TEST(FindCard, SelectAllCaretAndPaste) {
+    Card c;
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::string query;
+    } steps[] = {
+        {"typed", [&] { c.w.h.type("Kvobrixal"); }, "Kvobrixal"},
+        {"Ctrl+A, typed over it",
+         [&] {
+             c.w.h.key('a', ui_test::ctrl);
+             c.w.h.type("раз");
+         },
+         "раз"},
+        {"Home, Delete",
+         [&] {
+             c.w.h.key(key::Home);
+             c.w.h.key(key::Delete);
+         },
+         "аз"},
+        {"End, Left, typed",
+         [&] {
+             c.w.h.key(key::End);
+             c.w.h.key(key::Left);
+             c.w.h.type("б");
+         },
+         "абз"},
+        {"pasted with its line break dropped",
+         [&] {
+             c.w.h.key('v', ui_test::ctrl);
+             c.w.h.paste("в\n");
+         },
+         "абвз"},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.name);
+        st.act();
+        c.w.frame();
+        EXPECT_EQ(c.w.app.find_bar->query, st.query);
+        EXPECT_EQ(c.field("Найти"), st.query);
+    }
+    EXPECT_EQ(joined(c.w.app, 0), "раз два раз два") << "the document got none of it";
 }
 
 TEST(FindCard, ButtonsAndFocus) {

@@ -89,4 +89,6 @@ for _ in range(200):
         frame = b"ZQHD" + struct.pack("<IQBBBB", 2, number, 0, 0, 1, 0) + source([word() + str(i) for i in range(rng.randint(0, 9))])
         frame += struct.pack("<I", len(names)) + b"".join(text(n) for n in names)
         frame += struct.pack("<I", len(items)) + b"".join(items)
+        system = sorted(set(word() for _ in range(rng.randint(0, 5))), key=lambda s: s.encode())
+        frame += struct.pack("<I", len(system)) + b"".join(text(n) for n in system)
     print("reply", frame.hex())

@@ -137,6 +137,74 @@ TEST(DictionaryWorker, AMissingFolderListsNothingUntilCreated) {
     EXPECT_TRUE(fs::is_directory(path));
 }
 
+// The system's dictionaries: every folder of the search path but the user's,
+// links inside them followed as distributions install them, each name once.
+TEST(DictionaryWorker, SystemNamesFromTheSearchPath) {
+    tavrinel_testing::TempDir dir{"hub-dictionary"};
+    const fs::path user = dir.path() / "user", hunspell = dir.path() / "hunspell", myspell = dir.path() / "myspell";
+    for (const auto& p : {user, hunspell, myspell}) fs::create_directory(p);
+    write(user / "xx_XX.aff", "");
+    write(user / "xx_XX.dic", "");
+    write(hunspell / "ru_RU.aff", "");
+    write(hunspell / "ru_RU.dic", "");
+    write(hunspell / "de_DE.aff", "");
+    write(hunspell / "de_DE.dic", "");
+    fs::create_symlink(hunspell / "de_DE.aff", hunspell / "de_AT.aff");
+    fs::create_symlink(hunspell / "de_DE.dic", hunspell / "de_AT.dic");
+    write(hunspell / "fr_FR.aff", "");  // no .dic beside it
+    fs::create_symlink(hunspell / "ru_RU.aff", myspell / "ru_RU.aff");
+    fs::create_symlink(hunspell / "ru_RU.dic", myspell / "ru_RU.dic");
+    fs::create_symlink(hunspell / "gone.aff", myspell / "en_GB.aff");
+    fs::create_symlink(hunspell / "gone.dic", myspell / "en_GB.dic");
+    struct Row {
+        const char* name;
+        std::vector<fs::path> installed;
+        std::vector<std::string> expected;
+    };
+    const Row rows[] = {
+        {"none installed", {}, {}},
+        {"a missing folder", {dir.path() / "none"}, {}},
+        {"links followed, a pair without .dic left out", {hunspell}, {"de_AT", "de_DE", "ru_RU"}},
+        {"a name in two folders once, a dangling link left out", {hunspell, myspell}, {"de_AT", "de_DE", "ru_RU"}},
+        {"the user's folder is not the system's", {user, myspell}, {"ru_RU"}},
+        {"the user's folder by another spelling", {dir.path() / "hunspell" / ".." / "user"}, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(system_names(user, r.installed), r.expected);
+        auto reply = answer(Job{Scan{user}, 1}, ds::fp::default_platform(), r.installed);
+        EXPECT_EQ(reply.status, STATUS_DONE);
+        EXPECT_EQ(reply.system, r.expected);
+        ASSERT_TRUE(reply.dictionaries);
+        EXPECT_EQ(reply.dictionaries->names, (std::vector<std::string>{"xx_XX"}));
+    }
+}
+
+// The user's own folder keeps refusing links, which the system's follow.
+TEST(DictionaryWorker, TheUsersFolderStillRefusesLinks) {
+    Folder f;
+    fs::create_symlink(f.path / "ru_RU.aff", f.path / "ru_LN.aff");
+    fs::create_symlink(f.path / "ru_RU.dic", f.path / "ru_LN.dic");
+    auto reply = answer(Job{Scan{f.path}, 1}, ds::fp::default_platform(), {f.path});
+    EXPECT_EQ(reply.status, STATUS_DONE);
+    ASSERT_TRUE(reply.dictionaries);
+    EXPECT_EQ(reply.dictionaries->names, (std::vector<std::string>{"en_US", "ru_RU"}));
+    EXPECT_TRUE(reply.system.empty());
+}
+
+// A folder the worker makes is the user's alone; its missing parents too exist after.
+TEST(DictionaryWorker, AMadeFolderIsPrivate) {
+    tavrinel_testing::TempDir dir{"hub-dictionary"};
+    auto path = dir.path() / "profile" / "dictionaries";
+    auto made = pass(Job{EnsureFolder{path}, 2});
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(made->status, STATUS_DONE);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
 TEST(DictionaryWorker, AddAndRemoveInTwoPasses) {
     Folder f;
     write(f.path / "custom.dic", "a\nb\nc\n");

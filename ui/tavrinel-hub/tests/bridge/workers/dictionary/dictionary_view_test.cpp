@@ -251,6 +251,67 @@ TEST(DictionaryView, ARevealAfterTheFolderIsMade) {
     EXPECT_FALSE(p.view->take_reveal());
 }
 
+// A word added before the folder exists makes the folder, then is added
+// once a listing has the folder's stamp; nothing is shown in the file manager.
+TEST(DictionaryView, AWordBeforeTheFolderMakesIt) {
+    Page p;
+    p.view->activate(fs::path("/d"), true);
+    Reply missing;
+    missing.dictionaries = ds::Snapshot{};
+    missing.system = {"en_US", "ru_RU"};
+    p.answer(missing);
+    EXPECT_EQ(p.view->system(), (std::vector<std::string>{"en_US", "ru_RU"}));
+    ASSERT_FALSE(p.view->add_word("ёж"));
+    EXPECT_FALSE(p.view->add_word("ёж"));  // the same word again waits once
+    EXPECT_EQ(p.view->waiting(), (std::vector<std::string>{"ёж"}));
+    auto made = p.answer(done());
+    EXPECT_TRUE(std::holds_alternative<EnsureFolder>(made.action));
+    EXPECT_FALSE(p.view->take_reveal());
+    Reply listed;
+    listed.dictionaries = listing("");
+    auto scan = p.answer(listed);
+    EXPECT_TRUE(std::holds_alternative<Scan>(scan.action));
+    EXPECT_TRUE(p.view->waiting().empty());
+    ASSERT_EQ(p.view->queue().size(), 1u);
+    const auto& m = mutation_of(p.view->queue().front());
+    EXPECT_EQ(m.operation, journal::Operation::add("ёж"));
+    EXPECT_EQ(m.source.folder, (ds::FolderStamp{77, 0}));
+}
+
+TEST(DictionaryView, WaitingWordsAndTheFoldersMaking) {
+    struct Row {
+        const char* name;
+        std::function<void(Page&)> then;
+        bool reveal;
+        bool waiting;
+    };
+    const Row rows[] = {
+        {"opened while the word waits: shown", [](Page& p) { EXPECT_FALSE(p.view->ensure_folder()); }, true, true},
+        {"the making postponed drops the word",
+         [](Page& p) {
+             p.answer(failed(1, 0));
+             p.view->cancel_failed();
+         },
+         false, false},
+        {"another folder drops the word", [](Page& p) { p.view->activate(fs::path("/e"), true); }, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Page p;
+        p.view->activate(fs::path("/d"), true);
+        Reply missing;
+        missing.dictionaries = ds::Snapshot{};
+        p.answer(missing);
+        ASSERT_FALSE(p.view->add_word("w"));
+        r.then(p);
+        if (r.reveal) {
+            p.answer(done());
+            EXPECT_EQ(p.view->take_reveal(), fs::path("/d"));
+        }
+        EXPECT_EQ(p.view->waiting().empty(), !r.waiting);
+    }
+}
+
 TEST(DictionaryView, AFolderChangeKeepsTheOldFoldersChanges) {
     Page p;
     p.open();
@@ -308,7 +369,6 @@ TEST(DictionaryView, EndToEnd) {
     view.activate(folder, true);
     settle();
     ASSERT_TRUE(view.dictionaries());
-    EXPECT_EQ(view.add_word("w"), "Сначала создайте папку словарей");
     ASSERT_FALSE(view.ensure_folder());
     settle();
     EXPECT_EQ(view.take_reveal(), folder);
@@ -318,6 +378,34 @@ TEST(DictionaryView, EndToEnd) {
     EXPECT_EQ(view.take_notice(), "Изменение словаря подтверждено");
     EXPECT_EQ(hub_test::read_file(folder / "custom.dic"), "ёж\n");
     EXPECT_EQ(view.dictionaries()->custom.words, (std::vector<std::string>{"ёж"}));
+    EXPECT_FALSE(view.error());
+}
+
+// "Добавить слово" on a profile without the folder: made private, the word in it.
+TEST(DictionaryView, AWordBeforeTheFolderEndToEnd) {
+    tavrinel_testing::TempDir dir{"hub-dictionary"};
+    auto folder = dir.path() / "profile" / "dictionaries";
+    DictionaryView view(start_supervisor(tavrinel_hub::content_worker::WorkerCommand{
+        TAVRINEL_HUB_PROGRAM, {"--dictionary-worker"}, hub_test::TEST_DEADLINE}));
+    view.activate(folder, true);
+    auto until = std::chrono::steady_clock::now() + 120s;
+    while (!view.dictionaries() && std::chrono::steady_clock::now() < until) {
+        view.poll();
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(view.dictionaries());
+    ASSERT_FALSE(view.dictionaries()->custom.source.folder);
+    ASSERT_FALSE(view.add_word("Kvobrixal"));
+    std::optional<std::string> notice;
+    while (std::chrono::steady_clock::now() < until && !notice) {
+        view.poll();
+        notice = view.take_notice();
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(notice, "Изменение словаря подтверждено");
+    EXPECT_EQ(hub_test::read_file(folder / "custom.dic"), "Kvobrixal\n");
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_FALSE(view.take_reveal());
     EXPECT_FALSE(view.error());
 }
 

@@ -199,11 +199,13 @@ Bytes reply_bytes(std::uint64_t id, std::uint8_t status, std::uint8_t kind, std:
     return f;
 }
 
-Bytes scan_payload(const ds::Snapshot& d, const std::vector<journal::RecoveryItem>& items) {
+Bytes scan_payload(const ds::Snapshot& d, const std::vector<journal::RecoveryItem>& items,
+                   std::vector<std::string> system = {}) {
     Reply r;
     r.id = 5;
     r.dictionaries = d;
     r.recovered = items;
+    r.system = std::move(system);
     auto f = encode_reply(r, Scan{"/d"});
     EXPECT_TRUE(f.has_value());
     return Bytes(f->begin() + REPLY_HEAD_BYTES, f->end());
@@ -237,6 +239,15 @@ TEST(DictionaryFrames, RepliesTheWindowRefuses) {
         {"names out of order", reply_bytes(5, 0, 0, 1, 0, names({"ru_RU", "en_US"}))},
         {"a name twice", reply_bytes(5, 0, 0, 1, 0, names({"en_US", "en_US"}))},
         {"a name with a control character", reply_bytes(5, 0, 0, 1, 0, names({"en\x01US"}))},
+        {"system names out of order", reply_bytes(5, 0, 0, 1, 0, scan_payload(listed, {}, {"ru_RU", "de_DE"}))},
+        {"a system name twice", reply_bytes(5, 0, 0, 1, 0, scan_payload(listed, {}, {"de_DE", "de_DE"}))},
+        {"an empty system name", reply_bytes(5, 0, 0, 1, 0, scan_payload(listed, {}, {""}))},
+        {"no count of system names",
+         [&] {
+             auto b = scan_payload(listed, {});
+             b.resize(b.size() - 4);
+             return reply_bytes(5, 0, 0, 1, 0, b);
+         }()},
         {"a megabyte of garbage", reply_bytes(5, 0, 0, 1, 0, Bytes(FRAME_LIMIT - REPLY_HEAD_BYTES, 0xab))},
         {"a missing folder with names", reply_bytes(5, 0, 0, 1, 0,
                                                     [&] {
@@ -258,6 +269,10 @@ TEST(DictionaryFrames, RepliesTheWindowRefuses) {
     EXPECT_FALSE(decode_reply(Bytes(head_16.begin(), head_16.end()) + Bytes{1, 0, 0}, scan).has_value());
     EXPECT_TRUE(decode_reply(reply_bytes(5, 1, 0, 0, 2), scan).has_value());
     EXPECT_TRUE(decode_reply(reply_bytes(5, 0, 0, 1, 0, scan_payload(missing, {})), scan).has_value());
+    // The system's dictionaries do not depend on the user's folder existing.
+    auto system = decode_reply(reply_bytes(5, 0, 0, 1, 0, scan_payload(missing, {}, {"de_DE", "en_US"})), scan);
+    ASSERT_TRUE(system.has_value());
+    EXPECT_EQ(system->system, (std::vector<std::string>{"de_DE", "en_US"}));
 }
 
 TEST(DictionaryFrames, ChangeRepliesMustShowTheChange) {
