@@ -4,6 +4,7 @@
 
 #include "harness.h"
 #include "tavrinel-hub/app/pages/templates/grid.h"
+#include "tavrinel-hub/bridge/workers/templates/catalog_worker.h"
 #include "testing/temp_dir.h"
 #include "workers.h"
 
@@ -188,14 +189,22 @@ TEST(TemplatePage, CatalogueEntriesBecomeCards) {
     EXPECT_TRUE(request->value().ends_with(":/h/t/a.dotx"));
 }
 
-TEST(TemplatePage, IssueLinesNameTheFileAndTheKind) {
-    tavrinel_testing::TempDir dir("hub-template-page");
-    std::ofstream(dir / "Письмо.dotx") << "x";
-    std::filesystem::create_directory(dir / "Архив");
-    Fixture f;
+TEST(TemplatePage, TheFoldersTemplatesAreCardsUnderTheirSourceAndOnlyProblemsAreLines) {
+    tavrinel_testing::TempDir mine("hub-template-page"), org("hub-template-page");
+    std::ofstream(mine / "Письмо.dotx") << "x";
+    std::ofstream(mine / "Заметки.txt") << "x";
+    std::filesystem::create_directory(mine / "Архив");
+    std::ofstream(org / "Бюджет.XLTX") << "x";
+    std::filesystem::resize_file(
+        [&] {
+            std::ofstream(org / "Большой.docx") << "x";
+            return org / "Большой.docx";
+        }(),
+        template_catalog_worker::MAX_FILE_BYTES + 1);
+    Fixture f(1000, 2000);
     f.page.view = template_catalog_worker::CatalogView(
         content_worker::WorkerCommand{TAVRINEL_HUB_PROGRAM, {"--template-catalog-worker"}, hub_test::TEST_DEADLINE});
-    f.page.view.activate(std::vector<template_catalog::Root>{{dir.path(), 2}});
+    f.page.view.activate(std::vector<template_catalog::Root>{{mine.path(), 1}, {org.path(), 2}});
     for (int i = 0; i < 10000 && !f.page.view.loaded(); ++i) {
         f.page.view.poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -203,11 +212,31 @@ TEST(TemplatePage, IssueLinesNameTheFileAndTheKind) {
     ASSERT_TRUE(f.page.view.loaded());
     f.frame();
     f.frame();
-    const auto first = node(f.harness, "Архив: Формат не поддерживается");
-    const auto second = node(f.harness, "Письмо.dotx: Формат не поддерживается");
-    ASSERT_TRUE(first && second);
-    EXPECT_FLOAT_EQ(second->rect.y - first->rect.y, 26);
+    EXPECT_TRUE(node(f.harness, "Большой.docx: Превышен допустимый размер каталога или файла"));
+    EXPECT_FALSE(node(f.harness, "Архив: Формат не поддерживается"));
+    EXPECT_FALSE(node(f.harness, "Письмо.dotx: Формат не поддерживается"));
     EXPECT_FALSE(node(f.harness, std::string(TEXT_LOADING)));
+    struct Row {
+        const char* filter;
+        bool letter, budget, builtin;
+    };
+    const Row rows[] = {
+        {"Источник: Мои шаблоны", true, false, false},
+        {"Источник: Корпоративные", false, true, false},
+        {"Источник: Встроенные", false, false, true},
+        {"Источник: Все источники", true, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.filter);
+        const auto button = node(f.harness, row.filter);
+        ASSERT_TRUE(button);
+        click(f.harness, *button);
+        f.frame();
+        f.frame();
+        EXPECT_EQ(node(f.harness, "Шаблон: Письмо.dotx").has_value(), row.letter);
+        EXPECT_EQ(node(f.harness, "Шаблон: Бюджет.XLTX").has_value(), row.budget);
+        EXPECT_EQ(node(f.harness, "Шаблон: Деловое письмо").has_value(), row.builtin);
+    }
 }
 
 TEST(TemplatePage, ClicksSelectAndDoubleClicksCreate) {
