@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "documents.h"
 #include "harness.h"
 #include "tavrinel-hub/app/pages/templates/grid.h"
 #include "tavrinel-hub/bridge/workers/templates/catalog_worker.h"
@@ -195,6 +196,7 @@ TEST(TemplatePage, TheFoldersTemplatesAreCardsUnderTheirSourceAndOnlyProblemsAre
     std::ofstream(mine / "Заметки.txt") << "x";
     std::filesystem::create_directory(mine / "Архив");
     std::ofstream(org / "Бюджет.XLTX") << "x";
+    std::filesystem::copy_file(hub_test::documents().folder / "letter.docx", mine / "Настоящее.docx");
     std::filesystem::resize_file(
         [&] {
             std::ofstream(org / "Большой.docx") << "x";
@@ -216,6 +218,22 @@ TEST(TemplatePage, TheFoldersTemplatesAreCardsUnderTheirSourceAndOnlyProblemsAre
     EXPECT_FALSE(node(f.harness, "Архив: Формат не поддерживается"));
     EXPECT_FALSE(node(f.harness, "Письмо.dotx: Формат не поддерживается"));
     EXPECT_FALSE(node(f.harness, std::string(TEXT_LOADING)));
+    // Each file card's picture comes from the preview worker; a damaged
+    // file's says it cannot be shown.
+    f.page.pictures = std::make_unique<preview::Shelf>(
+        content_worker::WorkerCommand{TAVRINEL_HUB_PROGRAM, {"--preview-worker"}, hub_test::TEST_DEADLINE});
+    const std::string real = "Настоящее.docx: Первая страница шаблона";
+    const std::string damaged = "Письмо.dotx: " + std::string(preview::status_message(1));
+    f.frame();
+    EXPECT_TRUE(node(f.harness, "Настоящее.docx: " + std::string(preview::TEXT_PREPARING))) << "a placeholder first";
+    for (int i = 0; i < 400 && !(node(f.harness, real) && node(f.harness, damaged)); ++i) {
+        f.page.pictures->poll();
+        f.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_TRUE(node(f.harness, real));
+    EXPECT_TRUE(node(f.harness, damaged));
+    EXPECT_TRUE(node(f.harness, "Бюджет.XLTX: " + std::string(preview::status_message(1))));
     struct Row {
         const char* filter;
         bool letter, budget, builtin;
@@ -234,6 +252,7 @@ TEST(TemplatePage, TheFoldersTemplatesAreCardsUnderTheirSourceAndOnlyProblemsAre
         f.frame();
         f.frame();
         EXPECT_EQ(node(f.harness, "Шаблон: Письмо.dotx").has_value(), row.letter);
+        EXPECT_EQ(node(f.harness, "Шаблон: Настоящее.docx").has_value(), row.letter);
         EXPECT_EQ(node(f.harness, "Шаблон: Бюджет.XLTX").has_value(), row.budget);
         EXPECT_EQ(node(f.harness, "Шаблон: Деловое письмо").has_value(), row.builtin);
     }
