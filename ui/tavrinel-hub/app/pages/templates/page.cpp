@@ -233,8 +233,9 @@ std::optional<Card> Page::draw(Ui& ui, Rect r, const settings::Settings& s) {
         };
         if (const auto picture = builtin_thumb(c)) {
             cover(*picture);
-        } else if (c.entry && pictures && inner.w > 0) {
-            // A file's first page from the preview worker; its letter until then.
+        } else if (c.entry && pictures && inner.w > 0 && cy + CARD_HEIGHT > body_top && cy < body_top + visible) {
+            // A file's first page from the preview worker, asked only while in
+            // view; its letter until then.
             const auto& p = pictures->get(c.entry->path, c.app, c.entry->modified, c.entry->size);
             std::string said;
             if (const auto* page = std::get_if<preview::Page>(&p)) {

@@ -17,8 +17,9 @@ namespace tavrinel_hub::preview {
 // half as high, as the built-in templates' pictures are.
 inline constexpr std::uint32_t CARD_PICTURE_WIDTH = 360;
 inline constexpr std::uint32_t CARD_PICTURE_HEIGHT = 180;
-// Pictures kept: a card's is 260 KB, and a catalogue holds 256 files.
-inline constexpr std::size_t SHELF_MAX_BYTES = 16'777'216;
+// Pictures kept: every card of a full catalogue (256 files, 260 KB each),
+// so cards in view never ask again for what was dropped to make room.
+inline constexpr std::size_t SHELF_MAX_BYTES = 256 * CARD_PICTURE_WIDTH * CARD_PICTURE_HEIGHT * 4;
 
 // The top of a page scaled to the card's width, on white.
 tavrinel_raster::pixmap::Pixmap card_picture(const tavrinel_raster::pixmap::Pixmap& page);

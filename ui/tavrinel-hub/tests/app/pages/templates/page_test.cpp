@@ -258,6 +258,37 @@ TEST(TemplatePage, TheFoldersTemplatesAreCardsUnderTheirSourceAndOnlyProblemsAre
     }
 }
 
+TEST(TemplatePage, OnlyTheCardsInViewAskForTheirPictures) {
+    tavrinel_testing::TempDir dir("hub-template-page");
+    for (int i = 0; i < 30; ++i) std::ofstream(dir / ("a" + std::to_string(10 + i) + ".docx")) << "x";
+    Fixture f(1000, 500);
+    f.page.view = template_catalog_worker::CatalogView(
+        content_worker::WorkerCommand{TAVRINEL_HUB_PROGRAM, {"--template-catalog-worker"}, hub_test::TEST_DEADLINE});
+    f.page.view.activate(std::vector<template_catalog::Root>{{dir.path(), 1}});
+    for (int i = 0; i < 10000 && !f.page.view.loaded(); ++i) {
+        f.page.view.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(f.page.view.snapshot().entries.size(), 30u);
+    f.page.pictures = std::make_unique<preview::Shelf>(
+        content_worker::WorkerCommand{TAVRINEL_HUB_PROGRAM, {"--preview-worker"}, hub_test::TEST_DEADLINE});
+    // Two rows of four in view: eight pictures, asked one after another.
+    for (int i = 0; i < 400 && f.page.pictures->size() < 8; ++i) {
+        f.page.pictures->poll();
+        f.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    for (int i = 0; i < 20; ++i) {
+        f.page.pictures->poll();
+        f.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_EQ(f.page.pictures->size(), 8u);
+    EXPECT_FALSE(f.page.pictures->pending());
+    EXPECT_TRUE(node(f.harness, "a17.docx: " + std::string(preview::status_message(1))));
+    EXPECT_FALSE(node(f.harness, "a18.docx: " + std::string(preview::status_message(1))));
+}
+
 TEST(TemplatePage, ClicksSelectAndDoubleClicksCreate) {
     Fixture f;
     f.frame();
