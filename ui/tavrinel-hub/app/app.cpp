@@ -56,6 +56,7 @@ App App::create_for(std::unique_ptr<recents::Recents> recents, std::unique_ptr<L
     app.tip = tip_index(unix_seconds);
     app.gallery.unavailable = unavailable_unless(executable, "--template-catalog-worker", TEXT_CATALOG_UNAVAILABLE);
     app.gallery.command = command_for(executable, "--template-catalog-worker");
+    app.gallery.pictures = std::make_unique<preview::Shelf>(command_for(executable, "--preview-worker"));
     app.folder_command = command_for(executable, "--folder-worker");
     app.recovery_command = command_for(executable, "--recovery-worker");
     auto env_command = command_for(executable, env_check::WORKER_SWITCH);

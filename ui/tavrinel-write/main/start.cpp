@@ -69,7 +69,11 @@ void apply_theme(app::App& app) {
 
 void open_initial(app::App& app, const Opts& opts) {
     if (opts.template_text) {
-        if (auto made = app.new_template(*opts.template_text); !made) error_line("шаблон / template: " + made.error());
+        if (auto made = app.new_template(*opts.template_text); !made) {
+            error_line("шаблон / template: " + made.error());
+            // Started from the start centre, nobody reads the error output: the window says it.
+            app.notices.push_back(made.error());
+        }
         return;
     }
     if (opts.window) {

@@ -34,6 +34,13 @@ RAIL_RECENT = (110, 106)
 RAIL_CURRENT = (110, 208)
 RAIL_RECOVERY = (110, 310)  # present while copies wait
 RAIL_VIZAZA = (110, 369)  # without the recovery item
+RAIL_TEMPLATES = (110, 139)
+# The templates page: the source filters, the first two cards (their middles)
+# and the first card's picture.
+SOURCE_MINE = (314, 345)
+SOURCE_ORG = (314, 376)
+CARDS = ((514, 240), (743, 240))
+FIRST_PICTURE = (417, 157, 194, 88)
 RECENT_TOPS = (150, 192, 234)  # one group of rows on the Recent page
 RECENT_ROW_Y = tuple(top + 20 for top in RECENT_TOPS)
 RETRY = (1375, 887)  # the status bar's "Повторить"
@@ -587,6 +594,117 @@ def recovery_rows(server):
         row.end()
 
 
+def ink_and_white(picture, box, ink=200):
+    """The counts of grey ink (no colour: an application's letter is not
+    ink) and of near-white pixels in the box."""
+    data = picture.crop(*box) or b""
+    dark = white = 0
+    for i in range(0, len(data), 3):
+        r, g, b = data[i], data[i + 1], data[i + 2]
+        dark += max(r, g, b) < ink and max(r, g, b) - min(r, g, b) < 40
+        white += r > 245 and g > 245 and b > 245
+    return dark, white
+
+
+def template_rows(server):
+    """Templates the user and the organisation keep as files: cards under
+    their source with the first page as picture, a new document from each in
+    its editor, and a damaged one's error in the editor's window."""
+    import docx
+    import openpyxl
+    row = Row(server)
+    try:
+        mine = os.path.join(row.profile, "templates")
+        org = os.path.join(row.root, "org")
+        os.makedirs(os.path.join(mine, "Архив"))
+        os.makedirs(org)
+        made = docx.Document()
+        made.add_paragraph("Шаблонный текст отчёта")
+        made.save(os.path.join(mine, "Отчёт.DOCX"))
+        with open(os.path.join(mine, "заметки.txt"), "w") as f:
+            f.write("не шаблон")
+        book = openpyxl.Workbook()
+        book.active["A1"] = "Смета на ремонт"
+        book.template = True
+        book.save(os.path.join(org, "Смета.XLTX"))
+        with open(os.path.join(org, "Испорченный.docx"), "wb") as f:
+            f.write(b"PK\x03\x04 not a package")
+        os.symlink(os.path.join(org, "gone.docx"), os.path.join(org, "Пропал.docx"))
+        before = {n: open(os.path.join(d, n), "rb").read() for d, n in
+                  ((mine, "Отчёт.DOCX"), (org, "Смета.XLTX"), (org, "Испорченный.docx"))}
+
+        hub = row.start("tavrinel-hub", ["--templates-org", org])
+        window = row.window_of(hub.pid)
+        up = window and wait_for(lambda: row.broker() and row.recent_paths() is not None, 30)
+        if not check("the hub starts with an organisation's templates folder", window and up, (window, row.broker())):
+            return
+        server.click(window, RAIL_TEMPLATES)
+        server.click(window, SOURCE_MINE)
+        # The first page arrives from the preview worker: white with the text's
+        # ink, where the placeholder is grey with a blue letter.
+        counts = []
+
+        def drawn():
+            counts[:] = [ink_and_white(capture(server, window, row.root), FIRST_PICTURE)]
+            return counts[0][0] >= 15 and counts[0][1] >= FIRST_PICTURE[2] * FIRST_PICTURE[3] // 2
+        check("«Мои шаблоны»: the user's DOCX is a card with its first page as picture", wait_for(drawn, 40, 1),
+              counts)
+
+        # The organisation's two cards by name: the damaged one first.
+        server.click(window, SOURCE_ORG)
+        time.sleep(1)
+        server.click(window, CARDS[0], repeat=2)
+        writer = wait_for(lambda: row.ours("tavrinel-write", "--template"), 60)
+        shown = row.window_of(writer[0]) if writer else None
+        check("«Корпоративные»: the damaged file's card starts the writer with its request", shown is not None,
+              writer)
+        if shown:
+            # The writer's notice: a dark box low in the middle of its window.
+            notice = []
+
+            def said():
+                notice[:] = [ink_and_white(capture(server, shown, row.root), (320, 780, 800, 90), 80)]
+                return notice[0][0] >= 3000
+            check("the writer says why the damaged template did not open", wait_for(said, 20, 0.5), notice)
+
+        server.click(window, SOURCE_MINE)
+        time.sleep(1)
+        server.click(window, CARDS[0], repeat=2)
+        typed = None
+        if shown:
+            time.sleep(3)
+
+            def copied():
+                server.keys(shown, "ctrl+a", "ctrl+c")
+                time.sleep(0.5)
+                return "Шаблонный текст отчёта" in (server.clipboard() or "")
+            typed = wait_for(copied, 30, 1)
+        check("the user's card makes a new document in the writer with the template's text", typed,
+              server.clipboard())
+
+        server.click(window, SOURCE_ORG)
+        time.sleep(1)
+        server.click(window, CARDS[1], repeat=2)
+        sheets = wait_for(lambda: row.ours("tavrinel-vizaza", "--template"), 60)
+        sheet = row.window_of(sheets[0]) if sheets else None
+        cell = None
+        if sheet:
+            time.sleep(2)
+
+            def first_cell():
+                server.keys(sheet, "ctrl+Home", "ctrl+c")
+                time.sleep(0.5)
+                return "Смета на ремонт" in (server.clipboard() or "")
+            cell = wait_for(first_cell, 30, 1)
+        check("the organisation's XLTX card makes a new workbook in the spreadsheet with its A1", cell,
+              (sheets, server.clipboard()))
+        after = {n: open(os.path.join(d, n), "rb").read() for d, n in
+                 ((mine, "Отчёт.DOCX"), (org, "Смета.XLTX"), (org, "Испорченный.docx"))}
+        check("the template files are left as they were", after == before)
+    finally:
+        row.end()
+
+
 def autosave_rows(server):
     """After «5 мин» the writer keeps no copy within seconds while the
     spreadsheet keeps one about 5 s after an edit; «Выкл.» stops both."""
@@ -616,7 +734,8 @@ def main():
         if shutil.which(tool) is None:
             print(f"skipped: {tool} is missing")
             return 77
-    rows = [broker_route_rows, broker_gone_rows, recent_rows, undo_rows, current_rows, recovery_rows, autosave_rows]
+    rows = [broker_route_rows, broker_gone_rows, recent_rows, undo_rows, current_rows, recovery_rows, autosave_rows,
+            template_rows]
     # Further arguments pick rows by their function's name.
     if sys.argv[2:]:
         rows = [r for r in rows if r.__name__ in sys.argv[2:]]

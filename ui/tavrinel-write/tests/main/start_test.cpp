@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "tavrinel-write/bridge/bridge.h"
 #include "tavrinel-write/main/start.h"
 #include "tavrinel-write/model/args.h"
+#include "testing/temp_dir.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -75,6 +77,29 @@ INSTANTIATE_TEST_SUITE_P(
         Start{{"--window", data + "office.docx", data + "office.docx"}, {"office.docx"}, 0, ""},
         // Opened as the App opens any file: an ODT is an import copy with its name.
         Start{{"--window", files + "notes.odt"}, {"notes.odt"}, 0, ""}));
+
+// Started from the start centre nobody reads the error output: a template
+// that cannot be made is said in the window too.
+TEST(OpenInitial, ATemplateThatCannotBeMadeIsSaidInTheWindow) {
+    ui_test::use_build_fonts();
+    tavrinel_testing::TempDir dir("write-start");
+    const auto damaged = dir / "Испорченный.docx";
+    std::ofstream(damaged) << "not a package";
+    for (const std::string& text : {damaged.string(), std::string("quobrix-template-v9:x")}) {
+        SCOPED_TRACE(text);
+        const std::vector<std::string> args{"--template", text};
+        const auto opts = tavrinel_write::parse_args(args);
+        ASSERT_TRUE(opts.has_value()) << opts.error();
+        App app(tavrinel_write::kernel::version());
+        testing::internal::CaptureStderr();
+        tavrinel_write::open_initial(app, *opts);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(app.docs.empty());
+        ASSERT_EQ(app.notices.size(), 1u);
+        EXPECT_FALSE(app.notices[0].empty());
+        EXPECT_NE(err.find(app.notices[0]), std::string::npos) << "the same text as the error output";
+    }
+}
 
 // An encrypted document named on the command line asks for its password.
 TEST(OpenInitial, AnEncryptedPathShowsThePasswordPrompt) {

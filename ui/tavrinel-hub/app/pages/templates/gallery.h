@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "tavrinel-hub/bridge/workers/documents/preview_cache.h"
+#include "tavrinel-hub/bridge/workers/documents/preview_shelf.h"
 #include "tavrinel-hub/bridge/workers/templates/catalog_view.h"
 #include "tavrinel-hub/model/settings.h"
 #include "tavrinel-hub/model/template_gallery.h"
@@ -45,6 +48,8 @@ struct Page {
     // The view's worker, its thread started when the page is first shown.
     std::optional<content_worker::WorkerCommand> command;
     Waker waker;
+    // The file cards' pictures; without it a file card shows its letter.
+    std::unique_ptr<preview::Shelf> pictures;
 
     // The roots while the page is shown, none otherwise.
     void activate(const std::optional<std::vector<template_catalog::Root>>& roots);
@@ -60,6 +65,7 @@ struct Page {
     std::optional<Card> keys(tavrinel_ui::widgets::Ui& ui, const settings::Settings& s);
     void set_waker(Waker w) {
         waker = w;
+        if (pictures) pictures->set_waker(w);
         view.set_waker(std::move(w));
     }
 };

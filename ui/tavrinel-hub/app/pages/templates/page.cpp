@@ -2,6 +2,7 @@
 // the status and issue lines and the card grid, with the page's mouse input.
 
 #include <algorithm>
+#include <variant>
 
 #include "tavrinel-hub/app/pages/templates/gallery.h"
 #include "tavrinel-hub/app/pages/templates/grid.h"
@@ -23,6 +24,8 @@ constexpr std::size_t SURFACE = 1, MUTED = 2, BORDER = 5, TEXT = 7, SELECTION = 
 constexpr float MARGIN = 20;
 constexpr float ROW_HEIGHT = 26, ROW_STEP = 31;
 constexpr float SORT_MIN_WIDTH = 100;
+// A sheet's rows a card's picture shows.
+constexpr std::size_t CARD_GRID_ROWS = 4;
 
 const std::string_view ALL = "Все";
 
@@ -214,18 +217,52 @@ std::optional<Card> Page::draw(Ui& ui, Rect r, const settings::Settings& s) {
         ui.painter.stroke_rrect(card, 6, 1, ui.color(hit.hovered || chosen ? ACCENT : BORDER));
         const Rect thumb{cx + 10, cy + 10, shape.card_width - 20, 90};
         ui.painter.fill_rrect(thumb, 4, ui.color(MUTED));
-        if (const auto picture = builtin_thumb(c)) {
-            // Covers the box from its top-left corner, cropped right and below.
-            const Rect inner{cx + 11, cy + 11, shape.card_width - 22, 88};
-            const float iw = static_cast<float>(picture->width()), ih = static_cast<float>(picture->height());
+        // Covers the box from its top-left corner, cropped right and below.
+        const Rect inner{cx + 11, cy + 11, shape.card_width - 22, 88};
+        const auto cover = [&](const tavrinel_raster::pixmap::Pixmap& picture) {
+            const float iw = static_cast<float>(picture.width()), ih = static_cast<float>(picture.height());
             const float k = std::max(inner.w / iw, inner.h / ih);
             ui.push_clip(inner);
-            ui.painter.image(*picture, {inner.x, inner.y, iw * k, ih * k}, false);
+            ui.painter.image(picture, {inner.x, inner.y, iw * k, ih * k}, false);
             ui.pop_clip();
             ui.painter.stroke_rrect(thumb, 4, 1, ui.color(BORDER));
+        };
+        const auto letter = [&] {
+            const std::string text(c.app == APP_WRITE ? "W" : c.app == APP_SHEETS ? "S" : "P");
+            ui.painter.text_center(thumb, text, TextStyle{28, Weight::SemiBold}, app_accent(c.app, light));
+        };
+        if (const auto picture = builtin_thumb(c)) {
+            cover(*picture);
+        } else if (c.entry && pictures && inner.w > 0 && cy + CARD_HEIGHT > body_top && cy < body_top + visible) {
+            // A file's first page from the preview worker, asked only while in
+            // view; its letter until then.
+            const auto& p = pictures->get(c.entry->path, c.app, c.entry->modified, c.entry->size);
+            std::string said;
+            if (const auto* page = std::get_if<preview::Page>(&p)) {
+                cover(page->pixmap);
+                said = "Первая страница шаблона";
+            } else if (const auto* grid = std::get_if<preview::Grid>(&p)) {
+                std::vector<std::vector<std::string>> rows;
+                for (std::size_t k = 0; k < std::min(CARD_GRID_ROWS, preview::shown_rows(*grid)); ++k)
+                    rows.emplace_back(grid->cells[k].begin(), grid->cells[k].end());
+                ui.push_clip(inner);
+                draw_grid(ui, inner, rows, "template-card-cell:" + c.id);
+                ui.pop_clip();
+                said = "Лист «" + grid->sheet + "»";
+            } else {
+                const auto& text = std::get<preview::Message>(p).text;
+                said = text;
+                if (text == preview::TEXT_PREPARING) {
+                    letter();
+                } else {
+                    const TextStyle small{10};
+                    ui.painter.text_center(inner, ui.painter.fonts.elide(text, small, inner.w - 8, false), small,
+                                           ui.color(TEXT));
+                }
+            }
+            in.passive(id.with("picture"), thumb, Role::Text, c.title + ": " + said);
         } else {
-            const std::string letter(c.app == APP_WRITE ? "W" : c.app == APP_SHEETS ? "S" : "P");
-            ui.painter.text_center(thumb, letter, TextStyle{28, Weight::SemiBold}, app_accent(c.app, light));
+            letter();
         }
         label(ui, id.with("name"), {cx + 10, cy + 110, shape.card_width - 20, 26}, c.title, 13);
         label(ui, id.with("meta"), {cx + 10, cy + 139, shape.card_width - 20, 20},

@@ -23,7 +23,8 @@ bool App::poll_templates() {
         gallery.activate(catalog_roots());
     else
         gallery.activate(std::nullopt);
-    return gallery.view.poll();
+    const bool pictures = gallery.pictures && gallery.pictures->poll();
+    return gallery.view.poll() || pictures;
 }
 
 void App::templates_page(tavrinel_ui::widgets::Ui& ui, const Layout& l, bool keys, std::uint64_t now) {

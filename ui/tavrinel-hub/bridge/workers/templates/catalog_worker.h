@@ -1,13 +1,16 @@
 #pragma once
 // The template catalogue's worker: the "ZQHT" job as the worker reads it,
-// the scan of its roots (one level each, nothing opened but the folders),
-// the reply it writes, and the process's body. The window's side of the
-// frames is the catalogue kind of supervisor_kinds.h.
+// the scan of its roots (one level each, read through links; each template
+// file the editors open read once for its digest), the reply it writes, and
+// the process's body. The window's side of the frames is the catalogue kind
+// of supervisor_kinds.h.
 
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "tavrinel-hub/bridge/workers/process/supervisor_kinds.h"
@@ -20,6 +23,19 @@ inline constexpr std::uint8_t STATUS_LIMIT = 3;
 // Items listed over all roots of one job: a library past this is one the
 // user should narrow, and the worker's deadline stays far away.
 inline constexpr std::uint32_t MAX_LISTED = 8'192;
+// One template file read for its digest: a template past this is not one a
+// person keeps, and reading it would eat the worker's 3 s.
+inline constexpr std::uint64_t MAX_FILE_BYTES = 32ull << 20;
+// Bytes read over all files of one job, for the same deadline; a file past
+// it is named too large and the scan goes on.
+inline constexpr std::uint64_t MAX_READ_BYTES = 64ull << 20;
+// The category of a file's card: the files carry none.
+inline constexpr std::string_view FILE_CATEGORY = "Общие";
+
+// The catalogue's format of a file name the editors open as a template
+// (extension in any letter case; the macro forms count as their plain
+// format), none for any other name.
+std::optional<template_catalog::Format> editor_format(std::string_view name);
 
 // The worker's check of a job frame.
 std::expected<Job, Error> decode_job(std::span<const std::uint8_t> frame);
@@ -32,8 +48,8 @@ std::expected<std::vector<std::uint8_t>, Error> encode_reply(const Reply& reply,
 // Called after each listed item with the root being listed; lets a test
 // change a folder in the middle of its listing.
 using ItemHook = std::function<void(const template_catalog::Root&)>;
-// The roots' issues in byte order of their UTF-16LE paths, or status 3 with
-// nothing past a limit; never entries.
+// The roots' template files as entries and their issues, each list in byte
+// order of the UTF-16LE paths, or status 3 with nothing past a limit.
 Reply scan(const Job& job, const ItemHook& after_item = {});
 // Reads one job, answers it, true when a reply was written.
 bool worker_main();

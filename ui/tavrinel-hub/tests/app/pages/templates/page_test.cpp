@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "documents.h"
 #include "harness.h"
 #include "tavrinel-hub/app/pages/templates/grid.h"
+#include "tavrinel-hub/bridge/workers/templates/catalog_worker.h"
 #include "testing/temp_dir.h"
 #include "workers.h"
 
@@ -188,14 +190,23 @@ TEST(TemplatePage, CatalogueEntriesBecomeCards) {
     EXPECT_TRUE(request->value().ends_with(":/h/t/a.dotx"));
 }
 
-TEST(TemplatePage, IssueLinesNameTheFileAndTheKind) {
-    tavrinel_testing::TempDir dir("hub-template-page");
-    std::ofstream(dir / "Письмо.dotx") << "x";
-    std::filesystem::create_directory(dir / "Архив");
-    Fixture f;
+TEST(TemplatePage, TheFoldersTemplatesAreCardsUnderTheirSourceAndOnlyProblemsAreLines) {
+    tavrinel_testing::TempDir mine("hub-template-page"), org("hub-template-page");
+    std::ofstream(mine / "Письмо.dotx") << "x";
+    std::ofstream(mine / "Заметки.txt") << "x";
+    std::filesystem::create_directory(mine / "Архив");
+    std::ofstream(org / "Бюджет.XLTX") << "x";
+    std::filesystem::copy_file(hub_test::documents().folder / "letter.docx", mine / "Настоящее.docx");
+    std::filesystem::resize_file(
+        [&] {
+            std::ofstream(org / "Большой.docx") << "x";
+            return org / "Большой.docx";
+        }(),
+        template_catalog_worker::MAX_FILE_BYTES + 1);
+    Fixture f(1000, 2000);
     f.page.view = template_catalog_worker::CatalogView(
         content_worker::WorkerCommand{TAVRINEL_HUB_PROGRAM, {"--template-catalog-worker"}, hub_test::TEST_DEADLINE});
-    f.page.view.activate(std::vector<template_catalog::Root>{{dir.path(), 2}});
+    f.page.view.activate(std::vector<template_catalog::Root>{{mine.path(), 1}, {org.path(), 2}});
     for (int i = 0; i < 10000 && !f.page.view.loaded(); ++i) {
         f.page.view.poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -203,11 +214,79 @@ TEST(TemplatePage, IssueLinesNameTheFileAndTheKind) {
     ASSERT_TRUE(f.page.view.loaded());
     f.frame();
     f.frame();
-    const auto first = node(f.harness, "Архив: Формат не поддерживается");
-    const auto second = node(f.harness, "Письмо.dotx: Формат не поддерживается");
-    ASSERT_TRUE(first && second);
-    EXPECT_FLOAT_EQ(second->rect.y - first->rect.y, 26);
+    EXPECT_TRUE(node(f.harness, "Большой.docx: Превышен допустимый размер каталога или файла"));
+    EXPECT_FALSE(node(f.harness, "Архив: Формат не поддерживается"));
+    EXPECT_FALSE(node(f.harness, "Письмо.dotx: Формат не поддерживается"));
     EXPECT_FALSE(node(f.harness, std::string(TEXT_LOADING)));
+    // Each file card's picture comes from the preview worker; a damaged
+    // file's says it cannot be shown.
+    f.page.pictures = std::make_unique<preview::Shelf>(
+        content_worker::WorkerCommand{TAVRINEL_HUB_PROGRAM, {"--preview-worker"}, hub_test::TEST_DEADLINE});
+    const std::string real = "Настоящее.docx: Первая страница шаблона";
+    const std::string damaged = "Письмо.dotx: " + std::string(preview::status_message(1));
+    f.frame();
+    EXPECT_TRUE(node(f.harness, "Настоящее.docx: " + std::string(preview::TEXT_PREPARING))) << "a placeholder first";
+    for (int i = 0; i < 400 && !(node(f.harness, real) && node(f.harness, damaged)); ++i) {
+        f.page.pictures->poll();
+        f.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_TRUE(node(f.harness, real));
+    EXPECT_TRUE(node(f.harness, damaged));
+    EXPECT_TRUE(node(f.harness, "Бюджет.XLTX: " + std::string(preview::status_message(1))));
+    struct Row {
+        const char* filter;
+        bool letter, budget, builtin;
+    };
+    const Row rows[] = {
+        {"Источник: Мои шаблоны", true, false, false},
+        {"Источник: Корпоративные", false, true, false},
+        {"Источник: Встроенные", false, false, true},
+        {"Источник: Все источники", true, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.filter);
+        const auto button = node(f.harness, row.filter);
+        ASSERT_TRUE(button);
+        click(f.harness, *button);
+        f.frame();
+        f.frame();
+        EXPECT_EQ(node(f.harness, "Шаблон: Письмо.dotx").has_value(), row.letter);
+        EXPECT_EQ(node(f.harness, "Шаблон: Настоящее.docx").has_value(), row.letter);
+        EXPECT_EQ(node(f.harness, "Шаблон: Бюджет.XLTX").has_value(), row.budget);
+        EXPECT_EQ(node(f.harness, "Шаблон: Деловое письмо").has_value(), row.builtin);
+    }
+}
+
+TEST(TemplatePage, OnlyTheCardsInViewAskForTheirPictures) {
+    tavrinel_testing::TempDir dir("hub-template-page");
+    for (int i = 0; i < 30; ++i) std::ofstream(dir / ("a" + std::to_string(10 + i) + ".docx")) << "x";
+    Fixture f(1000, 500);
+    f.page.view = template_catalog_worker::CatalogView(
+        content_worker::WorkerCommand{TAVRINEL_HUB_PROGRAM, {"--template-catalog-worker"}, hub_test::TEST_DEADLINE});
+    f.page.view.activate(std::vector<template_catalog::Root>{{dir.path(), 1}});
+    for (int i = 0; i < 10000 && !f.page.view.loaded(); ++i) {
+        f.page.view.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(f.page.view.snapshot().entries.size(), 30u);
+    f.page.pictures = std::make_unique<preview::Shelf>(
+        content_worker::WorkerCommand{TAVRINEL_HUB_PROGRAM, {"--preview-worker"}, hub_test::TEST_DEADLINE});
+    // Two rows of four in view: eight pictures, asked one after another.
+    for (int i = 0; i < 400 && f.page.pictures->size() < 8; ++i) {
+        f.page.pictures->poll();
+        f.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    for (int i = 0; i < 20; ++i) {
+        f.page.pictures->poll();
+        f.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_EQ(f.page.pictures->size(), 8u);
+    EXPECT_FALSE(f.page.pictures->pending());
+    EXPECT_TRUE(node(f.harness, "a17.docx: " + std::string(preview::status_message(1))));
+    EXPECT_FALSE(node(f.harness, "a18.docx: " + std::string(preview::status_message(1))));
 }
 
 TEST(TemplatePage, ClicksSelectAndDoubleClicksCreate) {

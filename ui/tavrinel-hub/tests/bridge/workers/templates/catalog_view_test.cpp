@@ -46,7 +46,7 @@ TEST(CatalogView, ScansOnceWhileShownAndKeepsTheResult) {
     ASSERT_TRUE(view.in_flight());
     const auto first = view.request();
     ASSERT_TRUE(poll_until(view, [&] { return view.loaded(); }));
-    ASSERT_EQ(view.snapshot().issues.size(), 1u);
+    ASSERT_EQ(view.snapshot().entries.size(), 1u);
     EXPECT_TRUE(poll_until(view, [&] { return wakes >= 1; }));
     for (int i = 0; i < 5; ++i) {
         view.activate(roots);
@@ -58,8 +58,8 @@ TEST(CatalogView, ScansOnceWhileShownAndKeepsTheResult) {
     EXPECT_FALSE(view.active());
     std::ofstream(dir / "b.dotx") << "x";
     view.activate(roots);
-    EXPECT_EQ(view.snapshot().issues.size(), 1u);
-    ASSERT_TRUE(poll_until(view, [&] { return view.snapshot().issues.size() == 2; }));
+    EXPECT_EQ(view.snapshot().entries.size(), 1u);
+    ASSERT_TRUE(poll_until(view, [&] { return view.snapshot().entries.size() == 2; }));
 }
 
 TEST(CatalogView, RootsItCannotSendAreSaidSo) {
