@@ -189,6 +189,24 @@ TEST(BlockPaste, WritesAndRecordsWhatCellByCellWritingDoes) {
              ASSERT_TRUE(a.book.set_cell_protection(0, 0, 10, 0, 12, false, false));
              ASSERT_TRUE(a.book.protect_sheet(0, "", 0));
          }},
+        {"codes only over numbers, texts and codes already there",
+         [] {
+             std::vector<Edit> e;
+             for (std::uint32_t r = 2; r <= 5; ++r)
+                 for (std::uint32_t c = 0; c <= 2; ++c)
+                     e.push_back(Edit{.format = r == 3 ? "0%" : (c == 2 ? "general" : "0.0"), .row = r, .col = c});
+             return e;
+         },
+         {2, 0, 5, 2}},
+        {"styles only, some cells already so",
+         [] {
+             std::vector<Edit> e;
+             for (std::uint32_t r = 3; r <= 5; ++r)
+                 for (std::uint32_t c = 0; c <= 2; ++c)
+                     e.push_back(Edit{.style = bold_fill(0x00FF00), .row = r, .col = c});
+             return e;
+         },
+         {3, 0, 5, 2}},
         {"codes and styles together, as the format painter gives them",
          [] {
              std::vector<Edit> e;
