@@ -327,6 +327,48 @@ std::string cells(const App& a, const Range& r) {
     return outcome(app::Applied{}, {}, a.book, r);
 }
 
+// The window's own commands over a range write it a block a kernel call,
+// never a cell at a time, and stay one step that undo takes back whole.
+TEST(BlockPaste, CommandsOverARangeWriteInBlocks) {
+    KernelGuard guard;
+    struct Case {
+        const char* what;
+        app::Cmd command;
+    } cases[] = {
+        {"bold", app::Cmd{app::cmd::Bold{}}},
+        {"a fill colour", app::Cmd{app::cmd::FillColor{0x00FF00}}},
+        {"a number format", app::Cmd{app::cmd::NumberFormat{"0.00"}}},
+        {"one decimal more", app::Cmd{app::cmd::Decimals{true}}},
+        {"a fill down", app::Cmd{app::cmd::FillDown{}}},
+    };
+    for (const Case& c : cases) {
+        App a = blank_app();
+        for (std::uint32_t r = 0; r < 60; ++r)
+            for (std::uint32_t k = 0; k < 3; ++k) set(a, r, k, std::to_string(r * 3 + k));
+        const std::string start = cells(a, {0, 0, 59, 2});
+        const std::size_t steps = a.undo.size();
+        a.anchor = {0, 0};
+        a.cursor = {59, 2};
+        book::kernel().write_block = counted_block;
+        book::kernel().set_input_deferred = counted_input;
+        book::kernel().set_format = counted_format;
+        book::kernel().set_cell_style = counted_style;
+        block_calls() = single_calls() = 0;
+        app::Requests req;
+        a.run(c.command, req);
+        finish_bulk(a);
+        EXPECT_FALSE(a.notice && a.notice->error) << c.what << ": " << (a.notice ? a.notice->text : "");
+        EXPECT_GE(block_calls(), 1) << c.what;
+        EXPECT_EQ(single_calls(), 0) << c.what;
+        book::kernel() = book::Kernel{};
+        EXPECT_NE(cells(a, {0, 0, 59, 2}), start) << c.what << ": the command changed the cells";
+        ASSERT_EQ(a.undo.size(), steps + 1) << c.what;
+        a.undo_step();
+        finish_bulk(a);
+        EXPECT_EQ(cells(a, {0, 0, 59, 2}), start) << c.what;
+    }
+}
+
 TEST(BlockPaste, ThePasteJobUndoesAndRedoesAsOneStep) {
     auto h = window();
     App& a = h->app();
