@@ -1,5 +1,7 @@
 #include "tavrinel-vizaza/app/steps.h"
 
+#include <algorithm>
+
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/history_budget.h"
 #include "tavrinel-vizaza/bridge/edits.h"
@@ -114,6 +116,10 @@ bool write_block(book::Book& book, std::vector<Edit>& edits, std::size_t first, 
                            .row2 = static_cast<std::uint32_t>(a.row + count / width - 1),
                            .col2 = static_cast<std::uint32_t>(a.col + width - 1)};
     block.cells.resize(count);
+    // A rectangle of styles alone is undone by its styles: the cells' inputs
+    // are neither read nor kept.
+    block.without_inputs = std::all_of(edits.begin() + first, edits.begin() + first + count,
+                                       [](const Edit& e) { return e.style && !e.format && !e.input; });
     std::vector<CellStyle> seen;
     std::vector<std::string> typed(count);
     for (std::size_t k = 0; k < count; ++k) {
@@ -189,7 +195,9 @@ bool write_block(book::Book& book, std::vector<Edit>& edits, std::size_t first, 
                 after.style = before.style;
             else if (k < styles.size() && !(styles[k] == CellStyle{}))
                 after.style = styles[k];
-            if (!(before == after)) out.changes.push_back({std::move(before), std::move(after), e.sheet, e.row, e.col});
+            if (!(before == after))
+                out.changes.push_back(
+                    {std::move(before), std::move(after), e.sheet, e.row, e.col, block.without_inputs});
         }
     }
     if (written->error) out.error = std::move(written->error);

@@ -16,9 +16,9 @@ using app::Edit;
 using book::CellStyle;
 using grid::Range;
 
-std::string snap_text(const app::Snap& s) {
+std::string snap_text(const app::Snap& s, bool with_input = true) {
     std::ostringstream out;
-    out << s.input << "|" << s.format << "|";
+    out << (with_input ? s.input : "") << "|" << s.format << "|";
     if (s.style) {
         const TavrinelCellStyle r = s.style->to_ffi();
         out << std::string(reinterpret_cast<const char*>(&r), sizeof r);
@@ -27,13 +27,18 @@ std::string snap_text(const app::Snap& s) {
 }
 
 // The whole outcome of a write: changes in order, the error, the formula
-// cells to check and what the cells show after.
+// cells to check and what the cells show after. A change of the style alone
+// reads alike whether its images hold the cell's input or not (the cells
+// after show it).
 std::string outcome(const app::Applied& done, const std::vector<app::SheetCell>& check, const book::Book& book,
                     const Range& area) {
     std::ostringstream out;
-    for (const app::Change& c : done.changes)
-        out << c.sheet << ":" << c.row << ":" << c.col << " " << snap_text(c.before) << " -> " << snap_text(c.after)
-            << "\n";
+    for (const app::Change& c : done.changes) {
+        const bool style_alone = c.before.input == c.after.input && c.before.format == c.after.format;
+        if (c.style_only) EXPECT_TRUE(style_alone) << c.row << ":" << c.col;
+        out << c.sheet << ":" << c.row << ":" << c.col << " " << snap_text(c.before, !style_alone) << " -> "
+            << snap_text(c.after, !style_alone) << "\n";
+    }
     out << "error " << done.error.value_or("none") << " recalculated " << done.recalculated << "\n";
     for (const app::SheetCell& c : check) out << "check " << c.row << ":" << c.col << "\n";
     for (std::uint32_t r = area.first_row; r <= area.last_row; ++r)
