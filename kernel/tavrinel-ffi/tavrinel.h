@@ -654,7 +654,9 @@ TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelBlockUndo, capacity) == 32, "TavrinelBloc
  * byte_count at most 256 MiB). Every cell's texts and styles are checked before the
  * first write; then the cells are written in order as set_cell_style, set_format and
  * set_input_deferred would, stopping at the first refused one. flags bit 0:
- * recalculate once after. undo may be NULL. */
+ * recalculate once after; bit 1: the undo data leaves out the inputs (their lengths
+ * 0), for a block of styles and codes only: a cell asking for its input refuses
+ * the call. undo may be NULL. */
 int tavrinel_book_write_block(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
                               uint32_t col2, uint32_t flags, const TavrinelBlockCell* cells, uint64_t cell_count,
                               const char* bytes, uint64_t byte_count, const TavrinelCellStyle* styles,

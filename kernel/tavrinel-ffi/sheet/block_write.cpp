@@ -21,7 +21,7 @@ using sheet_protect::Action;
 using tavrinel_calc::value::Value;
 
 constexpr std::uint32_t STYLE = 1, FORMAT = 2, INPUT = 4, TYPED = 8;
-constexpr std::uint32_t RECALCULATE = 1;
+constexpr std::uint32_t RECALCULATE = 1, NO_INPUTS = 2;
 // One call's before images (a style record, two lengths and a mark a cell)
 // stay under 32 MiB; a paste sends blocks far smaller than this.
 constexpr std::uint64_t MAX_BLOCK_CELLS = 262'144;
@@ -35,6 +35,8 @@ constexpr char LENGTHS_TEXT[] =
     "длины текстов не сходятся с байтами блока / text lengths do not match the block's bytes";
 constexpr char PARTS_TEXT[] = "неверные части ячейки блока / bad cell parts in the block";
 constexpr char STYLE_INDEX_TEXT[] = "номер стиля вне списка / style index out of the list";
+constexpr char NO_INPUTS_TEXT[] =
+    "блок без входных данных в отмене не пишет входные данные / a block without inputs in its undo data writes none";
 constexpr char TEXT_TEXT[] = "текст блока не UTF-8 или содержит NUL / block text is not UTF-8 or holds a NUL";
 
 bool clean_text(std::string_view text) {
@@ -72,7 +74,7 @@ const CellStyle& default_style() {
 
 // The checks before anything is written: each cell's parts, texts and style.
 int check_cells(const TavrinelBlockCell* cells, std::uint64_t count, const char* bytes, std::uint64_t byte_count,
-                std::uint64_t style_count, std::vector<Texts>& texts) {
+                std::uint64_t style_count, bool inputs, std::vector<Texts>& texts) {
     texts.resize(count);
     std::uint64_t at = 0;
     const auto take = [&](std::uint64_t length, std::string_view& out) {
@@ -88,6 +90,7 @@ int check_cells(const TavrinelBlockCell* cells, std::uint64_t count, const char*
             ((c.parts & TYPED) && (!(c.parts & INPUT) || (c.parts & FORMAT))))
             return refuse(PARTS_TEXT);
         if ((c.parts & STYLE) && c.style >= style_count) return refuse(STYLE_INDEX_TEXT);
+        if ((c.parts & INPUT) && !inputs) return refuse(NO_INPUTS_TEXT);
         Texts& t = texts[k];
         if (!take(c.input_length, t.input) || !take(c.code_length, t.code) || !take(c.typed_length, t.typed))
             return refuse(LENGTHS_TEXT);
@@ -106,7 +109,9 @@ struct Before {
 
 // One walk of the rectangle: each row's styles and codes are read by moving
 // along the maps from the row's first column, not looked up cell by cell.
-Before before_images(const TavrinelBook& b, std::uint32_t sheet, const Rect& r, TavrinelCellStyle* records) {
+// Without inputs (a block writing only styles and codes) no edit text is made.
+Before before_images(const TavrinelBook& b, std::uint32_t sheet, const Rect& r, bool inputs,
+                     TavrinelCellStyle* records) {
     Before out;
     out.lengths.reserve(2 * r.cells());
     std::unordered_map<std::string_view, tavrinel_calc::display::CellFormat> formats;
@@ -119,13 +124,17 @@ Before before_images(const TavrinelBook& b, std::uint32_t sheet, const Rect& r, 
             const CellKey key{sheet, row, col};
             std::string_view code;
             if (fit != b.cell_formats.end() && fit->first == key) code = (fit++)->second;
-            const std::string_view shown = code.empty() ? std::string_view("General") : code;
-            auto f = formats.find(shown);
-            if (f == formats.end())
-                f = formats.emplace(shown, tavrinel_calc::display::CellFormat(shown, *b.locale, b.workbook.date_system))
-                        .first;
             const std::size_t start = out.packed.size();
-            out.packed += edit_text_as(b, sheet, row, col, b.workbook.value(sheet, row, col), f->second, &edits);
+            if (inputs) {
+                const std::string_view shown = code.empty() ? std::string_view("General") : code;
+                auto f = formats.find(shown);
+                if (f == formats.end())
+                    f = formats
+                            .emplace(shown,
+                                     tavrinel_calc::display::CellFormat(shown, *b.locale, b.workbook.date_system))
+                            .first;
+                out.packed += edit_text_as(b, sheet, row, col, b.workbook.value(sheet, row, col), f->second, &edits);
+            }
             out.lengths.push_back(out.packed.size() - start);
             out.packed += code;
             out.lengths.push_back(code.size());
@@ -296,9 +305,11 @@ extern "C" int tavrinel_book_write_block(TavrinelBook* book, uint32_t sheet, uin
                           " / the cell count does not match the range");
         if (byte_count > MAX_BLOCK_BYTES) return refuse(TOO_MANY_BYTES_TEXT);
         if (style_count > count) return refuse(STYLE_INDEX_TEXT);
-        if ((flags & ~RECALCULATE) != 0) return refuse(FLAGS_TEXT);
+        if ((flags & ~(RECALCULATE | NO_INPUTS)) != 0) return refuse(FLAGS_TEXT);
+        const bool inputs = (flags & NO_INPUTS) == 0;
         std::vector<Texts> texts;
-        if (int rc = check_cells(cells, count, bytes, byte_count, style_count, texts); rc != render::OK) return rc;
+        if (int rc = check_cells(cells, count, bytes, byte_count, style_count, inputs, texts); rc != render::OK)
+            return rc;
         std::vector<CellStyle> looks;
         looks.reserve(style_count);
         for (std::uint64_t i = 0; i < style_count; ++i) {
@@ -308,7 +319,7 @@ extern "C" int tavrinel_book_write_block(TavrinelBook* book, uint32_t sheet, uin
         }
         std::vector<TavrinelCellStyle> records;
         if (undo != nullptr) records.resize(count);
-        const Before before = before_images(b, sheet, r, undo != nullptr ? records.data() : nullptr);
+        const Before before = before_images(b, sheet, r, inputs, undo != nullptr ? records.data() : nullptr);
         if (undo != nullptr) {
             undo->byte_count = before.packed.size();
             if (before.packed.size() > undo->capacity)

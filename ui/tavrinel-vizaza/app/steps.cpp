@@ -1,5 +1,7 @@
 #include "tavrinel-vizaza/app/steps.h"
 
+#include <algorithm>
+
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/history_budget.h"
 #include "tavrinel-vizaza/bridge/edits.h"
@@ -114,6 +116,10 @@ bool write_block(book::Book& book, std::vector<Edit>& edits, std::size_t first, 
                            .row2 = static_cast<std::uint32_t>(a.row + count / width - 1),
                            .col2 = static_cast<std::uint32_t>(a.col + width - 1)};
     block.cells.resize(count);
+    // A rectangle of styles alone is undone by its styles: the cells' inputs
+    // are neither read nor kept.
+    block.without_inputs = std::all_of(edits.begin() + first, edits.begin() + first + count,
+                                       [](const Edit& e) { return e.style && !e.format && !e.input; });
     std::vector<CellStyle> seen;
     std::vector<std::string> typed(count);
     for (std::size_t k = 0; k < count; ++k) {
@@ -155,8 +161,16 @@ bool write_block(book::Book& book, std::vector<Edit>& edits, std::size_t first, 
     const std::size_t done = static_cast<std::size_t>(std::min<std::uint64_t>(written->written, count));
     if (done > 0) {
         const std::uint32_t last_row = static_cast<std::uint32_t>(a.row + (done - 1) / width);
-        auto cells = book.range_cells(a.sheet, a.row, block.col1, last_row, block.col2);
-        const auto styles = book.range_styles(a.sheet, a.row, block.col1, last_row, block.col2);
+        // What the cells hold after is read only for the parts written: a
+        // style-only edit reads back styles, never the cells' texts (a new
+        // code changes a cell's edit text too, so codes read the cells).
+        std::uint8_t written_parts = 0;
+        for (std::size_t k = 0; k < done; ++k) written_parts |= written->done[k];
+        const bool texts = (written_parts & (PART_INPUT | PART_FORMAT)) != 0;
+        std::vector<book::CellRead> cells;
+        if (texts) cells = book.range_cells(a.sheet, a.row, block.col1, last_row, block.col2);
+        std::vector<CellStyle> styles;
+        if (written_parts & PART_STYLE) styles = book.range_styles(a.sheet, a.row, block.col1, last_row, block.col2);
         for (std::size_t k = 0; k < done; ++k) {
             Edit& e = edits[first + k];
             const std::uint8_t parts = written->done[k];
@@ -165,12 +179,25 @@ bool write_block(book::Book& book, std::vector<Edit>& edits, std::size_t first, 
                 if (!text.empty() && text.front() == '=' && cells_to_check.size() < CELLS_TO_CHECK_LIMIT)
                     cells_to_check.push_back({e.sheet, e.row, e.col});
             }
+            if (parts == 0) continue;
             Snap before = Snap::make(std::move(written->inputs[k]), std::move(written->formats[k]),
                                      std::move(written->styles[k]));
-            book::CellRead now = k < cells.size() ? std::move(cells[k]) : book::CellRead{};
-            Snap after =
-                Snap::make(std::move(now.input), std::move(now.format), k < styles.size() ? styles[k] : CellStyle{});
-            if (!(before == after)) out.changes.push_back({std::move(before), std::move(after), e.sheet, e.row, e.col});
+            Snap after;
+            if (texts) {
+                book::CellRead now = k < cells.size() ? std::move(cells[k]) : book::CellRead{};
+                after.input = std::move(now.input);
+                after.format = std::move(now.format);
+            } else {
+                after.input = before.input;
+                after.format = before.format;
+            }
+            if (!(written_parts & PART_STYLE))
+                after.style = before.style;
+            else if (k < styles.size() && !(styles[k] == CellStyle{}))
+                after.style = styles[k];
+            if (!(before == after))
+                out.changes.push_back(
+                    {std::move(before), std::move(after), e.sheet, e.row, e.col, block.without_inputs});
         }
     }
     if (written->error) out.error = std::move(written->error);
@@ -242,7 +269,7 @@ Snap App::snapshot(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) co
 }
 
 std::optional<std::string> App::apply(std::vector<Edit> edits) {
-    Applied done = apply_to_book(book, std::move(edits), cells_to_check, nullptr, nullptr);
+    Applied done = apply_in_blocks(book, std::move(edits), cells_to_check, nullptr, nullptr);
     // Recorded even after a failure, so the part that was written can be undone.
     if (!done.changes.empty()) push_step(step::Cells{std::move(done.changes)});
     return done.error;

@@ -45,6 +45,8 @@ struct Change {
     std::uint32_t sheet = 0;
     std::uint32_t row = 0;
     std::uint32_t col = 0;
+    // Only the style changed: the images hold no input and undo writes the style alone.
+    bool style_only = false;
 };
 
 // One requested write; an absent part leaves that part of the cell alone.

@@ -52,6 +52,7 @@ void App::replay_cells(const std::vector<Change>& changes, bool redo) {
                 failed = r.error();
                 break;
             }
+            if (ch.style_only) continue;
             if (auto r = book.set_format(ch.sheet, ch.row, ch.col, s.format); !r) {
                 failed = r.error();
                 break;

@@ -191,8 +191,9 @@ Result<BlockWritten> Book::write_block(const BlockWrite& block) {
     TavrinelBlockUndo undo{lengths.data(), records.data(), out.done.data(), bytes.data(), bytes.size(), 0, 0};
     const auto call = [&] {
         return kernel().write_block(handle_, block.sheet, block.row1, block.col1, block.row2, block.col2,
-                                    in_batch_ ? 0 : 1, block.cells.data(), count, block.bytes.data(),
-                                    block.bytes.size(), block.styles.data(), block.styles.size(), &undo);
+                                    (in_batch_ ? 0 : 1) | (block.without_inputs ? 2 : 0), block.cells.data(), count,
+                                    block.bytes.data(), block.bytes.size(), block.styles.data(), block.styles.size(),
+                                    &undo);
     };
     int status = call();
     if (status == -3 && undo.written == 0 && undo.byte_count > bytes.size()) {

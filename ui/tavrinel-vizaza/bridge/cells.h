@@ -64,6 +64,8 @@ struct BlockWrite {
     std::vector<TavrinelBlockCell> cells;
     std::string bytes;
     std::vector<TavrinelCellStyle> styles;
+    // Styles and codes only: what the cells held comes back without their inputs.
+    bool without_inputs = false;
 };
 
 // What the cells of a block held before its write, and what was written.

@@ -233,7 +233,14 @@ TEST(BookBlockWrite, RefusalsWriteNothing) {
         {"a NUL inside an input", 0, 0, {{INPUT, 0, 3, 0, 0}}, std::string("a\0b", 3), {}},
         {"an input not UTF-8", 0, 0, {{INPUT, 0, 2, 0, 0}}, "\xC3(", {}},
         {"a code not UTF-8", 0, 0, {{FORMAT, 0, 0, 1, 0}}, "\xFF", {}},
-        {"an unknown flag", 0, 0, {{INPUT, 0, 1, 0, 0}}, "x", {}, 2},
+        {"an unknown flag", 0, 0, {{INPUT, 0, 1, 0, 0}}, "x", {}, 4},
+        {"an input where the undo data leaves inputs out",
+         0,
+         1,
+         {{STYLE, 0, 0, 0, 0}, {INPUT, 0, 1, 0, 0}},
+         "x",
+         {bold()},
+         2},
         {"a range past the sheet", 0, 16'384, {{INPUT, 0, 1, 0, 0}}, "x", {}},
         {"a formula error in the first cell", 0, 0, {{INPUT, 0, 3, 0, 0}}, "=1+", {}, 0, ~0ull, -2},
     };
@@ -384,6 +391,73 @@ TEST(BookBlockWrite, RandomEditsEqualTheSingleCallsUndoAndRedo) {
         EXPECT_EQ(state(block, SIDE, SIDE), before) << "undo, seed " << seed;
         ASSERT_EQ(write_block(block, row, col, width, p, 1), 0) << seed << ": " << last();
         EXPECT_EQ(state(block, SIDE, SIDE), after) << "redo, seed " << seed;
+    }
+}
+
+// Styles and codes written with the undo data left without inputs: the
+// same cells and the same codes, styles and parts handed back as a full
+// write, and those alone put the rectangle back as it was.
+TEST(BookBlockWrite, WithoutInputsInTheUndoDataEqualsTheFullWrite) {
+    const char* inputs[] = {"", "1", "2.5", "text", "=A1+1", "0.25", "'7"};
+    const char* codes[] = {"", "General", "0.00", "0%", "#,##0"};
+    const auto some_style = [](std::mt19937& g) {
+        const uint32_t pick = g() % 4;
+        return pick == 0 ? TavrinelCellStyle{} : bold(pick == 1 ? 0 : 0x100000 * pick);
+    };
+    constexpr uint32_t SIDE = 6;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        std::mt19937 g(seed);
+        std::vector<Want> start(SIDE * SIDE), wants;
+        for (Want& w : start) {
+            if (g() % 2) w.input = inputs[g() % std::size(inputs)];
+            if (g() % 3 == 0) w.code = codes[g() % std::size(codes)];
+            if (g() % 3 == 0) w.style = some_style(g);
+        }
+        const uint32_t row = g() % 3, col = g() % 3, width = 1 + g() % (SIDE - col - 1);
+        const uint32_t rows = 1 + g() % (SIDE - row - 1);
+        for (uint32_t k = 0; k < rows * width; ++k) {
+            Want w;
+            if (g() % 3) w.style = some_style(g);
+            if (g() % 3 == 0) w.code = codes[g() % std::size(codes)];
+            wants.push_back(std::move(w));
+        }
+        Book light, full;
+        write_singly(light, 0, 0, SIDE, start);
+        write_singly(full, 0, 0, SIDE, start);
+        const std::vector<std::string> before = state(light, SIDE, SIDE);
+        const uint64_t count = uint64_t(rows) * width;
+        struct Undo {
+            std::vector<uint64_t> lengths;
+            std::vector<TavrinelCellStyle> styles;
+            std::vector<uint8_t> done;
+            std::string bytes = std::string(1 << 16, '\0');
+            TavrinelBlockUndo record;
+        };
+        Undo l{std::vector<uint64_t>(2 * count), std::vector<TavrinelCellStyle>(count), std::vector<uint8_t>(count)},
+            f{std::vector<uint64_t>(2 * count), std::vector<TavrinelCellStyle>(count), std::vector<uint8_t>(count)};
+        for (Undo* u : {&l, &f})
+            u->record = {u->lengths.data(), u->styles.data(), u->done.data(), u->bytes.data(), u->bytes.size(), 0, 0};
+        const Packed p = pack(wants);
+        ASSERT_EQ(write_block(light, row, col, width, p, 3, &l.record), 0) << seed << ": " << last();
+        ASSERT_EQ(write_block(full, row, col, width, p, 1, &f.record), 0) << seed << ": " << last();
+        const std::vector<std::string> after = state(light, SIDE, SIDE);
+        ASSERT_EQ(after, state(full, SIDE, SIDE)) << "seed " << seed;
+        EXPECT_EQ(l.record.written, f.record.written) << seed;
+        EXPECT_EQ(l.done, f.done) << seed;
+        std::vector<Want> back;
+        std::size_t at = 0, full_at = 0;
+        for (uint64_t k = 0; k < count; ++k) {
+            EXPECT_EQ(l.lengths[2 * k], 0u) << seed;
+            full_at += f.lengths[2 * k];
+            const std::string code = l.bytes.substr(at, l.lengths[2 * k + 1]);
+            at += l.lengths[2 * k + 1];
+            EXPECT_EQ(code, f.bytes.substr(full_at, f.lengths[2 * k + 1])) << seed;
+            full_at += f.lengths[2 * k + 1];
+            EXPECT_EQ(std::memcmp(&l.styles[k], &f.styles[k], sizeof(TavrinelCellStyle)), 0) << seed;
+            back.push_back(Want{.code = code, .style = l.styles[k]});
+        }
+        ASSERT_EQ(write_block(light, row, col, width, pack(back), 3), 0) << seed << ": " << last();
+        EXPECT_EQ(state(light, SIDE, SIDE), before) << "undo, seed " << seed;
     }
 }
 

@@ -74,9 +74,12 @@ struct Replay {
                 const Snap& s = redo ? ch.after : ch.before;
                 if (auto r = book.set_style(ch.sheet, ch.row, ch.col, ch.row, ch.col, s.style_or_default()); !r)
                     failed = r.error();
-                else if (auto f = book.set_format(ch.sheet, ch.row, ch.col, s.format); !f)
+                else if (auto f =
+                             ch.style_only ? book::Result<>{} : book.set_format(ch.sheet, ch.row, ch.col, s.format);
+                         !f)
                     failed = f.error();
-                else if (auto i = book.set_input(ch.sheet, ch.row, ch.col, s.input); !i)
+                else if (auto i = ch.style_only ? book::Result<>{} : book.set_input(ch.sheet, ch.row, ch.col, s.input);
+                         !i)
                     failed = i.error();
                 if (!s.input.empty() && s.input.front() == '=' && formulas.size() < CELLS_TO_CHECK_LIMIT)
                     formulas.push_back({ch.sheet, ch.row, ch.col});

@@ -30,6 +30,44 @@ class KernelGuard {
     ~KernelGuard() { book::kernel() = book::Kernel{}; }
 };
 
+// The block write refusing the n-th cell whose input it is asked for
+// (counted over all calls from 1; 0 refuses none) as the kernel refuses a bad
+// formula there: the cells before it are written, it and the rest are not.
+struct BlockFailure {
+    int inputs = 0;
+    int failing = 0;
+};
+inline BlockFailure& block_failure() {
+    static BlockFailure f;
+    return f;
+}
+inline int failing_block_write(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                               uint32_t col2, uint32_t flags, const TavrinelBlockCell* cells, uint64_t cell_count,
+                               const char* bytes, uint64_t byte_count, const TavrinelCellStyle* styles,
+                               uint64_t style_count, TavrinelBlockUndo* undo) noexcept {
+    constexpr std::uint32_t INPUT = 4, TYPED = 8;
+    constexpr std::string_view REFUSED = "=(";
+    std::vector<TavrinelBlockCell> sent(cells, cells + cell_count);
+    std::string text;
+    std::uint64_t at = 0;
+    for (TavrinelBlockCell& c : sent) {
+        const std::string_view input(bytes + at, c.input_length), code(bytes + at + c.input_length, c.code_length),
+            typed(bytes + at + c.input_length + c.code_length, c.typed_length);
+        at += c.input_length + c.code_length + c.typed_length;
+        const bool refused = (c.parts & INPUT) && ++block_failure().inputs == block_failure().failing;
+        text += refused ? REFUSED : input;
+        text += code;
+        text += refused && (c.parts & TYPED) ? REFUSED : typed;
+        if (refused) {
+            c.input_length = REFUSED.size();
+            if (c.parts & TYPED) c.typed_length = REFUSED.size();
+        }
+    }
+    (void)byte_count;
+    return tavrinel_book_write_block(book, sheet, row1, col1, row2, col2, flags, sent.data(), sent.size(), text.data(),
+                                     text.size(), styles, style_count, undo);
+}
+
 inline fs::path scratch(const std::string& name) {
     static int n = 0;
     return fs::temp_directory_path() / ("vizaza-app-" + std::to_string(::getpid()) + "-" + std::to_string(n++) + name);

@@ -91,9 +91,8 @@ TEST(EditSteps, PercentGetsAFormatOnlyWithoutOne) {
 TEST(EditSteps, AFailingThirdEditKeepsTheFirstTwo) {
     KernelGuard guard;
     App a = fixture_app();
-    writes() = 0;
-    failing_write() = 3;
-    book::kernel().set_input_deferred = counted_write;
+    block_failure() = {.failing = 3};
+    book::kernel().write_block = failing_block_write;
     auto error = a.apply({input(0, 0, "1"), input(1, 0, "2"), input(2, 0, "3"), input(3, 0, "4"), input(4, 0, "5")});
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->empty());

@@ -387,9 +387,8 @@ TEST(Dispatcher, RedoWithNothingToRedoRepeatsAFillThatWorked) {
 
     a.run(cmd::NumberFormat{"0.00"}, req);
     ASSERT_TRUE(Cmd::eq(*a.last_command, cmd::NumberFormat{"0.00"}));
-    book::kernel().set_input_deferred = [](TavrinelBook*, uint32_t, uint32_t, uint32_t, const char*) noexcept {
-        return tavrinel_book_set_input_deferred(nullptr, 0, 0, 0, nullptr);
-    };
+    block_failure() = {.failing = 1};
+    book::kernel().write_block = failing_block_write;
     select(a, 0, 0, 3, 0);
     a.run(cmd::FillDown{}, req);
     ASSERT_TRUE(a.notice);

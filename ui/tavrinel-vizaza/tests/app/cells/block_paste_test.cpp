@@ -16,9 +16,9 @@ using app::Edit;
 using book::CellStyle;
 using grid::Range;
 
-std::string snap_text(const app::Snap& s) {
+std::string snap_text(const app::Snap& s, bool with_input = true) {
     std::ostringstream out;
-    out << s.input << "|" << s.format << "|";
+    out << (with_input ? s.input : "") << "|" << s.format << "|";
     if (s.style) {
         const TavrinelCellStyle r = s.style->to_ffi();
         out << std::string(reinterpret_cast<const char*>(&r), sizeof r);
@@ -27,13 +27,18 @@ std::string snap_text(const app::Snap& s) {
 }
 
 // The whole outcome of a write: changes in order, the error, the formula
-// cells to check and what the cells show after.
+// cells to check and what the cells show after. A change of the style alone
+// reads alike whether its images hold the cell's input or not (the cells
+// after show it).
 std::string outcome(const app::Applied& done, const std::vector<app::SheetCell>& check, const book::Book& book,
                     const Range& area) {
     std::ostringstream out;
-    for (const app::Change& c : done.changes)
-        out << c.sheet << ":" << c.row << ":" << c.col << " " << snap_text(c.before) << " -> " << snap_text(c.after)
-            << "\n";
+    for (const app::Change& c : done.changes) {
+        const bool style_alone = c.before.input == c.after.input && c.before.format == c.after.format;
+        if (c.style_only) EXPECT_TRUE(style_alone) << c.row << ":" << c.col;
+        out << c.sheet << ":" << c.row << ":" << c.col << " " << snap_text(c.before, !style_alone) << " -> "
+            << snap_text(c.after, !style_alone) << "\n";
+    }
     out << "error " << done.error.value_or("none") << " recalculated " << done.recalculated << "\n";
     for (const app::SheetCell& c : check) out << "check " << c.row << ":" << c.col << "\n";
     for (std::uint32_t r = area.first_row; r <= area.last_row; ++r)
@@ -189,6 +194,24 @@ TEST(BlockPaste, WritesAndRecordsWhatCellByCellWritingDoes) {
              ASSERT_TRUE(a.book.set_cell_protection(0, 0, 10, 0, 12, false, false));
              ASSERT_TRUE(a.book.protect_sheet(0, "", 0));
          }},
+        {"codes only over numbers, texts and codes already there",
+         [] {
+             std::vector<Edit> e;
+             for (std::uint32_t r = 2; r <= 5; ++r)
+                 for (std::uint32_t c = 0; c <= 2; ++c)
+                     e.push_back(Edit{.format = r == 3 ? "0%" : (c == 2 ? "general" : "0.0"), .row = r, .col = c});
+             return e;
+         },
+         {2, 0, 5, 2}},
+        {"styles only, some cells already so",
+         [] {
+             std::vector<Edit> e;
+             for (std::uint32_t r = 3; r <= 5; ++r)
+                 for (std::uint32_t c = 0; c <= 2; ++c)
+                     e.push_back(Edit{.style = bold_fill(0x00FF00), .row = r, .col = c});
+             return e;
+         },
+         {3, 0, 5, 2}},
         {"codes and styles together, as the format painter gives them",
          [] {
              std::vector<Edit> e;
@@ -307,6 +330,48 @@ std::unique_ptr<headless::Headless> window() {
 
 std::string cells(const App& a, const Range& r) {
     return outcome(app::Applied{}, {}, a.book, r);
+}
+
+// The window's own commands over a range write it a block a kernel call,
+// never a cell at a time, and stay one step that undo takes back whole.
+TEST(BlockPaste, CommandsOverARangeWriteInBlocks) {
+    KernelGuard guard;
+    struct Case {
+        const char* what;
+        app::Cmd command;
+    } cases[] = {
+        {"bold", app::Cmd{app::cmd::Bold{}}},
+        {"a fill colour", app::Cmd{app::cmd::FillColor{0x00FF00}}},
+        {"a number format", app::Cmd{app::cmd::NumberFormat{"0.00"}}},
+        {"one decimal more", app::Cmd{app::cmd::Decimals{true}}},
+        {"a fill down", app::Cmd{app::cmd::FillDown{}}},
+    };
+    for (const Case& c : cases) {
+        App a = blank_app();
+        for (std::uint32_t r = 0; r < 60; ++r)
+            for (std::uint32_t k = 0; k < 3; ++k) set(a, r, k, std::to_string(r * 3 + k));
+        const std::string start = cells(a, {0, 0, 59, 2});
+        const std::size_t steps = a.undo.size();
+        a.anchor = {0, 0};
+        a.cursor = {59, 2};
+        book::kernel().write_block = counted_block;
+        book::kernel().set_input_deferred = counted_input;
+        book::kernel().set_format = counted_format;
+        book::kernel().set_cell_style = counted_style;
+        block_calls() = single_calls() = 0;
+        app::Requests req;
+        a.run(c.command, req);
+        finish_bulk(a);
+        EXPECT_FALSE(a.notice && a.notice->error) << c.what << ": " << (a.notice ? a.notice->text : "");
+        EXPECT_GE(block_calls(), 1) << c.what;
+        EXPECT_EQ(single_calls(), 0) << c.what;
+        book::kernel() = book::Kernel{};
+        EXPECT_NE(cells(a, {0, 0, 59, 2}), start) << c.what << ": the command changed the cells";
+        ASSERT_EQ(a.undo.size(), steps + 1) << c.what;
+        a.undo_step();
+        finish_bulk(a);
+        EXPECT_EQ(cells(a, {0, 0, 59, 2}), start) << c.what;
+    }
 }
 
 TEST(BlockPaste, ThePasteJobUndoesAndRedoesAsOneStep) {
