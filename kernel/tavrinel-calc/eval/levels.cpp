@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "tavrinel-calc/book/name_index.h"
 #include "tavrinel-calc/eval/eval.h"
@@ -19,7 +20,7 @@ constexpr std::size_t RUNS_PER_THREAD = 8;
 
 void compute_in_turn(book::Workbook& book, const graph::CellKey& k) {
     if (k.sheet >= book.sheets.size()) throw std::logic_error("recalculation: sheet index outside the workbook");
-    const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+    const book::Formula* f = std::as_const(book).formula_at(k.sheet, k.row, k.col);
     if (!f || f->state != book::FormulaState::Pending) return;
     Eval ev(book, k.sheet, k.row, k.col);
     ev.compute(k.sheet, k.row, k.col);
@@ -80,7 +81,7 @@ class LevelRun {
   private:
     void work(std::size_t t, const graph::CellKey& k, Slot& slot) {
         if (k.sheet >= book_.sheets.size()) return;
-        const book::Formula* f = book_.formula_at(k.sheet, k.row, k.col);
+        const book::Formula* f = std::as_const(book_).formula_at(k.sheet, k.row, k.col);
         if (!f || f->state != book::FormulaState::Pending || holds_array(*f)) return;
         Eval ev(book_, k.sheet, k.row, k.col);
         ev.on_worker = true;
@@ -105,7 +106,7 @@ class LevelRun {
         for (std::size_t i = from; i < level.size(); ++i) {
             if (book_.cancelled()) return true;
             const graph::CellKey& k = level[i];
-            const book::Formula* f = book_.formula_at(k.sheet, k.row, k.col);
+            const book::Formula* f = std::as_const(book_).formula_at(k.sheet, k.row, k.col);
             if (!f || f->state != book::FormulaState::Pending) continue;
             if (!slots_[i].ready) return false;
             store(book_, k.sheet, k.row, k.col, std::move(slots_[i].value));
