@@ -128,6 +128,12 @@ class CellMap {
     Cell* find(std::uint32_t row, std::uint32_t col);
     const Cell* find(std::uint32_t row, std::uint32_t col) const;
     Cell& set(std::uint32_t row, std::uint32_t col, Cell cell);
+    // Makes the page holding `row` this map's own, if one holds it: threads
+    // may then write cells of that row through `find` at once, as none of
+    // them has to copy the page.
+    void own_row(std::uint32_t row) {
+        if (row < ROWS && row / PAGE_ROWS < pages_.size() && pages_[row / PAGE_ROWS]) own(row / PAGE_ROWS);
+    }
     // Room for `count` more cells in a row of the sheet, so that a row
     // entered cell by cell grows once.
     void reserve_row(std::uint32_t row, std::size_t count);

@@ -128,7 +128,7 @@ class LevelRun {
             for (std::size_t k = b; k < e; ++k)
                 for (std::size_t i = bounds(k).first; i < bounds(k).second; ++i) {
                     const graph::CellKey& c = level[i];
-                    const book::Formula* f = book_.formula_at(c.sheet, c.row, c.col);
+                    const book::Formula* f = std::as_const(book_).formula_at(c.sheet, c.row, c.col);
                     if (!f || f->state != book::FormulaState::Pending) continue;
                     if (!slots_[i].ready || f->spill || f->array) {
                         stops[k] = i;
@@ -137,6 +137,9 @@ class LevelRun {
                 }
         });
         const std::size_t limit = *std::min_element(stops.begin(), stops.end());
+        // Pages a copy shares are made this book's own here first, so that
+        // no worker copies one.
+        for (std::size_t i = 0; i < limit; ++i) book_.sheets[level[i].sheet].cells.own_row(level[i].row);
         spread(runs, threads, [&](std::size_t, std::size_t b, std::size_t e) {
             for (std::size_t k = b; k < e; ++k)
                 for (std::size_t i = bounds(k).first; i < std::min(bounds(k).second, limit); ++i) {
