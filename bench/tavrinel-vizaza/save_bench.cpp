@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "book_fixture.h"
 #include "median.h"
@@ -39,6 +41,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double snapshot = bench::median_seconds(ROUNDS, [&] { (void)app.book.snapshot(); });
+    // The snapshot shares the cells: the first edit after it copies what it writes.
+    std::vector<std::shared_ptr<const tavrinel_vizaza::book::Snapshot>> held{app.book.snapshot()};
+    std::uint32_t edit_row = 0;
+    const double first_edit = bench::median_seconds(
+        ROUNDS, [&] { (void)app.book.set_input(0, edit_row * 1500, 2, "1"); },
+        [&] {
+            held.push_back(app.book.snapshot());
+            ++edit_row;
+        });
+    held.clear();
     auto snap = app.book.snapshot();
     const fs::path copy = dir / "copy-vizaza.xlsx";
     const double copy_xlsx = bench::median_seconds(ROUNDS, [&] { (void)snap->save_recovery_xlsx(copy.string()); });
@@ -49,6 +61,7 @@ int main(int argc, char** argv) {
     });
     std::printf("autosave snapshot of 100,000 x 10 on the window thread: %.2f ms (line: one 16 ms frame)\n",
                 snapshot * 1e3);
+    std::printf("first cell edit with a snapshot held: %.2f ms\n", first_edit * 1e3);
     std::printf("its XLSX on the autosave thread: %.0f ms\n", copy_xlsx * 1e3);
     std::printf("save through the guard, no notices: %.0f ms\n", guarded * 1e3);
 

@@ -1,8 +1,10 @@
 #include "tavrinel-calc/book/book.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "tavrinel-calc/book/name_index.h"
 #include "tavrinel-calc/casefold.h"
@@ -11,26 +13,46 @@ namespace tavrinel_calc::book {
 
 // ---- CellMap
 
-CellMap::CellMap(const CellMap& o) : beyond_(o.beyond_), size_(o.size_) {
-    pages_.resize(o.pages_.size());
-    for (std::size_t p = 0; p < o.pages_.size(); ++p)
-        if (o.pages_[p]) pages_[p] = std::make_unique<Page>(*o.pages_[p]);
-}
-
-CellMap& CellMap::operator=(const CellMap& o) {
-    CellMap t(o);
-    *this = std::move(t);
-    return *this;
-}
+// The pages are shared; each side copies one on its first write to it.
+CellMap::CellMap(const CellMap& o) = default;
+CellMap& CellMap::operator=(const CellMap& o) = default;
 
 CellMap::Row::const_iterator CellMap::lower(const Row& row, std::uint32_t col) {
     return std::lower_bound(row.begin(), row.end(), col, [](const Entry& e, std::uint32_t c) { return e.col < c; });
 }
 
-CellMap::Row* CellMap::row_of(std::uint32_t row) const {
+const CellMap::Row* CellMap::row_of(std::uint32_t row) const {
     std::size_t p = row / PAGE_ROWS;
     if (p >= pages_.size() || !pages_[p]) return nullptr;
     return &pages_[p]->rows[row % PAGE_ROWS];
+}
+
+CellMap::Page& CellMap::own(std::size_t p) {
+    if (p >= pages_.size()) pages_.resize(p + 1);
+    std::shared_ptr<Page>& slot = pages_[p];
+    if (!slot) {
+        slot = std::make_shared<Page>();
+    } else if (slot.use_count() != 1) {
+        slot = std::make_shared<Page>(*slot);
+    } else {
+        // The count fell to one when the last other holder let go, maybe on
+        // another thread: its reads of the page come before these writes.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *slot;
+}
+
+const Cell* CellMap::find(std::uint32_t row, std::uint32_t col) const {
+    if (row >= ROWS) {
+        auto it = beyond_.find({row, col});
+        return it == beyond_.end() ? nullptr : &it->second;
+    }
+    const Row* r = row_of(row);
+    // Cells are mostly entered and looked for at the end of their row.
+    if (!r || r->empty() || r->back().col < col) return nullptr;
+    auto it = lower(*r, col);
+    if (it == r->end() || it->col != col) return nullptr;
+    return &it->cell;
 }
 
 Cell* CellMap::find(std::uint32_t row, std::uint32_t col) {
@@ -38,16 +60,17 @@ Cell* CellMap::find(std::uint32_t row, std::uint32_t col) {
         auto it = beyond_.find({row, col});
         return it == beyond_.end() ? nullptr : &it->second;
     }
-    Row* r = row_of(row);
-    // Cells are mostly entered and looked for at the end of their row.
-    if (!r || r->empty() || r->back().col < col) return nullptr;
-    auto it = lower(*r, col);
-    if (it == r->end() || it->col != col) return nullptr;
-    return &const_cast<Entry&>(*it).cell;
-}
-
-const Cell* CellMap::find(std::uint32_t row, std::uint32_t col) const {
-    return const_cast<CellMap*>(this)->find(row, col);
+    // A miss copies no page.
+    const Cell* seen = std::as_const(*this).find(row, col);
+    if (!seen) return nullptr;
+    const std::size_t p = row / PAGE_ROWS;
+    if (pages_[p].use_count() == 1) {
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return const_cast<Cell*>(seen);
+    }
+    Page& page = own(p);
+    Row& r = page.rows[row % PAGE_ROWS];
+    return &r[std::size_t(lower(r, col) - r.cbegin())].cell;
 }
 
 Cell& CellMap::set(std::uint32_t row, std::uint32_t col, Cell cell) {
@@ -56,10 +79,7 @@ Cell& CellMap::set(std::uint32_t row, std::uint32_t col, Cell cell) {
         size_ += added;
         return it->second;
     }
-    std::size_t p = row / PAGE_ROWS;
-    if (p >= pages_.size()) pages_.resize(p + 1);
-    if (!pages_[p]) pages_[p] = std::make_unique<Page>();
-    Row& r = pages_[p]->rows[row % PAGE_ROWS];
+    Row& r = own(row / PAGE_ROWS).rows[row % PAGE_ROWS];
     if (r.empty() || r.back().col < col) {
         ++size_;
         return r.emplace_back(col, std::move(cell)).cell;
@@ -75,10 +95,7 @@ Cell& CellMap::set(std::uint32_t row, std::uint32_t col, Cell cell) {
 
 void CellMap::reserve_row(std::uint32_t row, std::size_t count) {
     if (row >= ROWS) return;
-    std::size_t p = row / PAGE_ROWS;
-    if (p >= pages_.size()) pages_.resize(p + 1);
-    if (!pages_[p]) pages_[p] = std::make_unique<Page>();
-    Row& r = pages_[p]->rows[row % PAGE_ROWS];
+    Row& r = own(row / PAGE_ROWS).rows[row % PAGE_ROWS];
     // Never less than doubling, whatever order the rows come in.
     if (r.capacity() < r.size() + count) r.reserve(std::max(r.size() + count, r.capacity() * 2));
 }
@@ -89,11 +106,9 @@ bool CellMap::erase(std::uint32_t row, std::uint32_t col) {
         size_ -= erased;
         return erased;
     }
-    Row* r = row_of(row);
-    if (!r) return false;
-    auto it = r->begin() + (lower(*r, col) - r->cbegin());
-    if (it == r->end() || it->col != col) return false;
-    r->erase(it);
+    if (!std::as_const(*this).find(row, col)) return false;
+    Row& r = own(row / PAGE_ROWS).rows[row % PAGE_ROWS];
+    r.erase(r.begin() + (lower(r, col) - r.cbegin()));
     --size_;
     return true;
 }
@@ -117,9 +132,13 @@ void CellMap::shift_lines(bool columns, std::uint32_t at, std::int64_t delta) {
     const std::uint64_t n = delta < 0 ? std::uint64_t(-(delta + 1)) + 1 : std::uint64_t(delta);
     if (columns) {
         const std::uint64_t end = std::uint64_t(at) + n;
-        for (auto& page : pages_) {
-            if (!page) continue;
-            for (Row& row : page->rows) {
+        for (std::size_t p = 0; p < pages_.size(); ++p) {
+            if (!pages_[p]) continue;
+            // A page with nothing from `at` on stays shared.
+            const bool moves = std::ranges::any_of(
+                pages_[p]->rows, [&](const Row& row) { return !row.empty() && row.back().col >= at; });
+            if (!moves) continue;
+            for (Row& row : own(p).rows) {
                 auto from = row.begin() + (lower(row, at) - row.cbegin());
                 if (from == row.end()) continue;
                 if (delta < 0) {
@@ -139,24 +158,24 @@ void CellMap::shift_lines(bool columns, std::uint32_t at, std::int64_t delta) {
     }
     const std::uint64_t last = std::uint64_t(pages_.size()) * PAGE_ROWS;  // one past the last row held
     if (at >= last) return;
-    auto take = [&](std::uint64_t x) -> Row* { return x < last ? row_of(std::uint32_t(x)) : nullptr; };
-    auto place = [&](std::uint64_t x) -> Row& {
-        std::size_t p = std::size_t(x / PAGE_ROWS);
-        if (p >= pages_.size()) pages_.resize(p + 1);
-        if (!pages_[p]) pages_[p] = std::make_unique<Page>();
-        return pages_[p]->rows[x % PAGE_ROWS];
+    // A held row to empty or move away; its page made this map's own.
+    auto take = [&](std::uint64_t x) -> Row* {
+        const Row* seen = x < last ? row_of(std::uint32_t(x)) : nullptr;
+        if (!seen || seen->empty()) return nullptr;
+        return &own(std::size_t(x / PAGE_ROWS)).rows[x % PAGE_ROWS];
     };
+    auto place = [&](std::uint64_t x) -> Row& { return own(std::size_t(x / PAGE_ROWS)).rows[x % PAGE_ROWS]; };
     if (delta < 0) {
         const std::uint64_t end = std::uint64_t(at) + n;
         for (std::uint64_t x = at; x < std::min(end, last); ++x)
             if (Row* r = take(x)) size_ -= r->size(), r->clear();
         for (std::uint64_t x = end; x < last; ++x)
-            if (Row* r = take(x); r && !r->empty()) std::swap(place(x - n), *r);
+            if (Row* r = take(x)) std::swap(place(x - n), *r);
         return;
     }
     for (std::uint64_t x = last; x-- > at;) {
         Row* r = take(x);
-        if (!r || r->empty()) continue;
+        if (!r) continue;
         if (x + n >= ROWS)
             size_ -= r->size(), r->clear();
         else

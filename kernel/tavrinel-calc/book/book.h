@@ -109,6 +109,13 @@ struct Cell {
 
 // Ordered map (row, column) -> Cell. Rows are grouped in pages so that a
 // lookup is two indexings and a short search within one row.
+//
+// A copy shares the pages and each side copies a page on its first write to
+// it, so a snapshot costs a list of pointers. A shared page is never
+// written: the writer copies any page whose count is above one, and only the
+// map's own thread can add a holder (by copying the map), so a count of one
+// seen there stays one. The counts are atomic, so a copy read or dropped on
+// another thread while this one writes sees whole pages only.
 class CellMap {
   public:
     CellMap() = default;
@@ -117,9 +124,16 @@ class CellMap {
     CellMap(CellMap&&) noexcept = default;
     CellMap& operator=(CellMap&&) noexcept = default;
 
+    // The cell to write, its page made this map's own first.
     Cell* find(std::uint32_t row, std::uint32_t col);
     const Cell* find(std::uint32_t row, std::uint32_t col) const;
     Cell& set(std::uint32_t row, std::uint32_t col, Cell cell);
+    // Makes the page holding `row` this map's own, if one holds it: threads
+    // may then write cells of that row through `find` at once, as none of
+    // them has to copy the page.
+    void own_row(std::uint32_t row) {
+        if (row < ROWS && row / PAGE_ROWS < pages_.size() && pages_[row / PAGE_ROWS]) own(row / PAGE_ROWS);
+    }
     // Room for `count` more cells in a row of the sheet, so that a row
     // entered cell by cell grows once.
     void reserve_row(std::uint32_t row, std::size_t count);
@@ -139,15 +153,22 @@ class CellMap {
     // Calls f(row, col, cell) in key order, rows past the sheet included.
     template <class F>
     void for_each(F&& f) const {
-        const_cast<CellMap*>(this)->for_each_mut(
-            [&](std::uint32_t r, std::uint32_t c, Cell& cell) { f(r, c, std::as_const(cell)); });
+        for (std::size_t p = 0; p < pages_.size(); ++p) {
+            if (!pages_[p]) continue;
+            const Page& page = *pages_[p];
+            for (std::uint32_t i = 0; i < PAGE_ROWS; ++i)
+                for (const auto& e : page.rows[i]) f(std::uint32_t(p * PAGE_ROWS + i), e.col, e.cell);
+        }
+        for (const auto& [key, cell] : beyond_) f(key.first, key.second, cell);
     }
+    // The same with the cells to write: every page is made this map's own.
     template <class F>
     void for_each_mut(F&& f) {
         for (std::size_t p = 0; p < pages_.size(); ++p) {
             if (!pages_[p]) continue;
+            Page& page = own(p);
             for (std::uint32_t i = 0; i < PAGE_ROWS; ++i)
-                for (auto& e : pages_[p]->rows[i]) f(std::uint32_t(p * PAGE_ROWS + i), e.col, e.cell);
+                for (auto& e : page.rows[i]) f(std::uint32_t(p * PAGE_ROWS + i), e.col, e.cell);
         }
         for (auto& [key, cell] : beyond_) f(key.first, key.second, cell);
     }
@@ -182,9 +203,12 @@ class CellMap {
         std::array<Row, PAGE_ROWS> rows;
     };
     static Row::const_iterator lower(const Row& row, std::uint32_t col);
-    Row* row_of(std::uint32_t row) const;
+    // The row to read; null where no page holds it.
+    const Row* row_of(std::uint32_t row) const;
+    // Page `p` to write: made when absent, copied when another map shares it.
+    Page& own(std::size_t p);
 
-    std::vector<std::unique_ptr<Page>> pages_;
+    std::vector<std::shared_ptr<Page>> pages_;
     // Rows past the sheet, which only a damaged snapshot holds until its
     // check refuses it; kept apart so that they cost no pages.
     std::map<std::pair<std::uint32_t, std::uint32_t>, Cell> beyond_;

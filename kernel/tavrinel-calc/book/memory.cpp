@@ -175,13 +175,17 @@ void heap(const book::Cell& cell, Counter& c) {
 
 void heap(const book::CellMap& cells, Counter& c) {
     list(cells.pages_, c);
+    // A page a copy shares is counted once, with its block's two counts.
     for (const auto& page : cells.pages_) {
-        if (!page) continue;
-        c.allocation(sizeof(book::CellMap::Page));
-        for (const book::CellMap::Row& row : page->rows) list(row, c);
+        if (!page || !c.first(page.get())) continue;
+        c.allocation(SHARED_HEADER + sizeof(book::CellMap::Page));
+        for (const book::CellMap::Row& row : page->rows) {
+            list(row, c);
+            for (const auto& e : row) heap(e.cell, c);
+        }
     }
     ordered(cells.beyond_, c);
-    cells.for_each([&](std::uint32_t, std::uint32_t, const book::Cell& cell) { heap(cell, c); });
+    for (const auto& [key, cell] : cells.beyond_) heap(cell, c);
 }
 
 void heap(const book::Sheet& sh, Counter& c) {

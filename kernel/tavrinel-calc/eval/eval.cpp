@@ -2,6 +2,7 @@
 #include "tavrinel-base/try.h"
 
 #include <cmath>
+#include <utility>
 
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/formula/adjust.h"
@@ -218,8 +219,9 @@ Ev Eval::eval(const Expr& e) {
                 return Ev(ErrorKind::Ref);
             Area anchor = operand.areas()[0];
             cell_value(anchor.sheet, anchor.row1, anchor.col1);
-            const book::Formula* f =
-                anchor.sheet < book.sheets.size() ? book.formula_at(anchor.sheet, anchor.row1, anchor.col1) : nullptr;
+            const book::Formula* f = anchor.sheet < book.sheets.size()
+                                         ? std::as_const(book).formula_at(anchor.sheet, anchor.row1, anchor.col1)
+                                         : nullptr;
             if (!f) return Ev(ErrorKind::Ref);
             if (f->spill) {
                 anchor.row2 = anchor.row1 + f->spill->rows - 1;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "tavrinel-calc/book/name_index.h"
 #include "tavrinel-calc/eval/eval.h"
@@ -19,7 +20,7 @@ constexpr std::size_t RUNS_PER_THREAD = 8;
 
 void compute_in_turn(book::Workbook& book, const graph::CellKey& k) {
     if (k.sheet >= book.sheets.size()) throw std::logic_error("recalculation: sheet index outside the workbook");
-    const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+    const book::Formula* f = std::as_const(book).formula_at(k.sheet, k.row, k.col);
     if (!f || f->state != book::FormulaState::Pending) return;
     Eval ev(book, k.sheet, k.row, k.col);
     ev.compute(k.sheet, k.row, k.col);
@@ -80,7 +81,7 @@ class LevelRun {
   private:
     void work(std::size_t t, const graph::CellKey& k, Slot& slot) {
         if (k.sheet >= book_.sheets.size()) return;
-        const book::Formula* f = book_.formula_at(k.sheet, k.row, k.col);
+        const book::Formula* f = std::as_const(book_).formula_at(k.sheet, k.row, k.col);
         if (!f || f->state != book::FormulaState::Pending || holds_array(*f)) return;
         Eval ev(book_, k.sheet, k.row, k.col);
         ev.on_worker = true;
@@ -105,7 +106,7 @@ class LevelRun {
         for (std::size_t i = from; i < level.size(); ++i) {
             if (book_.cancelled()) return true;
             const graph::CellKey& k = level[i];
-            const book::Formula* f = book_.formula_at(k.sheet, k.row, k.col);
+            const book::Formula* f = std::as_const(book_).formula_at(k.sheet, k.row, k.col);
             if (!f || f->state != book::FormulaState::Pending) continue;
             if (!slots_[i].ready) return false;
             store(book_, k.sheet, k.row, k.col, std::move(slots_[i].value));
@@ -127,7 +128,7 @@ class LevelRun {
             for (std::size_t k = b; k < e; ++k)
                 for (std::size_t i = bounds(k).first; i < bounds(k).second; ++i) {
                     const graph::CellKey& c = level[i];
-                    const book::Formula* f = book_.formula_at(c.sheet, c.row, c.col);
+                    const book::Formula* f = std::as_const(book_).formula_at(c.sheet, c.row, c.col);
                     if (!f || f->state != book::FormulaState::Pending) continue;
                     if (!slots_[i].ready || f->spill || f->array) {
                         stops[k] = i;
@@ -136,6 +137,9 @@ class LevelRun {
                 }
         });
         const std::size_t limit = *std::min_element(stops.begin(), stops.end());
+        // Pages a copy shares are made this book's own here first, so that
+        // no worker copies one.
+        for (std::size_t i = 0; i < limit; ++i) book_.sheets[level[i].sheet].cells.own_row(level[i].row);
         spread(runs, threads, [&](std::size_t, std::size_t b, std::size_t e) {
             for (std::size_t k = b; k < e; ++k)
                 for (std::size_t i = bounds(k).first; i < std::min(bounds(k).second, limit); ++i) {

@@ -196,6 +196,9 @@ void Workbook::changed(std::size_t s, std::uint32_t r, std::uint32_t c) {
             // Marked at once; of a formula listed twice one thread finds it
             // not pending and follows it on, the others find it pending: the
             // same formulas are marked, at most walked in another order.
+            // Pages a copy shares are made this book's own here first, so
+            // that no worker copies one.
+            for (const graph::CellKey& d : deps) sheets[d.sheet].cells.own_row(d.row);
             found.assign(deps.size(), nullptr);
             before.assign(deps.size(), FormulaState::Pending);
             eval::spread(deps.size(), threads, [&](std::size_t, std::size_t b, std::size_t e) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/eval/eval.h"
@@ -111,7 +112,8 @@ Value Eval::area_shared(Area a) {
     for (const auto& [covered, anchor] : s.spill_anchors) {
         if (!finished) break;
         if (!a.contains(a.sheet, book::packed_row(covered), book::packed_col(covered))) continue;
-        const book::Formula* f = book.formula_at(a.sheet, book::packed_row(anchor), book::packed_col(anchor));
+        const book::Formula* f =
+            std::as_const(book).formula_at(a.sheet, book::packed_row(anchor), book::packed_col(anchor));
         if (f && f->state != book::FormulaState::Done) finished = false;
     }
     if (!finished) return built;

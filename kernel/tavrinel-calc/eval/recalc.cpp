@@ -46,7 +46,7 @@ void compute_in_turn(book::Workbook& book, const std::vector<CellKey>& order) {
     for (const CellKey& k : order) {
         if (book.cancelled()) return;
         if (k.sheet >= book.sheets.size()) throw std::logic_error("recalculation: sheet index outside the workbook");
-        const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+        const book::Formula* f = std::as_const(book).formula_at(k.sheet, k.row, k.col);
         if (!f || f->state != book::FormulaState::Pending) continue;
         Eval ev(book, k.sheet, k.row, k.col);
         ev.compute(k.sheet, k.row, k.col);
@@ -181,7 +181,7 @@ First first_cells(book::Workbook& book, std::span<const Area> first, const Array
     for (std::size_t i = 0; i < part.size(); ++i) {
         if (book.cancelled() || part.size() > MAX_FIRST_CELLS) return First::NotTried;
         const CellKey k = part[i];
-        const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+        const book::Formula* f = std::as_const(book).formula_at(k.sheet, k.row, k.col);
         if (!f || holds_array(*f)) return First::NotTried;
         areas.clear();
         if (!book.graph.precedent_areas(k, areas)) continue;
@@ -229,7 +229,7 @@ First first_cells(book::Workbook& book, std::span<const Area> first, const Array
     bool may_wait = true;
     book.dirty.for_each([&](const CellKey& k) {
         if (!may_wait || seen.contains(k)) return;
-        const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+        const book::Formula* f = std::as_const(book).formula_at(k.sheet, k.row, k.col);
         if (!f) return;
         if (holds_array(*f)) {
             may_wait = false;
@@ -248,7 +248,7 @@ First first_cells(book::Workbook& book, std::span<const Area> first, const Array
     bool now = budget.stopped() || budget.refused() || book.dirty.size() != before;
     for (const CellKey& k : order) {
         if (now) break;
-        const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+        const book::Formula* f = std::as_const(book).formula_at(k.sheet, k.row, k.col);
         now = !f || f->state != book::FormulaState::Done || holds_array(*f);
     }
     if (now) return First::NotTried;
@@ -430,7 +430,7 @@ Value Eval::cell_value(std::size_t s, std::uint32_t r, std::uint32_t c) {
     auto it = sh.spill_anchors.find(book::pack(r, c));
     if (it != sh.spill_anchors.end()) {
         std::uint32_t ar = book::packed_row(it->second), ac = book::packed_col(it->second);
-        const book::Formula* f = book.formula_at(s, ar, ac);
+        const book::Formula* f = std::as_const(book).formula_at(s, ar, ac);
         if (f && f->state != book::FormulaState::Done && defer()) return Value(ErrorKind::Calc);
         if (f && f->state == book::FormulaState::Pending) compute(s, ar, ac);
     }

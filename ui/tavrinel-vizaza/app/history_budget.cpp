@@ -121,7 +121,10 @@ void heap(const Step& step, memory::Counter& c) {
         void operator()(const step::Lines& s) const {
             if (s.copy) heap(*s.copy, c);
         }
-        void operator()(const step::Hidden& s) const { buffer(s.was_hidden, LINE_SIZE, c); }
+        void operator()(const step::Hidden& s) const {
+            buffer(s.was_hidden, LINE_SIZE, c);
+            if (s.now_hidden) buffer(*s.now_hidden, LINE_SIZE, c);
+        }
         void operator()(const step::FilterStates& s) const {
             heap(s.changes, c);
             for (const auto* state : {s.before.get(), s.after.get()}) {

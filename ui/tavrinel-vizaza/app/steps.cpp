@@ -307,4 +307,9 @@ book::Result<> step::Hidden::undo(book::Book& book) const {
     return {};
 }
 
+book::Result<> step::Hidden::redo(book::Book& book) const {
+    if (now_hidden) return book.set_hidden_rows(sheet, first, last, *now_hidden);
+    return book.set_hidden(sheet, rows, first, last, hide);
+}
+
 }  // namespace tavrinel_vizaza::app

@@ -107,10 +107,14 @@ struct Hidden {
     std::uint32_t last = 0;
     bool rows = true;
     bool hide = true;
+    // The rows hidden after a step that set each row of first..last its own
+    // way (the advanced filter in place); redone as listed, not all alike.
+    std::optional<std::vector<std::uint32_t>> now_hidden;
 
     // Shows the lines again, then hides those hidden before; rows in one call,
     // as each call refreshes the sheet's row visibility.
     book::Result<> undo(book::Book& book) const;
+    book::Result<> redo(book::Book& book) const;
 };
 struct FilterStates {
     std::vector<Change> changes;

@@ -117,7 +117,7 @@ void App::replay(Step& step, bool redo) {
         }
         void operator()(step::Hidden& s) const {
             if (redo)
-                (void)app.book.set_hidden(s.sheet, s.rows, s.first, s.last, s.hide);
+                (void)s.redo(app.book);
             else
                 (void)s.undo(app.book);
             app.active_sheet = std::min(s.sheet, app.last_sheet());

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "tavrinel-calc/eval/coerce.h"
 
@@ -59,7 +60,7 @@ std::expected<Cell, ErrorKind> first_cell(eval::Eval& ev, const ast::Expr& arg) 
 }
 
 bool has_formula(const eval::Eval& ev, const Cell& c) {
-    return c.sheet < ev.book.sheets.size() && ev.book.formula_at(c.sheet, c.row, c.col) != nullptr;
+    return c.sheet < ev.book.sheets.size() && std::as_const(ev.book).formula_at(c.sheet, c.row, c.col) != nullptr;
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ struct Replay {
     }
     std::optional<std::string> operator()(const step::Hidden& s) {
         if (redo) {
-            if (auto r = book.set_hidden(s.sheet, s.rows, s.first, s.last, s.hide); !r) return r.error();
+            if (auto r = s.redo(book); !r) return r.error();
         } else {
             if (auto r = s.undo(book); !r) return r.error();
             in.shared.done.fetch_add(s.was_hidden.size());

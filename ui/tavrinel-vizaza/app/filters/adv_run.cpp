@@ -188,20 +188,26 @@ bool holds(const Test& c, const Read& cell) {
     return a >= b;
 }
 
-// Runs `change` on the sheet's rows between two copies of the workbook and
-// records them as one step; nothing is recorded when it fails.
-std::optional<std::string> in_one_step(App& app, std::uint32_t sheet, const std::function<book::Result<>()>& change) {
+// Runs `change` on the sheet's rows first..last and records the rows it
+// hid there as one step; nothing is recorded when it fails.
+std::optional<std::string> in_one_step(App& app, std::uint32_t sheet, std::uint32_t first, std::uint32_t last,
+                                       const std::function<book::Result<>()>& change) {
     if (!app.commit_edit(0, 0)) return std::string(FINISH_EDIT_TEXT);
-    auto before = book::keep(app.book);
-    if (!before) return std::string(NO_COPY_TEXT);
+    std::vector<std::uint32_t> before;
+    if (first <= last) before = book::hidden_lines(app.book, sheet, true, first, last);
     if (auto done = change(); !done) {
         app.load_layout(sheet);
         return done.error();
     }
-    auto after = book::keep(app.book);
+    std::vector<std::uint32_t> after;
+    if (first <= last) after = book::hidden_lines(app.book, sheet, true, first, last);
     app.load_layout(sheet);
-    if (!after) return std::string(NO_COPY_TEXT);
-    app.push_step(step::WholeBook{std::move(*before), std::move(*after), sheet, sheet});
+    if (first > last) {
+        // Nothing to set: a step that leaves the rows as they are.
+        app.push_step(step::Cells{});
+        return std::nullopt;
+    }
+    app.push_step(step::Hidden{std::move(before), sheet, first, last, true, true, std::move(after)});
     return std::nullopt;
 }
 
@@ -337,7 +343,8 @@ std::expected<std::size_t, std::string> App::run_adv_filter(const AdvFilterDialo
         }
         return book.set_hidden_rows(sheet, cut.first_row + 1, cut.last_row, hide);
     };
-    if (auto failed = in_one_step(*this, sheet, change)) return std::unexpected(std::move(*failed));
+    if (auto failed = in_one_step(*this, sheet, cut.first_row + 1, cut.last_row, change))
+        return std::unexpected(std::move(*failed));
     adv_last = std::pair{sheet, cut};
     return selected->size();
 }
@@ -349,7 +356,8 @@ std::expected<bool, std::string> App::clear_adv_filter() {
         if (list.last_row <= list.first_row) return {};
         return book.set_hidden(sheet, true, list.first_row + 1, list.last_row, false);
     };
-    if (auto failed = in_one_step(*this, sheet, change)) return std::unexpected(std::move(*failed));
+    if (auto failed = in_one_step(*this, sheet, list.first_row + 1, list.last_row, change))
+        return std::unexpected(std::move(*failed));
     adv_last.reset();
     return true;
 }

@@ -145,6 +145,44 @@ TEST(AdvRun, InPlaceThenClearTwice) {
     EXPECT_EQ(book::hidden_lines(a.book, 0, true, 0, 20).size(), 9u);
 }
 
+// Undo gives each row of the list back the state it had, rows hidden by
+// hand included, and redo hides exactly the rows the run hid.
+TEST(AdvRun, InPlaceUndoAndRedoKeepEachRow) {
+    struct Case {
+        Rows hidden_before;
+        std::vector<std::string> cities;  // one run each
+        Rows after;
+    } cases[] = {
+        {{}, {"Тверь"}, {1, 2, 3, 6, 7, 8, 9, 10, 11}},
+        {{4, 14}, {"Тверь"}, {1, 2, 3, 6, 7, 8, 9, 10, 11, 14}},
+        {{2, 3, 13}, {"Москва"}, {3, 4, 5, 6, 7, 8, 10, 11, 13}},
+        {{5}, {"Тверь", "Мосты"}, {1, 2, 4, 5, 6, 7, 8, 9, 10, 11}},
+    };
+    for (const Case& c : cases) {
+        App a = list_app();
+        for (std::uint32_t row : c.hidden_before) ASSERT_TRUE(a.book.set_hidden(0, true, row, row, true));
+        // Each run's criteria in a column of their own, from F on; putting
+        // them clears the history, so all go in first.
+        std::vector<std::string> columns{"F", "G"};
+        for (std::size_t i = 0; i < c.cities.size(); ++i)
+            put(a, 0, 5 + static_cast<std::uint32_t>(i), {{"Город"}, {c.cities[i]}});
+        std::vector<Rows> states{book::hidden_lines(a.book, 0, true, 0, 20)};
+        for (std::size_t i = 0; i < c.cities.size(); ++i) {
+            const std::string& col = columns[i];
+            ASSERT_TRUE(a.run_adv_filter(dialog("A1:C12", col + "1:" + col + "2"))) << c.cities[i];
+            states.push_back(book::hidden_lines(a.book, 0, true, 0, 20));
+        }
+        EXPECT_EQ(states.back(), c.after) << c.cities.back();
+        for (std::size_t i = states.size() - 1; i-- > 0;) {
+            ASSERT_TRUE(a.undo_step());
+            EXPECT_EQ(book::hidden_lines(a.book, 0, true, 0, 20), states[i]) << c.cities.back() << " undo " << i;
+        }
+        EXPECT_FALSE(a.undo_step());
+        while (a.redo_step()) {}
+        EXPECT_EQ(book::hidden_lines(a.book, 0, true, 0, 20), c.after) << c.cities.back() << " redo";
+    }
+}
+
 TEST(AdvRun, ClearingLeavesTheAutofilterAlone) {
     App a = list_app();
     select(a, 1, 0, 1, 0);
