@@ -8,6 +8,7 @@
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-write/app/app.h"
 #include "tavrinel-write/app/files/open.h"
+#include "tavrinel-write/app/keys.h"
 
 namespace tavrinel_write::app {
 
@@ -51,6 +52,53 @@ void wipe(std::string& text) {
     text.clear();
 }
 
+void wipe(LineEdit& field) {
+    wipe(field.text);
+    field.caret = field.anchor = 0;
+    field.scroll = 0;
+}
+
+void insert(LineEdit& field, std::string_view text) {
+    std::string& value = field.text;
+    const std::size_t lo = std::min({field.caret, field.anchor, value.size()});
+    const std::size_t hi = std::min(std::max(field.caret, field.anchor), value.size());
+    // No text this frame leaves a selection as it is.
+    if (text.empty()) return;
+    const std::size_t size = value.size() - (hi - lo) + text.size();
+    if (size > value.capacity()) {
+        // Growing in place would free the old buffer with the password in it.
+        std::string grown;
+        grown.reserve(std::max(size, 2 * value.capacity()));
+        grown = value;
+        wipe(value);
+        value.swap(grown);
+    }
+    value.replace(lo, hi - lo, text);
+    field.caret = field.anchor = lo + text.size();
+}
+
+bool key(LineEdit& field, const ui::KeyPress& k) {
+    namespace key = tavrinel_platform::key;
+    ui::KeyPress press = k;
+    // Ctrl with a letter of another layout is the same shortcut.
+    if (k.ctrl) press.key = keys::latin_key(k.key);
+    if (press.ctrl && (press.key == 'c' || press.key == 'x')) return true;
+    if (press.ctrl) {
+        // Word steps would show where the password's words end.
+        if (press.key == key::Left || press.key == key::Right) {
+            press.key = press.key == key::Left ? key::Home : key::End;
+            press.ctrl = false;
+        } else if (press.key == key::Backspace || press.key == key::Delete) {
+            // Without a selection: all before or after the caret.
+            if (field.caret == field.anchor) field.caret = press.key == key::Backspace ? 0 : field.text.size();
+            press.ctrl = false;
+        }
+    }
+    // Pasted text reaches the prompt as the frame's clipboard, which it inserts.
+    tavrinel_ui::textfield::LineEditOutput out;
+    return field.key(press, std::nullopt, out);
+}
+
 std::string typed_part(std::string_view text) {
     std::string out;
     std::size_t pos = 0;
@@ -75,13 +123,6 @@ std::string masked(std::string_view text) {
         out += MASK;
     }
     return out;
-}
-
-void pop_char(std::string& text) {
-    std::size_t end = text.size();
-    while (end > 0 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) --end;
-    // A lone continuation run is one broken character; drop it whole.
-    text.resize(end > 0 ? end - 1 : 0);
 }
 
 std::string_view title_for(const Purpose& purpose) {
@@ -123,10 +164,10 @@ void App::password_pass(Ui& ui, float width, float height) {
     const std::size_t fields = p.fields();
     p.focus = std::min<std::uint64_t>(p.focus, fields - 1);
 
-    p.focused() += typed_part(ia.text);
+    insert(p.focused(), typed_part(ia.text));
     wipe(ia.text);
     if (ia.clipboard) {
-        p.focused() += pasted_part(*ia.clipboard);
+        insert(p.focused(), pasted_part(*ia.clipboard));
         wipe(*ia.clipboard);
         ia.clipboard.reset();
     }
@@ -144,10 +185,10 @@ void App::password_pass(Ui& ui, float width, float height) {
         } else if (k.key == key::Escape) {
             cancel_password();
             return;
-        } else if (k.key == key::Backspace) {
-            pop_char(p.focused());
-        } else if (k.key == key::Tab && fields == 2) {
-            p.focus = 1 - p.focus;
+        } else if (k.key == key::Tab) {
+            if (fields == 2) p.focus = 1 - p.focus;
+        } else {
+            protect::key(p.focused(), k);
         }
     }
 
@@ -189,17 +230,34 @@ void App::password_pass(Ui& ui, float width, float height) {
         const std::string_view label = k == 0 ? "Пароль" : "Подтверждение";
         ui.painter.text_left({field.x, field.y - 22, field.w, 18}, label, label_style, ui.color(slot::secondary_text));
         const std::string n = std::to_string(k);
-        if (ia.hit_focusable(ui::Id::of("passwordfield-hit").with(n), field, tavrinel_platform::Cursor::Text).clicked)
-            p.focus = k;
-        const std::string mask = masked(k == 0 ? p.password : p.confirmation);
-        ia.text_field(ui::Id::of("passwordfield").with(n), field, label, mask);
+        LineEdit& edit = k == 0 ? p.password : p.confirmation;
+        // The field edits and draws its mask, one bullet per character: the
+        // offsets go over and come back by character.
+        const auto chars = [](std::string_view text, std::size_t at) {
+            std::size_t count = 0;
+            for (std::size_t pos = 0; pos < std::min(at, text.size()); ++count)
+                tavrinel_unicode::utf::next_utf8(text, pos);
+            return count;
+        };
+        const auto offset = [](std::string_view text, std::size_t count) {
+            std::size_t pos = 0;
+            for (; count > 0 && pos < text.size(); --count) tavrinel_unicode::utf::next_utf8(text, pos);
+            return pos;
+        };
+        LineEdit shown{masked(edit.text), chars(edit.text, edit.caret) * MASK.size(),
+                       chars(edit.text, edit.anchor) * MASK.size(), edit.scroll, edit.dragging};
         const bool focused = p.focus == k;
-        ui.painter.fill_rrect(field, 6, ui.color(slot::field));
-        ui.painter.stroke_rrect(field, 6, 1, ui.color(focused ? slot::accent : slot::border));
-        // The painter answers the text's width: the caret stands after it.
-        const float drawn =
-            ui.painter.text_left({x + 30, field.y, field.w - 20, field.h}, mask, mask_style, ui.color(slot::text));
-        if (focused) ui.painter.fill_rect({x + 30 + drawn + 1, field.y + 7, 1, 16}, ui.color(slot::text));
+        // A composition in progress would show the password's letters.
+        const std::string preedit = std::exchange(ia.preedit, {});
+        const auto drawn = shown.draw(ui, ui::Id::of("passwordfield-hit").with(n), field,
+                                      {field.x + 10, field.y, field.w - 20, field.h}, "", mask_style, focused);
+        ia.preedit = preedit;
+        edit.caret = offset(edit.text, shown.caret / MASK.size());
+        edit.anchor = offset(edit.text, shown.anchor / MASK.size());
+        edit.scroll = shown.scroll;
+        edit.dragging = shown.dragging;
+        if (drawn.hit.clicked) p.focus = k;
+        ia.text_field(ui::Id::of("passwordfield").with(n), field, label, shown.text);
     }
 
     if (p.error) {
@@ -240,7 +298,7 @@ void App::submit_password() {
     using namespace protect;
     PasswordPrompt& p = *password_prompt;
     if (const auto* set = std::get_if<SetPassword>(&p.purpose)) {
-        if (p.password != p.confirmation) {
+        if (p.password.text != p.confirmation.text) {
             p.error = std::string(MISMATCH_TEXT);
             wipe(p.confirmation);
             p.focus = 1;
@@ -257,7 +315,7 @@ void App::submit_password() {
         if (const auto at = index_of(serial)) {
             Doc& d = docs[*at];
             if (d.password) wipe(*d.password);
-            d.password = p.password.empty() ? std::nullopt : std::optional<std::string>(p.password);
+            d.password = p.password.text.empty() ? std::nullopt : std::optional<std::string>(p.password.text);
             d.modified = true;
             autosave_collect(true, std::nullopt);
             autosave_start(true);
@@ -266,7 +324,7 @@ void App::submit_password() {
         return;
     }
     if (const auto* open = std::get_if<OpenFile>(&p.purpose)) {
-        auto outcome = kernel::KernelDoc::open_checked(open->path, p.password);
+        auto outcome = kernel::KernelDoc::open_checked(open->path, p.password.text);
         if (std::holds_alternative<kernel::NeedsPassword>(outcome)) {
             p.error = std::string(WRONG_OPEN_TEXT);
             wipe(p.password);
@@ -278,15 +336,15 @@ void App::submit_password() {
         }
         const std::filesystem::path path = open->path;
         add_doc(opening::title_of(path), path, std::move(std::get<kernel::Opened>(outcome).doc));
-        docs.back().password = p.password;
-        compat_start(docs.back().serial, path, p.password);
+        docs.back().password = p.password.text;
+        compat_start(docs.back().serial, path, p.password.text);
         backstage_page.reset();
         recent_touch(path);
         password_prompt.reset();
         return;
     }
     const auto& restore = std::get<RestoreCopy>(p.purpose);
-    auto outcome = kernel::KernelDoc::open_checked(restore.copy, p.password);
+    auto outcome = kernel::KernelDoc::open_checked(restore.copy, p.password.text);
     if (std::holds_alternative<kernel::NeedsPassword>(outcome)) {
         p.error = std::string(WRONG_RESTORE_TEXT);
         wipe(p.password);
@@ -298,7 +356,7 @@ void App::submit_password() {
     }
     // The tab keeps no path, so a save asks where to go.
     adopt_recovery({restore.copy, restore.title, restore.source}, std::move(std::get<kernel::Opened>(outcome).doc),
-                   p.password);
+                   p.password.text);
     backstage_page.reset();
     notices.emplace_back(RESTORED_TEXT);
     password_prompt.reset();

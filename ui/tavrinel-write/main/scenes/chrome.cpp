@@ -56,14 +56,15 @@ void password(app::App& app) {
     app.request_encrypt();
     if (!app.password_prompt) return;
     auto& prompt = *app.password_prompt;
-    prompt.password = samples::DEMO_PASSWORD;
+    prompt.password.set_text(samples::DEMO_PASSWORD);
+    const std::string& typed = prompt.password.text;
     // The same text less its last two characters.
-    std::size_t cut = prompt.password.size();
+    std::size_t cut = typed.size();
     for (int dropped = 0; dropped < 2 && cut > 0; ++dropped) {
         do --cut;
-        while (cut > 0 && (static_cast<unsigned char>(prompt.password[cut]) & 0xC0) == 0x80);
+        while (cut > 0 && (static_cast<unsigned char>(typed[cut]) & 0xC0) == 0x80);
     }
-    prompt.confirmation = prompt.password.substr(0, cut);
+    prompt.confirmation.set_text(typed.substr(0, cut));
     prompt.error = samples::PASSWORD_MISMATCH;
     // The confirmation field has the keyboard.
     prompt.focus = 1;

@@ -2,6 +2,8 @@
 // reader is given, opening a protected file and setting a tab's password.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/files.h"
 #include "tavrinel-write/app/files/protect.h"
 
@@ -28,16 +30,10 @@ TEST(Protect, PastedTextLosesLineEndsAtItsEndOnly) {
         EXPECT_EQ(protect::pasted_part(r.in), r.out) << r.in;
 }
 
-TEST(Protect, MaskAndBackspaceCountCharacters) {
+TEST(Protect, MaskCountsCharacters) {
     EXPECT_EQ(protect::masked("ab"), "••");
     EXPECT_EQ(protect::masked("пё"), "••");
     EXPECT_EQ(protect::masked(""), "");
-    std::string s = "aё";
-    protect::pop_char(s);
-    EXPECT_EQ(s, "a");
-    protect::pop_char(s);
-    protect::pop_char(s);
-    EXPECT_EQ(s, "");
 }
 
 // The field's accessible node: its value is the mask, never the password.
@@ -58,7 +54,7 @@ TEST(Protect, SetPasswordFlow) {
     w.h.type("se\tc\u0085");
     w.h.paste("ret\n\r");
     w.frame();
-    EXPECT_EQ(w.app.password_prompt->password, "secret");
+    EXPECT_EQ(w.app.password_prompt->password.text, "secret");
     const auto node = field_node(w, "Пароль");
     ASSERT_TRUE(node);
     EXPECT_EQ(node->value, "••••••");
@@ -72,7 +68,7 @@ TEST(Protect, SetPasswordFlow) {
     w.frame();
     ASSERT_TRUE(w.app.password_prompt);
     EXPECT_EQ(w.app.password_prompt->error, std::string(protect::MISMATCH_TEXT));
-    EXPECT_EQ(w.app.password_prompt->confirmation, "");
+    EXPECT_EQ(w.app.password_prompt->confirmation.text, "");
     EXPECT_EQ(w.app.password_prompt->focus, 1u);
     w.frame();
     EXPECT_TRUE(w.has_node(protect::MISMATCH_TEXT));
@@ -112,9 +108,128 @@ TEST(Protect, TabSwitchesFieldsAndBackspaceEdits) {
     w.h.key(key::Tab);
     w.h.key(key::Backspace);
     w.frame();
-    EXPECT_EQ(w.app.password_prompt->password, "a");
-    EXPECT_EQ(w.app.password_prompt->confirmation, "c");
+    EXPECT_EQ(w.app.password_prompt->password.text, "a");
+    EXPECT_EQ(w.app.password_prompt->confirmation.text, "c");
     EXPECT_EQ(w.app.password_prompt->focus, 0u);
+}
+
+// The fields edit as every one-line field does, on the password behind the
+// mask: Ctrl+A then typing replaces it, the arrows and Delete work by
+// character, a click places the caret; a password is never copied, and is
+// one word to the word keys. Each step is one frame.
+TEST(Protect, FieldsEditLikeEveryField) {
+    Window w;
+    w.app.new_doc();
+    w.app.request_encrypt();
+    w.frame();
+    const auto press = [&](std::uint32_t code, ui_test::Mods mods = {}) {
+        w.h.key(code, mods);
+        w.frame();
+    };
+    const auto type = [&](const std::string& text) {
+        w.h.type(text);
+        w.frame();
+    };
+    const auto paste = [&](const std::string& text) {
+        w.h.key('v', ui_test::ctrl);
+        w.h.paste(text);
+        w.frame();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::string password;
+    } steps[] = {
+        {"typed", [&] { type("пароль"); }, "пароль"},
+        {"Ctrl+A, typed over it",
+         [&] {
+             press('a', ui_test::ctrl);
+             type("ab");
+         },
+         "ab"},
+        {"Ctrl+A on the Cyrillic layout",
+         [&] {
+             press(U'ф', ui_test::ctrl);
+             type("cd");
+         },
+         "cd"},
+        {"Left twice, Delete",
+         [&] {
+             press(key::Left);
+             press(key::Left);
+             press(key::Delete);
+         },
+         "d"},
+        {"Right, typed",
+         [&] {
+             press(key::Right);
+             type("ё");
+         },
+         "dё"},
+        {"Left over a two-byte letter, typed",
+         [&] {
+             press(key::Left);
+             type("e");
+         },
+         "deё"},
+        {"Shift+End, typed over it",
+         [&] {
+             press(key::End, ui_test::shift);
+             type("f");
+         },
+         "def"},
+        {"Home, Delete",
+         [&] {
+             press(key::Home);
+             press(key::Delete);
+         },
+         "ef"},
+        {"End, pasted as it is but its line end",
+         [&] {
+             press(key::End);
+             paste("g\th\n");
+         },
+         "efg\th"},
+        {"Ctrl+Left goes to the start, not a word back",
+         [&] {
+             press(key::Left, ui_test::ctrl);
+             type("1");
+         },
+         "1efg\th"},
+        {"Ctrl+Backspace at the end takes it all",
+         [&] {
+             press(key::End);
+             w.h.type(" два слова");
+             w.frame();
+             press(key::Backspace, ui_test::ctrl);
+         },
+         ""},
+        {"a click at the field's start puts the caret there",
+         [&] {
+             type("xy");
+             const auto r = w.node("Пароль");
+             ASSERT_TRUE(r);
+             w.h.click(r->x + 10, r->y + r->h / 2);
+             w.frame();
+             type("z");
+         },
+         "zxy"},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.name);
+        st.act();
+        EXPECT_EQ(w.app.password_prompt->password.text, st.password);
+        EXPECT_EQ(w.app.password_prompt->confirmation.text, "");
+        const auto node = field_node(w, "Пароль");
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->value, protect::masked(st.password));
+    }
+    for (const char letter : {'c', 'x'}) {
+        w.h.key('a', ui_test::ctrl);
+        w.h.key(letter, ui_test::ctrl);
+        EXPECT_FALSE(w.frame().clipboard) << letter;
+        EXPECT_EQ(w.app.password_prompt->password.text, "zxy") << letter;
+    }
 }
 
 // An encrypted file written by our own save, checked outside by the save tests.
@@ -149,7 +264,7 @@ TEST(Protect, OpenProtectedFile) {
         w.frame();
         ASSERT_TRUE(w.app.password_prompt);
         EXPECT_EQ(w.app.password_prompt->error, std::string(protect::WRONG_OPEN_TEXT));
-        EXPECT_EQ(w.app.password_prompt->password, "");
+        EXPECT_EQ(w.app.password_prompt->password.text, "");
         EXPECT_TRUE(w.app.docs.empty());
     }
     EXPECT_TRUE(w.app.recent.empty());
@@ -221,7 +336,7 @@ TEST(Protect, PromptOwnsTheKeyboard) {
     w.frame();
     EXPECT_EQ(w.app.docs.size(), 1u);
     EXPECT_EQ(joined(w.app, 0), "");
-    EXPECT_EQ(w.app.password_prompt->password, "abc");
+    EXPECT_EQ(w.app.password_prompt->password.text, "abc");
 }
 
 TEST(Protect, WipeClearsTheWholeBuffer) {
