@@ -113,9 +113,12 @@ def nothing(server, window):
 def type_word(server, window, word, how):
     x(server, "xdotool", "mousemove", "--window", window, *FIELD, "click", 1)
     time.sleep(0.3)
-    if word:
-        x(server, "xdotool", "type", "--delay", "30", word)
+    x(server, "xdotool", "type", "--delay", "30", word)
     time.sleep(0.3)
+    submit(server, window, how)
+
+
+def submit(server, window, how):
     if how == "enter":
         x(server, "xdotool", "key", "Return")
     else:
@@ -166,16 +169,16 @@ def add_rows(server):
         folder = home()
 
         def act(server, window):
-            # Typed over a Ctrl+A selection: the first word replaces what was typed before it.
+            type_word(server, window, "Kvobrixal", how)
+            # The field clicked again after the add: the second word typed over a Ctrl+A selection.
             x(server, "xdotool", "mousemove", "--window", window, *FIELD, "click", 1)
             x(server, "xdotool", "type", "--delay", "30", "Zestrunal")
             # A frame takes its keys before its text: the word is in before the key comes.
             time.sleep(0.5)
             x(server, "xdotool", "key", "ctrl+a")
-            x(server, "xdotool", "type", "--delay", "30", "Kvobrixal")
-            time.sleep(0.5)
-            type_word(server, window, "", how)
-            type_word(server, window, "Plomqwert", how)
+            x(server, "xdotool", "type", "--delay", "30", "Plomqwert")
+            time.sleep(0.3)
+            submit(server, window, how)
 
         status, dumped, shot, err = session(server, folder, act, quit_after=25000)
         made = folder + "/profile/dictionaries"
@@ -186,7 +189,7 @@ def add_rows(server):
         except OSError as e:
             words = str(e)
         check("«Добавить слово» (%s) before the folder exists makes it, private" % how, mode == 0o700, mode)
-        check("custom.dic holds the two words, the first typed over Ctrl+A (%s)" % how,
+        check("custom.dic holds the two words, the second typed over Ctrl+A (%s)" % how,
               words == "Kvobrixal\nPlomqwert\n", repr(words))
         check("the added words' page: import -window equals --dump-frame (%s)" % how,
               status == 0 and dumped is not None and dumped == shot, (status, err[-500:]))
