@@ -231,6 +231,69 @@ TEST(SpellingSection, NewWordFieldKeys) {
     }
 }
 
+// After a word was added, the field is clicked again: the click and its keys
+// reach the frames as a loaded window hands them, and Ctrl+A still selects
+// what was typed, so the next word replaces it.
+TEST(SpellingSection, CtrlAAfterAnAddedWordSelectsWhateverFramesTheClickShares) {
+    enum class Click { Alone, KeysWithPress, KeysWithPressAndRelease };
+    struct Row {
+        const char* name;
+        bool typed_first;  // "Zestrunal" typed after the click, in frames of its own
+        Click click;
+        std::string after;
+    };
+    const Row rows[] = {
+        {"each in its own frame", true, Click::Alone, "Plomqwert"},
+        {"Ctrl+A and the word in the press's frame", true, Click::KeysWithPress, "Plomqwert"},
+        {"press, release, Ctrl+A and the word in one frame", true, Click::KeysWithPressAndRelease, "Plomqwert"},
+        {"the word in the press's frame, nothing typed before", false, Click::KeysWithPress, "Plomqwert"},
+        {"the word in the click's frame, nothing typed before", false, Click::KeysWithPressAndRelease, "Plomqwert"},
+    };
+    const tavrinel_platform::Mods ctrl{.ctrl = true};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        HandDictionary hand;
+        Driven d = over([&](app::App& a) { a.dictionary_view = hand.loaded(HandDictionary::listing({"a"})); });
+        d.driver->frame();
+        ASSERT_TRUE(d.driver->click_named(FIELD));
+        d.driver->type("Kvobrixal");
+        d.driver->key(key::Enter);
+        ASSERT_EQ(d.app().dictionary_view->queue().size(), 1u);
+        ASSERT_EQ(d.app().dict_word.text, "");
+
+        const auto field = node(d, FIELD);
+        ASSERT_TRUE(field);
+        const float x = field->rect.x + field->rect.w / 2, y = field->rect.y + field->rect.h / 2;
+        auto& ia = d.driver->host().interaction();
+        if (r.typed_first) {
+            ASSERT_TRUE(d.driver->click_named(FIELD));
+            d.driver->type("Zestrunal");
+        }
+        ia.pointer = tavrinel_ui::ui::Point{x, y};
+        ia.on_press(x, y);
+        if (r.click == Click::Alone) {
+            d.driver->frame();
+            d.driver->advance(headless::CLICK_MS);
+            ia.on_release(x, y, d.driver->now());
+            d.driver->frame();
+            d.driver->key(U'a', ctrl);
+            d.driver->type("Plomqwert");
+        } else {
+            if (r.click == Click::KeysWithPressAndRelease) ia.on_release(x, y, d.driver->now());
+            ia.on_key(U'a', ctrl);
+            ia.text += "Plomqwert";
+            d.driver->frame();
+            if (r.click == Click::KeysWithPress) {
+                d.driver->advance(headless::CLICK_MS);
+                ia.on_release(x, y, d.driver->now());
+                d.driver->frame();
+            }
+        }
+        EXPECT_EQ(d.app().dict_word.text, r.after);
+        EXPECT_TRUE(d.app().dict_word_focused);
+    }
+}
+
 TEST(SpellingSection, EnterAndTheButtonAddOrKeepTheText) {
     struct Row {
         const char* name;
