@@ -235,19 +235,24 @@ TEST(SpellingSection, NewWordFieldKeys) {
 // reach the frames as a loaded window hands them, and Ctrl+A still selects
 // what was typed, so the next word replaces it.
 TEST(SpellingSection, CtrlAAfterAnAddedWordSelectsWhateverFramesTheClickShares) {
-    enum class Click { Alone, KeysWithPress, KeysWithPressAndRelease };
+    // Which of the click's frames Ctrl+A and the word reach: `Later` is a frame after the release's.
+    enum class At { Press, Click, Later };
     struct Row {
         const char* name;
-        bool typed_first;  // "Zestrunal" typed after the click, in frames of its own
-        Click click;
-        std::string after;
+        bool typed_first;  // "Zestrunal" typed after a click of its own
+        bool merged;       // the press and its release in one frame
+        At ctrl_a;
+        At word;
     };
     const Row rows[] = {
-        {"each in its own frame", true, Click::Alone, "Plomqwert"},
-        {"Ctrl+A and the word in the press's frame", true, Click::KeysWithPress, "Plomqwert"},
-        {"press, release, Ctrl+A and the word in one frame", true, Click::KeysWithPressAndRelease, "Plomqwert"},
-        {"the word in the press's frame, nothing typed before", false, Click::KeysWithPress, "Plomqwert"},
-        {"the word in the click's frame, nothing typed before", false, Click::KeysWithPressAndRelease, "Plomqwert"},
+        {"each in its own frame", true, false, At::Later, At::Later},
+        {"Ctrl+A in the press's frame", true, false, At::Press, At::Later},
+        {"Ctrl+A and the word in the press's frame", true, false, At::Press, At::Press},
+        {"Ctrl+A in the release's frame", true, false, At::Click, At::Later},
+        {"Ctrl+A with the press and release in one frame", true, true, At::Click, At::Later},
+        {"all in one frame", true, true, At::Click, At::Click},
+        {"the word with the press and release, nothing typed before", false, true, At::Click, At::Click},
+        {"the word in the press's frame, nothing typed before", false, false, At::Press, At::Press},
     };
     const tavrinel_platform::Mods ctrl{.ctrl = true};
     for (const Row& r : rows) {
@@ -260,36 +265,32 @@ TEST(SpellingSection, CtrlAAfterAnAddedWordSelectsWhateverFramesTheClickShares) 
         d.driver->key(key::Enter);
         ASSERT_EQ(d.app().dictionary_view->queue().size(), 1u);
         ASSERT_EQ(d.app().dict_word.text, "");
+        if (r.typed_first) {
+            ASSERT_TRUE(d.driver->click_named(FIELD));
+            d.driver->type("Zestrunal");
+        }
 
         const auto field = node(d, FIELD);
         ASSERT_TRUE(field);
         const float x = field->rect.x + field->rect.w / 2, y = field->rect.y + field->rect.h / 2;
         auto& ia = d.driver->host().interaction();
-        if (r.typed_first) {
-            ASSERT_TRUE(d.driver->click_named(FIELD));
-            d.driver->type("Zestrunal");
-        }
+        auto queue = [&](At at) {
+            if (r.ctrl_a == at) ia.on_key(U'a', ctrl);
+            if (r.word == at) ia.text += "Plomqwert";
+        };
         ia.pointer = tavrinel_ui::ui::Point{x, y};
         ia.on_press(x, y);
-        if (r.click == Click::Alone) {
+        if (!r.merged) {
+            queue(At::Press);
             d.driver->frame();
             d.driver->advance(headless::CLICK_MS);
-            ia.on_release(x, y, d.driver->now());
-            d.driver->frame();
-            d.driver->key(U'a', ctrl);
-            d.driver->type("Plomqwert");
-        } else {
-            if (r.click == Click::KeysWithPressAndRelease) ia.on_release(x, y, d.driver->now());
-            ia.on_key(U'a', ctrl);
-            ia.text += "Plomqwert";
-            d.driver->frame();
-            if (r.click == Click::KeysWithPress) {
-                d.driver->advance(headless::CLICK_MS);
-                ia.on_release(x, y, d.driver->now());
-                d.driver->frame();
-            }
         }
-        EXPECT_EQ(d.app().dict_word.text, r.after);
+        ia.on_release(x, y, d.driver->now());
+        queue(At::Click);
+        d.driver->frame();
+        queue(At::Later);
+        d.driver->frame();
+        EXPECT_EQ(d.app().dict_word.text, "Plomqwert");
         EXPECT_TRUE(d.app().dict_word_focused);
     }
 }
