@@ -147,6 +147,7 @@ struct App {
     std::uint64_t notice_until = 0;
     std::optional<tavrinel_ui::geom::Rect> text_area;
     bool dict_word_focused = false;
+    bool dict_word_keys_after_click = false;  // this frame's keys wait for the field's click
     bool search_focused = false;
 
     std::optional<std::size_t> welcome;
@@ -291,6 +292,7 @@ struct App {
     void dictionary_frame(std::uint64_t now);
     // The new-word field's keys; true when it took the frame's keyboard.
     bool dictionary_keys(tavrinel_ui::ui::Interaction& in, std::uint64_t now);
+    void dictionary_input(tavrinel_ui::ui::Interaction& in, std::uint64_t now);
     bool dictionary_queued() const;
     bool dictionary_held() const;
     // The recovery page (app/pages/recovery/).

@@ -177,6 +177,7 @@ FrameOutput App::frame(Ui& ui) {
     const bool overlay = close_pending || file_dialog || row_menu || create_menu || welcome || notices_open ||
                          support_open || env_check_open || updater.confirm_rollback.has_value() ||
                          (page == Page::Templates && gallery.state.zoom.mode != template_gallery::ZoomMode::Closed);
+    dict_word_keys_after_click = false;
     if (!overlay) keyboard(in, now);
     if (!overlay) {
         files = list_files();

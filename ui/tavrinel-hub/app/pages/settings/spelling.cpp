@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tavrinel-hub/app/app.h"
@@ -114,12 +115,26 @@ void App::dictionary_frame(std::uint64_t now) {
 
 bool App::dictionary_keys(tavrinel_ui::ui::Interaction& in, std::uint64_t now) {
     const Id field = Id::of("dict-add-field");
-    const bool pressed_field = in.just_pressed && in.pressed == field;
-    const bool pressed_other = in.just_pressed && in.pressed && *in.pressed != field;
+    // A press and its release may reach one frame together: then only the click names the field.
+    const bool pressed_field = in.just_pressed && (in.pressed == field || in.clicked == field);
+    const bool pressed_other = in.just_pressed && !pressed_field && (in.pressed || in.clicked);
     const bool focused = pressed_field || in.focus == field || (dict_word_focused && !pressed_other);
     dict_word_focused = page == Page::Settings && dictionary_dir && focused;
+    dict_word_keys_after_click = false;
     if (!dict_word_focused) return false;
     search_focused = false;
+    // The field places its caret for the mouse when drawn: keys sharing the
+    // frame with that click came after it, so they wait for the drawing.
+    if (pressed_field || dict_word.dragging) {
+        dict_word_keys_after_click = true;
+        return true;
+    }
+    dictionary_input(in, now);
+    return true;
+}
+
+void App::dictionary_input(tavrinel_ui::ui::Interaction& in, std::uint64_t now) {
+    const Id field = Id::of("dict-add-field");
     // The toolkit's one-line field: Ctrl+A, the arrows, the clipboard, as everywhere.
     if (has_control(in.text)) in.text.clear();
     const tavrinel_ui::textfield::LineEdit before = dict_word;
@@ -139,7 +154,6 @@ bool App::dictionary_keys(tavrinel_ui::ui::Interaction& in, std::uint64_t now) {
             if (in.focus == field) in.focus.reset();
         }
     }
-    return true;
 }
 
 float App::spelling_section(Ui& ui, float x0, float y, float W, std::uint64_t now) {
@@ -206,6 +220,10 @@ float App::spelling_section(Ui& ui, float x0, float y, float W, std::uint64_t no
     if (drawn.hit.clicked) {
         dict_word_focused = true;
         search_focused = false;
+    }
+    if (std::exchange(dict_word_keys_after_click, false) && dict_word_focused) {
+        dictionary_input(in, now);
+        redraw = true;
     }
     if (dict_word_focused) text_area = drawn.caret;
     const Rect add{W >= 340 ? x0 + field_w + 8 : x0, W >= 340 ? y : y + 36, 140, 30};
