@@ -56,6 +56,23 @@ void value_kind(const Value& v, std::int32_t& kind, double& number) {
     }
 }
 
+// The checks every range read makes before its first cell: a known sheet, a
+// rectangle inside the sheet and under the range cap, and room for it.
+bool range_fits(const TavrinelBook& b, std::uint32_t sheet, const Rect& r, std::uint64_t capacity) {
+    if (!sheet_ok(b, sheet) || !cell_ok(r.r2, r.c2)) return false;
+    const std::uint64_t count = r.cells();
+    if (count > MAX_RANGE_CELLS) {
+        render::fail(RANGE_TOO_LARGE_TEXT);
+        return false;
+    }
+    if (capacity < count) {
+        render::fail("буфер " + std::to_string(capacity) + " ячеек, нужно " + std::to_string(count) +
+                     " / buffer too small");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string_view format_of(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
@@ -242,19 +259,9 @@ extern "C" int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t shee
     const HeldScope held;
     return book_call(book, [&](const TavrinelBook& b) {
         const bool marks = b.held && !b.shows_stored && b.waiting();
-        if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         const Rect r = normalised(row1, col1, row2, col2);
-        if (!cell_ok(r.r2, r.c2)) return render::BAD_ARGUMENT;
+        if (!range_fits(b, sheet, r, cell_capacity)) return render::BAD_ARGUMENT;
         const std::uint64_t count = r.cells();
-        if (count > MAX_RANGE_CELLS) {
-            render::fail(RANGE_TOO_LARGE_TEXT);
-            return render::BAD_ARGUMENT;
-        }
-        if (cell_capacity < count) {
-            render::fail("буфер " + std::to_string(cell_capacity) + " ячеек, нужно " + std::to_string(count) +
-                         " / buffer too small");
-            return render::BAD_ARGUMENT;
-        }
         // One pass over the cells, as the four single-cell reads give them:
         // each value read once, each distinct format code made ready once.
         std::unordered_map<std::string_view, tavrinel_calc::display::CellFormat> formats;
@@ -319,18 +326,7 @@ extern "C" int tavrinel_book_range_values(const TavrinelBook* book, uint32_t she
     const HeldScope held;
     return book_call(book, [&](const TavrinelBook& b) {
         const bool marks = b.held && !b.shows_stored && b.waiting();
-        if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
-        if (!cell_ok(area.r2, area.c2)) return render::BAD_ARGUMENT;
-        const std::uint64_t count = area.cells();
-        if (count > MAX_RANGE_CELLS) {
-            render::fail(RANGE_TOO_LARGE_TEXT);
-            return render::BAD_ARGUMENT;
-        }
-        if (capacity < count) {
-            render::fail("буфер " + std::to_string(capacity) + " ячеек, нужно " + std::to_string(count) +
-                         " / buffer too small");
-            return render::BAD_ARGUMENT;
-        }
+        if (!range_fits(b, sheet, area, capacity)) return render::BAD_ARGUMENT;
         std::uint64_t k = 0;
         for (std::uint32_t row = area.r1; row <= area.r2; ++row)
             for (std::uint32_t col = area.c1; col <= area.c2; ++col, ++k) {
