@@ -23,6 +23,19 @@ bool same_stamp(const std::optional<content_worker::FileVersion>& a,
 
 }  // namespace
 
+std::optional<preview_worker::Supervisor> start_worker(const std::optional<content_worker::WorkerCommand>& command,
+                                                       const Waker& waker) {
+    auto chosen = command ? std::optional(*command) : [] {
+        auto c = content_worker::WorkerCommand::installed_for("--preview-worker");
+        return c ? std::optional(std::move(*c)) : std::nullopt;
+    }();
+    if (!chosen) return std::nullopt;
+    auto s = preview_worker::Supervisor::start(std::move(*chosen));
+    if (!s) return std::nullopt;
+    if (waker) s->set_waker(waker);
+    return std::optional<preview_worker::Supervisor>(std::move(*s));
+}
+
 const char* status_message(std::uint8_t status) {
     switch (status) {
         case 1:
@@ -123,15 +136,7 @@ const Preview& Cache::get(const fs::path& path, std::uint8_t kind, std::uint64_t
     if (kind > 1 || (kind == 1 && doc_file::plain_text_name(path)))
         return store(key, std::nullopt, Message{doc_file::plain_text_name(path) ? TEXT_CSV : TEXT_LATER}, 2, 1);
     if (!supervisor_) {
-        auto command = command_ ? std::optional(*command_) : [] {
-            auto c = content_worker::WorkerCommand::installed_for("--preview-worker");
-            return c ? std::optional(std::move(*c)) : std::nullopt;
-        }();
-        if (command)
-            if (auto s = preview_worker::Supervisor::start(std::move(*command))) {
-                supervisor_.emplace(std::move(*s));
-                if (waker_) supervisor_->set_waker(waker_);
-            }
+        supervisor_ = start_worker(command_, waker_);
         if (!supervisor_) return store(key, std::nullopt, Message{TEXT_NO_WORKER}, 8, 1);
     }
     retry_handoff_ = false;

@@ -15,6 +15,11 @@
 
 namespace tavrinel_hub::preview {
 
+// The preview worker started from `command`, or from this program's own
+// when none is given, told to wake the window; none when it cannot start.
+std::optional<preview_worker::Supervisor> start_worker(const std::optional<content_worker::WorkerCommand>& command,
+                                                       const Waker& waker);
+
 // Entries kept: a page image is up to 1.2 MB, and the window shows one item.
 inline constexpr std::size_t MAX_ENTRIES = 16;
 inline constexpr std::size_t MAX_BYTES = 8'388'608;

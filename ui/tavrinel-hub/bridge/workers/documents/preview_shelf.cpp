@@ -67,15 +67,7 @@ const Preview& Shelf::get(const fs::path& path, std::uint8_t kind, std::uint64_t
     if (kind > 1) return keep(key, Message{TEXT_LATER});
     if (!supervisor_ && !started_) {
         started_ = true;
-        auto command = command_ ? std::optional(*command_) : [] {
-            auto c = content_worker::WorkerCommand::installed_for("--preview-worker");
-            return c ? std::optional(std::move(*c)) : std::nullopt;
-        }();
-        if (command)
-            if (auto s = preview_worker::Supervisor::start(std::move(*command))) {
-                supervisor_.emplace(std::move(*s));
-                if (waker_) supervisor_->set_waker(waker_);
-            }
+        supervisor_ = start_worker(command_, waker_);
     }
     if (!supervisor_) return keep(key, Message{TEXT_NO_WORKER});
     const std::uint64_t seq = next_seq_;
