@@ -259,7 +259,7 @@ extern "C" int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t shee
     const HeldScope held;
     return book_call(book, [&](const TavrinelBook& b) {
         const bool marks = b.held && !b.shows_stored && b.waiting();
-        const Rect r = normalised(row1, col1, row2, col2);
+        const Rect& r = area;
         if (!range_fits(b, sheet, r, cell_capacity)) return render::BAD_ARGUMENT;
         const std::uint64_t count = r.cells();
         // One pass over the cells, as the four single-cell reads give them:
