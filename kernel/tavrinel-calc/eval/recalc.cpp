@@ -412,7 +412,9 @@ Value Eval::cell_value(std::size_t s, std::uint32_t r, std::uint32_t c) {
     if (s >= book.sheets.size()) return Value(ErrorKind::Ref);
     observe_cell(s, r, c);
     book::Sheet& sh = book.sheets[s];
-    if (book::Cell* cell = sh.cells.find(r, c)) {
+    // Read through the const lookup: the writing one copies a page a
+    // snapshot shares, and the pool's workers read at once.
+    if (const book::Cell* cell = std::as_const(sh.cells).find(r, c)) {
         if (cell->formula) {
             if (cell->formula->state != book::FormulaState::Done && defer()) return Value(ErrorKind::Calc);
             if (cell->formula->state == book::FormulaState::InProgress) {
@@ -421,7 +423,7 @@ Value Eval::cell_value(std::size_t s, std::uint32_t r, std::uint32_t c) {
                     book.circular.push_back(k);
             } else if (cell->formula->state == book::FormulaState::Pending) {
                 compute(s, r, c);
-                cell = sh.cells.find(r, c);
+                cell = std::as_const(sh.cells).find(r, c);
                 if (!cell) return Value();
             }
         }

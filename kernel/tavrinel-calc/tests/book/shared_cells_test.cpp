@@ -213,4 +213,33 @@ TEST(SharedCells, CopyReadOnAnotherThreadWhileTheBookIsWritten) {
     }
 }
 
+// The pool's workers read the cells a formula names: with a snapshot of the
+// book held, a read must copy no page, or two workers copy the same page at
+// once and one frees what the other still reads.
+TEST(SharedCells, PooledRecalculationReadsSharedPagesWithoutCopyingThem) {
+    // Enough formulas for the pool; each reads a value on one of many pages
+    // of values far below them.
+    constexpr std::uint32_t FAR = 10'000, VALUES = 20'000, FORMULAS = 400;
+    Workbook values;
+    values.add_sheet("Лист1");
+    for (std::uint32_t r = 0; r < VALUES; ++r) values.set_value(0, FAR + r, 0, Value(double(r)));
+    const std::uint64_t far_weight = weigh({&values}).total;
+    Workbook wb = values;
+    ASSERT_TRUE(wb.set_input(0, 0, 0, "1"));
+    const std::uint32_t step = VALUES / FORMULAS;
+    for (std::uint32_t r = 0; r < FORMULAS; ++r)
+        ASSERT_TRUE(wb.set_input(0, r, 1, "=A1+A" + std::to_string(FAR + r * step + 1)));
+    wb.recalc();
+    const Workbook copy = wb;
+    const std::uint64_t shared = weigh({&wb, &copy}).total;
+    ASSERT_TRUE(wb.set_input(0, 0, 0, "5"));
+    wb.recalc();
+    for (std::uint32_t r : {0u, 123u, FORMULAS - 1})
+        EXPECT_EQ(show(wb.value(0, r, 1)), std::to_string(5 + r * step)) << "row " << r;
+    EXPECT_EQ(show(copy.value(0, 0, 1)), "1");
+    // The formulas' one page was written; the pages of values read are
+    // still held once.
+    EXPECT_LT(weigh({&wb, &copy}).total - shared, far_weight / 4);
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL
