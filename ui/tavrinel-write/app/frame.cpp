@@ -196,7 +196,6 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     now = now_ms;
     compat_collect(now_ms);
     const bool had_input = !ia.keys.empty() || !ia.text.empty();
-    const bool popped = popup_shown();
 
     // The spell checker's threads report only here.
     if (!docs.empty() && speller.live) speller.ensure();
@@ -276,9 +275,10 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     out.cursor = static_cast<std::uint8_t>(ia.cursor());
     const bool idle =
         !ia.button_down && !ia.pressed && ia.keys.empty() && ia.text.empty() && ia.wheel_dx == 0 && ia.wheel_dy == 0;
-    // A pop-up closed by the click its own pass took was drawn in this frame
-    // all the same: the next one draws what lies under it, at once.
-    out.repaint = had_input || !idle || (popped && !popup_shown());
+    // A surface closed by the click its own pass took (a pop-up, the opening
+    // panel, a dialog) was drawn in this frame all the same: the next one
+    // draws what lies under it, at once, as after a key.
+    out.repaint = had_input || !idle || ia.clicked.has_value();
     // Tab belongs to the document, a form or the find bar while it takes
     // typing, not to the focus traversal.
     ia.keep_tab = editing() || password_prompt.has_value() || form.has_value() || find_focused();

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Files and the page in the real window, driven by xdotool: an ODT saved
 here opens saying only that it is a copy (with --continue: after "Продолжить"
-the window shows the frame the program dumped); at 1280 × 800 Shift and the wheel bring
-the page's right margin out from under the styles pane.
+the window shows the frame the program dumped, and the panel is gone from it);
+at 1280 × 800 Shift and the wheel bring the page's right margin out from under
+the styles pane.
 
 usage: document_rows.py PROGRAM FONTS PEER [--continue]
 """
@@ -48,8 +49,10 @@ def export_odt(s, target):
     return wait_file(target, s)
 
 
-def same_as_dump(s, dump):
-    """The still window against the frame the program dumps when it ends."""
+def same_as_dump(s, dump, gone=None):
+    """The still window against the frame the program dumps when it ends;
+    with gone (an earlier capture and a box in it), that box must have changed
+    too: a frame that is never drawn leaves the window and the dump alike."""
     from PIL import Image, ImageChops
     image, _ = sr.still_capture(s)
     try:
@@ -65,6 +68,11 @@ def same_as_dump(s, dump):
         image.save(os.environ["DOCUMENT_ROWS_KEEP"] + "/capture-" + tag + ".png")
         shutil.copy(dump, os.environ["DOCUMENT_ROWS_KEEP"] + "/dump-" + tag + ".png")
     box = ImageChops.difference(image.convert("RGB"), dumped).getbbox()
+    if gone is not None:
+        before, (x, y, w, h) = gone
+        area = (x, y, x + w, y + h)
+        if ImageChops.difference(image.convert("RGB").crop(area), before.convert("RGB").crop(area)).getbbox() is None:
+            return False, "still shows %s as before the click" % (area,), out
     return box is None, "differs in %s" % (box,), out
 
 
@@ -89,11 +97,13 @@ def odt_reopen_row(server, after_continue):
     if not after_continue:
         s.end()
     elif s.window and "Продолжить" in s.nodes:
+        panel, _ = sr.still_capture(s)
         for _ in range(3):
             s.click(*s.at("Продолжить", 20, 16))
             if s.wait_shown("modal", present=False):
                 break
-        same, detail, out = same_as_dump(s, folder + "/d.png")
+        same, detail, out = same_as_dump(s, folder + "/d.png",
+                                         (panel, s.nodes["Продолжить"][:4]) if panel is not None else None)
     else:
         s.end()
     if after_continue:
@@ -146,8 +156,6 @@ def main():
         return 77
     server = wr.Server()
     try:
-        # Run alone with --continue: about one start in five the window
-        # still shows the panel the program no longer draws (not yet mended).
         odt_reopen_row(server, "--continue" in sys.argv)
         right_margin_row(server)
     finally:

@@ -74,16 +74,18 @@ TEST(Headless, ClicksMoveTheClockASecondSoTwoAreNeverADoubleClick) {
     h->frame();
     const std::uint64_t start = h->now();
     EXPECT_EQ(start, 10000u);
-    // The new-tab button of an empty window: each click is one new tab.
+    // The new-tab button of an empty window: each click is one new tab. The
+    // tab the first makes moves the button on, so it is found again.
     const auto plus = [&]() -> std::optional<tavrinel_ui::geom::Rect> {
         for (const auto& n : h->interaction().access_nodes())
             if (n.name == "Новый документ") return n.rect;
         return std::nullopt;
-    }();
-    ASSERT_TRUE(plus.has_value());
-    const float x = plus->x + plus->w / 2, y = plus->y + plus->h / 2;
-    h->click(x, y);
-    h->click(x, y);
+    };
+    for (int i = 0; i < 2; ++i) {
+        const auto r = plus();
+        ASSERT_TRUE(r.has_value());
+        h->click(r->x + r->w / 2, r->y + r->h / 2);
+    }
     EXPECT_EQ(h->app().docs.size(), 2u);
     EXPECT_EQ(h->now(), start + 2000);
 }

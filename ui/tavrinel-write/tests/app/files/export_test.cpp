@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "app/files.h"
 #include "testing/reference.h"
@@ -136,6 +137,36 @@ TEST(Export, TheImportNoticeHasItsOwnButtons) {
     w.frame();
     EXPECT_FALSE(w.app.export_confirm);
     EXPECT_FALSE(w.app.file_dialog);
+}
+
+// A panel closed by a click on its button was still drawn in the click's
+// frame: that frame asks for the next one, which draws the page where the
+// panel lay (else the window showed it until the next event).
+TEST(Export, TheFrameAPanelClosesInAsksForTheNext) {
+    struct Case {
+        const char* name;
+        std::function<void(App&)> open;
+        const char* button;
+    };
+    const Case cases[] = {
+        {"the opening notice, continued", [](App& a) { a.show_import_notice("a.odt", ""); }, "Продолжить"},
+        {"the opening notice, closed", [](App& a) { a.show_import_notice("a.odt", ""); }, "Закрыть"},
+        {"the export's confirmation, cancelled", [](App& a) { a.request_export(1); }, "Отмена"},
+    };
+    for (const Case& c : cases) {
+        Window w;
+        new_with(w.app, {"x"});
+        c.open(w.app);
+        w.frame();
+        ASSERT_TRUE(w.app.export_confirm) << c.name;
+        w.h.wait(500);
+        click_node(w, c.button);
+        const auto closing = w.frame();
+        EXPECT_FALSE(w.app.export_confirm) << c.name;
+        EXPECT_TRUE(closing.repaint) << c.name;
+        // With nothing else going on, the frame after asks for none.
+        EXPECT_FALSE(w.frame().repaint) << c.name;
+    }
 }
 
 TEST(Export, ManyWarningsScrollWithinTheirRegion) {
