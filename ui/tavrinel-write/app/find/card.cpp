@@ -144,16 +144,8 @@ bool App::find_key(const ui::KeyPress& k) {
     namespace key = tavrinel_platform::key;
     if (!find_bar || !find_bar->focused) return false;
     edit::FindBar& bar = *find_bar;
-    const std::uint32_t letter = keys::latin_key(k.key);
-    if (k.ctrl && !k.alt && (letter == 'f' || letter == 'h')) {
+    if (const std::uint32_t letter = keys::latin_key(k.key); k.ctrl && !k.alt && (letter == 'f' || letter == 'h')) {
         open_find(letter == 'h');
-        return true;
-    }
-    // The card floats over the document being worked on: Ctrl+S saves it from
-    // here too. The other editing shortcuts stay the field's (Ctrl+Z has no
-    // step here to undo, and must not undo the page unseen).
-    if (k.ctrl && !k.alt && !k.shift && letter == 's') {
-        save(now);
         return true;
     }
     if (k.key == key::Enter) {

@@ -294,54 +294,6 @@ TEST(FindCard, TheFieldsTakeTheEditingKeys) {
     for (const auto& k : keys) EXPECT_EQ(c.w.app.find_key(k.press), k.taken) << k.press.key;
 }
 
-// Ctrl+S saves the document from either field, on either layout, and the
-// card stays; the editing shortcuts the field has no use for leave the page
-// as it was, and Ctrl+Shift+S is still the styles pane's.
-TEST(FindCard, CtrlSSavesFromTheFields) {
-    using tavrinel_platform::Mods;
-    constexpr Mods ctrl{false, true, false, false}, ctrl_shift{true, true, false, false};
-    enum class Want { Dialog, Saved, Nothing, StylesPane };
-    const struct {
-        const char* name;
-        bool in_replacement;
-        std::uint32_t letter;
-        Mods mods;
-        bool titled;  // a KZX file, saved in place
-        Want want;
-    } cases[] = {
-        {"untitled, from Найти: the save dialog", false, 's', ctrl, false, Want::Dialog},
-        {"untitled, from Заменить на, Russian layout", true, U'ы', ctrl, false, Want::Dialog},
-        {"a KZX file, from Найти", false, 's', ctrl, true, Want::Saved},
-        {"a KZX file, from Заменить на, Russian layout", true, U'ы', ctrl, true, Want::Saved},
-        {"Ctrl+Shift+S: the styles pane", false, 's', ctrl_shift, true, Want::StylesPane},
-        {"Ctrl+Z undoes nothing on the page", false, 'z', ctrl, true, Want::Nothing},
-        {"Ctrl+B leaves the page alone", true, 'b', ctrl, true, Want::Nothing},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Card card;
-        App& app = card.w.app;
-        const fs::path path = test_dir() / (std::to_string(&c - cases) + ".kzx");
-        if (c.titled) app.docs[0].path = path;
-        if (c.in_replacement) {
-            card.w.h.key(key::Tab);
-            card.w.frame();
-        }
-        const bool pane = app.styles_pane_shown;
-        card.w.h.key(c.letter, c.mods);
-        card.w.frame();
-        ASSERT_TRUE(app.find_bar);
-        EXPECT_TRUE(app.find_bar->focused);
-        EXPECT_EQ(app.save_dialog_shown(), c.want == Want::Dialog);
-        EXPECT_EQ(fs::exists(path), c.want == Want::Saved);
-        EXPECT_EQ(app.styles_pane_shown != pane, c.want == Want::StylesPane);
-        EXPECT_EQ(joined(app, 0), "раз два раз два");
-        auto guard = app.docs[0].document->lock();
-        ASSERT_TRUE(guard);
-        EXPECT_FALSE((*guard)->is_on(1));
-    }
-}
-
 // Ctrl+A then typing replaces the query; the caret moves and Delete takes the
 // character after it, as in every field; Ctrl+V's text goes in at the caret.
 TEST(FindCard, SelectAllCaretAndPaste) {
