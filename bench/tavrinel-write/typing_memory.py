@@ -12,9 +12,11 @@
 
 The line: our rise at most 32 MiB for 10,000 characters.
 
-usage: typing_memory.py BIN [--chars N] [--pages N] [--no-peers]
+usage: typing_memory.py BIN [--chars N] [--pages N] [--no-peers] [--system-fonts]
 BIN is the program folder (build/<type>/bin). Prints the load average
-before and after, as the machine is shared.
+before and after, as the machine is shared. --system-fonts lets the window
+search the installed fonts as it does for a user (off by default, so the
+figure does not depend on what the machine has installed).
 """
 import os
 import re
@@ -77,7 +79,9 @@ class Frames:
 def run_ours(server, home, path, chars):
     env = {k: v for k, v in os.environ.items() if not k.startswith(("QUOBRIX_", "XDG_"))}
     env.update(DISPLAY=server.display, HOME=home, XDG_RUNTIME_DIR=home + "/runtime", QUOBRIX_PROFILE=home + "/profile",
-               QUOBRIX_NO_RECOVER="1", QUOBRIX_NO_BROKER="1", TAVRINEL_NO_SYSTEM_FONTS="1")
+               QUOBRIX_NO_RECOVER="1", QUOBRIX_NO_BROKER="1")
+    if "--system-fonts" not in sys.argv:
+        env["TAVRINEL_NO_SYSTEM_FONTS"] = "1"
     p = subprocess.Popen([os.path.join(BIN, "tavrinel-write"), "--quit-after", "3600000", "--frame-log", path],
                          cwd=home, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                          stderr=subprocess.DEVNULL)

@@ -6,8 +6,8 @@ fonts-noto-core, with fontTools. Usage: make_font_folders.py OUT
   thai/        keyword order: Latin-only files named "thai" and first in order
   collection/  a collection whose face 0 is bold italic and face 1 regular
   hostile/     a corrupt file, a 65 MiB file and a FIFO before the good face
-  many/        260 small faces that cover nothing asked for
-  padded/      ten faces padded with a sparse tail to 60 MiB each
+  many/        260 small faces, each covering U+E801 and one character of its own
+  padded/      ten such faces padded with a sparse tail to 60 MiB each
 """
 import io
 import os
@@ -22,11 +22,11 @@ THAI = "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf"
 MiB = 1 << 20
 
 
-def small_face(family):
-    """A face with one glyph, for U+E801 only."""
+def small_face(family, own=None):
+    """A face with one glyph, for U+E801 and the character `own`."""
     fb = FontBuilder(1000, isTTF=True)
     fb.setupGlyphOrder([".notdef", "box"])
-    fb.setupCharacterMap({0xE801: "box"})
+    fb.setupCharacterMap({0xE801: "box", **({own: "box"} if own else {})})
     pen = TTGlyphPen(None)
     pen.moveTo((100, 0))
     pen.lineTo((100, 700))
@@ -106,10 +106,10 @@ def main(out):
     write(f"{h}/zz-thai.ttf", thai)
 
     for i in range(260):
-        write(os.path.join(out, "many", "f%03d.ttf" % i), small_face("Tiny %03d" % i))
+        write(os.path.join(out, "many", "f%03d.ttf" % i), small_face("Tiny %03d" % i, 0xF0000 + i))
 
     for i in range(10):
-        padded(os.path.join(out, "padded", "p%02d.ttf" % i), latin, 60 * MiB)
+        padded(os.path.join(out, "padded", "p%02d.ttf" % i), small_face("Tiny", 0xF1000 + i), 60 * MiB)
 
 
 if __name__ == "__main__":

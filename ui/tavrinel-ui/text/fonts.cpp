@@ -9,6 +9,7 @@
 
 #include "tavrinel-fontpack/fontpack.h"
 #include "tavrinel-raster/pixmap.h"
+#include "tavrinel-ui/text/fonts_probe.h"
 #include "tavrinel-ui/text/fonts_state.h"
 #include "tavrinel-ui/text/system_fonts.h"
 #include "tavrinel-unicode/props.h"
@@ -22,13 +23,6 @@ constexpr FaceId emoji_semibold = 8, emoji_regular = 9, cjk_semibold = 10, cjk_r
 
 bool takes_primary_untested(char32_t c) {
     return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || tavrinel_unicode::props::is_white_space(c);
-}
-
-// Distance from a regular weight, far more for italic: the most neutral
-// member of a collection stands in best for a missing script.
-std::uint32_t regularity(const tavrinel_font::Face& f) {
-    const int weight = f.weight_class;
-    return static_cast<std::uint32_t>(std::abs(weight - 400)) + ((f.fs_selection & 1) ? 1000 : 0);
 }
 
 }  // namespace
@@ -117,6 +111,9 @@ void Fonts::enable_system_fallback(const std::vector<std::filesystem::path>& dir
     for (const auto& dir : dirs) collect_font_files(dir, 0, system.files, seen);
     sort_by_preference(system.files);
     system.tried.assign(system.files.size(), false);
+    // Loaded faces stay; what was only judged belongs to the earlier file list.
+    std::erase_if(state_->met, [](const MetFace& m) { return !m.face; });
+    for (MetFace& m : state_->met) m.file = MetFace::none;
     state_->system = std::move(system);
     state_->fallback.clear();
     state_->shaped.clear();
@@ -159,11 +156,55 @@ bool Fonts::State::covers(FaceId id, char32_t c) {
     return faces[id] && glyph(id, c) != 0;
 }
 
+bool Fonts::State::may_load() const {
+    return system && system->loaded_bytes < max_system_bytes && faces.size() < max_faces;
+}
+
+std::optional<FaceId> Fonts::State::load_system(std::size_t file, std::uint32_t index, char32_t c) {
+    SystemFonts& sys = *system;
+    if (!may_load()) return std::nullopt;
+    const auto& path = sys.files[file];
+    auto bytes = read_font_file(path, max_font_file_bytes);
+    if (!bytes) return std::nullopt;
+    const std::uint64_t size = bytes->size();
+    auto parsed = tavrinel_font::Face::parse(tavrinel_font::SharedBytes::adopt(std::move(*bytes)), index);
+    // Checked again on the whole file: it may have changed since it was judged.
+    if (!parsed || !parsed->covers(c)) return std::nullopt;
+    std::string name = !parsed->family.empty() ? parsed->family : path.stem().string();
+    if (name.empty()) return std::nullopt;
+    faces.push_back(std::make_shared<const Face>(Face::from_parsed(std::move(name), std::move(*parsed))));
+    sys.loaded_bytes += size;
+    return static_cast<FaceId>(faces.size() - 1);
+}
+
+std::optional<FaceId> Fonts::State::take(MetFace& met_face, char32_t c) {
+    if (met_face.face) return covers(*met_face.face, c) ? met_face.face : std::nullopt;
+    if (met_face.file == MetFace::none || !system) return std::nullopt;
+    std::optional<FontProbe> again;
+    const FontProbe* probe = met_face.probe ? &*met_face.probe : nullptr;
+    if (!probe) {
+        again = probe_font_file(system->files[met_face.file], max_font_file_bytes);
+        if (!again) {
+            met_face.file = MetFace::none;
+            return std::nullopt;
+        }
+        probe = &*again;
+    }
+    if (!probe->coverage.covers(c)) return std::nullopt;
+    const auto id = load_system(met_face.file, probe->index, c);
+    if (met_face.probe) system->probe_bytes -= met_face.probe->bytes;
+    met_face.probe.reset();
+    met_face.face = id;
+    // A file that no longer loads is not judged again.
+    if (!id) met_face.file = MetFace::none;
+    return id;
+}
+
 std::optional<FaceId> Fonts::State::search_system(char32_t c) {
     SystemFonts& sys = *system;
     const auto keywords = script_keywords(c);
     while (true) {
-        if (sys.loaded_bytes >= max_system_bytes || faces.size() >= max_faces) return std::nullopt;
+        if (!may_load()) return std::nullopt;
         std::optional<std::size_t> next;
         for (auto keyword : keywords) {
             for (std::size_t i = 0; i < sys.files.size() && !next; ++i)
@@ -175,24 +216,21 @@ std::optional<FaceId> Fonts::State::search_system(char32_t c) {
         if (!next) return std::nullopt;
         sys.tried[*next] = true;
 
-        const auto& path = sys.files[*next];
-        auto bytes = read_font_file(path, max_font_file_bytes);
-        if (!bytes) continue;
-        const std::uint64_t size = bytes->size();
-        auto shared = tavrinel_font::SharedBytes::adopt(std::move(*bytes));
-        std::optional<tavrinel_font::Face> best;
-        for (std::uint32_t index = 0; index < max_collection_faces; ++index) {
-            auto parsed = tavrinel_font::Face::parse(shared, index);
-            if (!parsed) break;
-            if (!best || regularity(*parsed) < regularity(*best)) best = std::move(*parsed);
+        // Judged from its character map; read whole only when it covers c.
+        auto probe = probe_font_file(sys.files[*next], max_font_file_bytes);
+        if (!probe) continue;
+        if (probe->coverage.covers(c)) {
+            const auto id = load_system(*next, probe->index, c);
+            if (!id) continue;
+            met.push_back({id, *next, std::nullopt});
+            return id;
         }
-        if (!best) continue;
-        std::string name = !best->family.empty() ? best->family : path.stem().string();
-        if (name.empty()) continue;
-        const bool hit = best->covers(c);
-        faces.push_back(std::make_shared<const Face>(Face::from_parsed(std::move(name), std::move(*best))));
-        sys.loaded_bytes += size;
-        if (hit) return static_cast<FaceId>(faces.size() - 1);
+        MetFace later{std::nullopt, *next, std::nullopt};
+        if (sys.probe_bytes + probe->bytes <= max_probe_bytes) {
+            sys.probe_bytes += probe->bytes;
+            later.probe = std::move(*probe);
+        }
+        met.push_back(std::move(later));
     }
 }
 
@@ -215,6 +253,7 @@ std::optional<FaceId> Fonts::State::script_face(char32_t c) {
                 if (face) {
                     faces.push_back(std::make_shared<const Face>(std::move(*face)));
                     script_ids[i] = static_cast<FaceId>(faces.size() - 1);
+                    met.push_back({script_ids[i], MetFace::none, std::nullopt});
                 }
             }
         }
@@ -233,10 +272,11 @@ FaceId Fonts::face_for(char32_t c, const TextStyle& style) const {
         if (s.covers(id, c)) return id;
     if (!s.system) return s.script_face(c).value_or(primary);
     if (auto known = s.fallback.find(c); known != s.fallback.end()) return known->second.value_or(primary);
-    for (std::size_t id = FONT_FILES.size(); id < s.faces.size(); ++id)
-        if (s.covers(static_cast<FaceId>(id), c)) {
-            s.fallback[c] = static_cast<FaceId>(id);
-            return static_cast<FaceId>(id);
+    // In the order the search met them, as if every face met had been loaded.
+    for (MetFace& met_face : s.met)
+        if (const auto id = s.take(met_face, c)) {
+            s.fallback[c] = id;
+            return *id;
         }
     auto found = s.search_system(c);
     if (!found) found = s.script_face(c);

@@ -69,6 +69,10 @@ inline constexpr std::array<FontFile, 5> SCRIPT_FILES = {{
 inline constexpr std::size_t max_faces = 250;
 // The system fonts loaded for one window stay within this many bytes.
 inline constexpr std::uint64_t max_system_bytes = 512ull << 20;
+// The character maps kept of installed files searched but not loaded, so a
+// later character they cover needs no second read of every folder: a few
+// MiB with every script installed; past this a file is judged again.
+inline constexpr std::uint64_t max_probe_bytes = 16ull << 20;
 // A larger file is no interface font (and could stall a frame while read).
 inline constexpr std::uint64_t max_font_file_bytes = 64ull << 20;
 // Members of a collection looked at for the most regular face.
@@ -93,7 +97,8 @@ using PathPen = tavrinel_raster::path::GlyphPen;
 struct SystemFonts {
     std::vector<std::filesystem::path> files;  // in preference order
     std::vector<bool> tried;
-    std::uint64_t loaded_bytes = 0;
+    std::uint64_t loaded_bytes = 0;  // of the files loaded whole
+    std::uint64_t probe_bytes = 0;   // of the character maps kept instead
 };
 
 using GlyphPath = std::shared_ptr<const tavrinel_raster::path::Path>;

@@ -1,6 +1,7 @@
 #pragma once
 // The mutable inside of a Fonts, shared by its modules.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "tavrinel-shape/plan_cache.h"
 #include "tavrinel-shape/shape_face.h"
 #include "tavrinel-ui/text/fonts.h"
+#include "tavrinel-ui/text/fonts_probe.h"
 
 namespace tavrinel_ui::text {
 
@@ -121,6 +123,15 @@ struct RunEntry {
 // Coverage kept before the cache is emptied whole: a few screens of text.
 inline constexpr std::size_t coverage_cache_bytes = 32u << 20;
 
+// A face beyond the bundle's rows, in the order the search met it: loaded,
+// or known by its character map alone until a character needs it.
+struct MetFace {
+    static constexpr std::size_t none = SIZE_MAX;
+    std::optional<FaceId> face;
+    std::size_t file = none;         // into SystemFonts::files, while it may still load
+    std::optional<FontProbe> probe;  // kept within max_probe_bytes, else judged again
+};
+
 // A face as the script shapers read it, with its plans; made on first need.
 struct FaceShaper {
     std::unique_ptr<const tavrinel_shape::ShapeFace> face;
@@ -151,6 +162,11 @@ struct Fonts::State {
     std::uint16_t glyph(FaceId id, char32_t c);
     std::int32_t kern(FaceId id, std::uint16_t left, std::uint16_t right);
     bool covers(FaceId id, char32_t c);
+    std::vector<MetFace> met;
+    bool may_load() const;
+    std::optional<FaceId> load_system(std::size_t file, std::uint32_t index, char32_t c);
+    // The met face when it covers c, loaded first if need be.
+    std::optional<FaceId> take(MetFace& met_face, char32_t c);
     std::optional<FaceId> search_system(char32_t c);
     std::optional<FaceId> script_face(char32_t c);
     std::vector<std::unique_ptr<FaceShaper>> shapers;

@@ -276,17 +276,61 @@ TEST(SystemFonts, ThaiFollowsTheKeywordOrderAndIsSearchedOnce) {
     fonts.enable_system_fallback({font_folders() / "thai"});
     const TextStyle style{13};
     const FaceId face = fonts.face_for(U'ก', style);
-    EXPECT_EQ(face, 13);  // c-thai.ttf loaded first but covers no Thai
+    EXPECT_EQ(face, 12);  // c-thai.ttf judged first but covers no Thai
     EXPECT_TRUE(was_tried(fonts, "c-thai.ttf"));
     EXPECT_TRUE(was_tried(fonts, "b-thonburi.ttf"));
     EXPECT_FALSE(was_tried(fonts, "a-ayuthaya.ttf"));
     EXPECT_FALSE(was_tried(fonts, "0-first.ttf"));
-    EXPECT_EQ(fonts.face(13)->name, "Noto Sans Thai");
-    EXPECT_EQ(fonts.face(12)->name, "Tiny");
-    EXPECT_EQ(fonts.face_for(U'ข', style), 13);
-    EXPECT_EQ(fonts.face_for(U'ก', style), 13);
+    EXPECT_EQ(fonts.face(12)->name, "Noto Sans Thai");
+    EXPECT_EQ(fonts.face_for(U'ข', style), 12);
+    EXPECT_EQ(fonts.face_for(U'ก', style), 12);
     EXPECT_EQ(tried_count(fonts), 2u);
-    EXPECT_EQ(fonts.shape("กข", style)->glyphs[0].face, 13);
+    EXPECT_EQ(fonts.shape("กข", style)->glyphs[0].face, 12);
+}
+
+// Installed files are judged by their character maps: only a file covering
+// a character asked for is read whole and kept, and one judged earlier
+// answers later characters in the order the search met it, unread again.
+TEST(SystemFonts, AFaceCoveringNothingAskedIsNotKept) {
+    REQUIRE_FOLDERS();
+    struct Ask {
+        char32_t c;
+        FaceId face;
+        const char* name;  // of the face, when it is not the primary
+    };
+    struct Case {
+        const char* folder;
+        std::vector<Ask> asks;
+        std::size_t faces, tried;
+        std::vector<const char*> loaded;  // the files read whole
+    };
+    const Case cases[] = {
+        {"thai", {{U'ก', 12, "Noto Sans Thai"}}, 13, 2, {"b-thonburi.ttf"}},
+        {"thai", {{U'ก', 12, "Noto Sans Thai"}, {0xE801, 13, "Tiny"}}, 14, 2, {"b-thonburi.ttf", "c-thai.ttf"}},
+        {"many", {{0x10FFFD, 0, nullptr}}, 12, 260, {}},
+        {"many",
+         {{0x10FFFD, 0, nullptr}, {0xF0005, 12, "Tiny 005"}, {0xE801, 13, "Tiny 000"}},
+         14,
+         260,
+         {"f005.ttf", "f000.ttf"}},
+        {"many", {{0xE801, 12, "Tiny 000"}, {0xF0001, 13, "Tiny 001"}}, 14, 2, {"f000.ttf", "f001.ttf"}},
+    };
+    for (const Case& c : cases) {
+        Fonts fonts = ui_test::fresh_fonts();
+        const fs::path dir = font_folders() / c.folder;
+        fonts.enable_system_fallback({dir});
+        std::string trace = std::string(c.folder);
+        for (const Ask& ask : c.asks) {
+            trace += " U+" + std::to_string(static_cast<std::uint32_t>(ask.c));
+            EXPECT_EQ(fonts.face_for(ask.c, TextStyle{13}), ask.face) << trace;
+            if (ask.name) EXPECT_EQ(fonts.face(ask.face)->name, ask.name) << trace;
+        }
+        EXPECT_EQ(fonts.face_count(), c.faces) << trace;
+        EXPECT_EQ(tried_count(fonts), c.tried) << trace;
+        std::uint64_t loaded = 0;
+        for (const char* name : c.loaded) loaded += fs::file_size(dir / name);
+        EXPECT_EQ(fonts.system()->loaded_bytes, loaded) << trace;
+    }
 }
 
 TEST(SystemFonts, CollectionTakesItsMostRegularFace) {
@@ -310,26 +354,32 @@ TEST(SystemFonts, BrokenHugeAndSpecialFilesAreSkipped) {
     EXPECT_EQ(fonts.system()->loaded_bytes, fs::file_size(dir / "zz-thai.ttf"));
 }
 
+// Each file covers a character of its own, asked one after another; either
+// searched for then, or judged all at once by a character none covers.
 TEST(SystemFonts, StopsAt250Faces) {
     REQUIRE_FOLDERS();
-    Fonts fonts = ui_test::fresh_fonts();
-    fonts.enable_system_fallback({font_folders() / "many"});
-    const TextStyle style{13};
-    EXPECT_EQ(fonts.face_for(0x10FFFD, style), 0);
-    EXPECT_EQ(fonts.face_count(), 250u);
-    EXPECT_EQ(tried_count(fonts), 238u);
-    // Every loaded face answers for its own character; nothing more is read.
-    EXPECT_EQ(fonts.face_for(0xE801, style), 12);
-    EXPECT_EQ(fonts.face_for(0x10FFFD, style), 0);
-    EXPECT_EQ(fonts.face_for(0x10FFFC, style), 0);
-    EXPECT_EQ(tried_count(fonts), 238u);
+    for (const bool judged_first : {false, true}) {
+        Fonts fonts = ui_test::fresh_fonts();
+        fonts.enable_system_fallback({font_folders() / "many"});
+        const TextStyle style{13};
+        if (judged_first) EXPECT_EQ(fonts.face_for(0x10FFFD, style), 0);
+        for (char32_t i = 0; i < 260; ++i)
+            EXPECT_EQ(fonts.face_for(0xF0000 + i, style), i < 238 ? 12 + i : 0) << i << " " << judged_first;
+        EXPECT_EQ(fonts.face_count(), 250u);
+        EXPECT_EQ(tried_count(fonts), judged_first ? 260u : 238u);
+        // Every loaded face answers for its own character; nothing more is read.
+        EXPECT_EQ(fonts.face_for(0xE801, style), 12);
+        EXPECT_EQ(fonts.face_for(0x10FFFD, style), 0);
+        EXPECT_EQ(fonts.face_for(0x10FFFC, style), 0);
+        EXPECT_EQ(tried_count(fonts), judged_first ? 260u : 238u);
+    }
 }
 
 TEST(SystemFonts, StopsAt512MiB) {
     REQUIRE_FOLDERS();
     Fonts fonts = ui_test::fresh_fonts();
     fonts.enable_system_fallback({font_folders() / "padded"});
-    EXPECT_EQ(fonts.face_for(0x10FFFD, TextStyle{13}), 0);
+    for (char32_t i = 0; i < 10; ++i) EXPECT_EQ(fonts.face_for(0xF1000 + i, TextStyle{13}), i < 9 ? 12 + i : 0) << i;
     EXPECT_EQ(tried_count(fonts), 9u);
     EXPECT_EQ(fonts.system()->loaded_bytes, 9ull * 60 * 1024 * 1024);
     EXPECT_EQ(fonts.face_for(0x10FFFC, TextStyle{13}), 0);
