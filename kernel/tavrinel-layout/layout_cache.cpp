@@ -11,6 +11,8 @@ namespace {
 
 // Past this many layouts beyond twice the last whole pass's the cache starts over.
 constexpr std::size_t SLACK = 1024;
+// What the allocator adds to each block, roughly.
+constexpr std::size_t BLOCK = 16;
 
 void mix(std::uint64_t& h, std::uint64_t v) {
     h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
@@ -66,16 +68,70 @@ std::size_t keep_only(Entries& entries, Keep keep) {
     return size;
 }
 
+template <class T>
+std::size_t held(const std::vector<T>& v) {
+    return v.capacity() * sizeof(T) + BLOCK;
+}
+
+template <class Entry>
+std::size_t cost_of(const Entry& e) {
+    std::size_t n = sizeof(Entry) + sizeof(ParagraphLayout) + 2 * BLOCK + e.text.capacity() + BLOCK + held(e.runs) +
+                    held(e.objects) + held(e.style.tab_stops) + held(e.style.line_insets) + held(e.laid->lines);
+    for (const TextRun& r : e.runs)
+        if (r.lang) n += r.lang->capacity();
+    for (const Line& line : e.laid->lines) n += held(line.glyphs) + held(line.carets) + held(line.objects);
+    return n;
+}
+
 }  // namespace
+
+void LayoutCache::start_over() {
+    entries_.clear();
+    made_.clear();
+    size_ = after_full_ = bytes_ = 0;
+}
+
+// Down to three quarters of the budget, so the next quarter's new layouts
+// come before the next sort.
+void LayoutCache::over_budget() {
+    struct Far {
+        std::size_t distance;
+        std::uint64_t pass;
+        std::uint64_t hash;
+        Entry* entry;
+    };
+    std::vector<Far> far;
+    far.reserve(size_);
+    for (auto& [hash, bucket] : entries_)
+        for (Entry& e : bucket)
+            far.push_back({e.block > focus_ ? e.block - focus_ : focus_ - e.block, e.pass, hash, &e});
+    // The farthest first; at one distance, the one asked longest ago.
+    std::ranges::sort(far, [](const Far& a, const Far& b) {
+        return a.distance != b.distance ? a.distance > b.distance : a.pass < b.pass;
+    });
+    const std::size_t target = budget_ / 4 * 3;
+    std::vector<std::uint64_t> emptied;
+    for (const Far& f : far) {
+        if (bytes_ <= target) break;
+        bytes_ -= f.entry->cost;
+        --size_;
+        f.entry->laid.reset();
+        emptied.push_back(f.hash);
+    }
+    for (const std::uint64_t hash : emptied) {
+        const auto it = entries_.find(hash);
+        if (it == entries_.end()) continue;
+        std::erase_if(it->second, [](const Entry& e) { return !e.laid; });
+        if (it->second.empty()) entries_.erase(it);
+    }
+}
 
 std::shared_ptr<const ParagraphLayout> LayoutCache::layout(const font::FontStore& store, std::string_view text,
                                                            std::span<const TextRun> runs,
                                                            std::span<const InlineObject> objects,
                                                            const ParagraphStyle& style) {
     if (store_ != &store) {
-        entries_.clear();
-        made_.clear();
-        size_ = after_full_ = 0;
+        start_over();
         store_ = &store;
     }
     const std::uint64_t hash = key_hash(text, runs, objects, style);
@@ -84,6 +140,7 @@ std::shared_ptr<const ParagraphLayout> LayoutCache::layout(const font::FontStore
         if (e.text == text && std::ranges::equal(e.runs, runs, same_run) &&
             std::ranges::equal(e.objects, objects, same_object) && same_style(e.style, style)) {
             e.pass = pass_;
+            e.block = block_;
             return e.laid;
         }
     ParagraphLayout made = layout_paragraph_with_objects(store, text, runs, objects, style);
@@ -95,9 +152,12 @@ std::shared_ptr<const ParagraphLayout> LayoutCache::layout(const font::FontStore
     }
     auto laid = std::make_shared<const ParagraphLayout>(std::move(made));
     bucket.push_back(
-        {std::string(text), {runs.begin(), runs.end()}, {objects.begin(), objects.end()}, style, laid, pass_});
+        {std::string(text), {runs.begin(), runs.end()}, {objects.begin(), objects.end()}, style, laid, pass_, block_});
+    bucket.back().cost = cost_of(bucket.back());
+    bytes_ += bucket.back().cost;
     made_.push_back(hash);
     ++size_;
+    if (bytes_ > budget_) over_budget();
     return laid;
 }
 
@@ -111,19 +171,20 @@ void LayoutCache::end_full_pass() {
         for (Entry& e : it->second) e.whole = true;
         it = it->second.empty() ? entries_.erase(it) : std::next(it);
     }
-    size_ = 0;
-    for (const auto& [hash, bucket] : entries_) size_ += bucket.size();
+    size_ = bytes_ = 0;
+    for (const auto& [hash, bucket] : entries_) {
+        size_ += bucket.size();
+        for (const Entry& e : bucket) bytes_ += e.cost;
+    }
     after_full_ = size_;
     made_.clear();
 }
 
 void LayoutCache::end_partial_pass() {
-    size_ -= cache_passes::let_go_unasked(entries_, made_, pass_);
+    size_ -= cache_passes::let_go_unasked(entries_, made_, pass_, [&](const Entry& e) { bytes_ -= e.cost; });
     ++pass_;
     if (size_ <= 2 * after_full_ + SLACK) return;
-    entries_.clear();
-    made_.clear();
-    size_ = after_full_ = 0;
+    start_over();
 }
 
 }  // namespace tavrinel_layout::paragraph

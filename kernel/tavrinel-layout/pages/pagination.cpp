@@ -338,12 +338,15 @@ void finish_kept(const Ctx& ctx, const tavrinel_text_model::Document& doc, Flow&
 }
 
 // A whole pass; with lent caches the result owns none (the lender keeps them).
-KeptLayout full_kept(const font::FontStore& fonts, const tavrinel_text_model::Document& doc, Caches lent = {}) {
+// The paragraph layouts kept are those nearest the focus block.
+KeptLayout full_kept(const font::FontStore& fonts, const tavrinel_text_model::Document& doc, Caches lent = {},
+                     std::size_t focus = 0) {
     const std::vector<std::size_t> offsets = section_offsets(doc);
     KeptLayout out;
     if (!lent.layouts) out.layouts = std::make_unique<paragraph::LayoutCache>(), lent.layouts = out.layouts.get();
     if (!lent.tables) out.tables = std::make_unique<TableCache>(), lent.tables = out.tables.get();
     lent.layouts->begin_full_pass();
+    lent.layouts->focus_on(focus);
     lent.tables->begin_full_pass();
     std::uint32_t count = 1;
     for (int pass = 1;; ++pass) {
@@ -353,9 +356,11 @@ KeptLayout full_kept(const font::FontStore& fonts, const tavrinel_text_model::Do
         ctx.tables = lent.tables;
         out.checkpoints.clear();
         Flow flow;
+        lent.layouts->at_block(0);
         start_flow(ctx, doc, flow);
         place_sections(ctx, doc, flow, 0, 0, false, [&](std::size_t s, std::size_t i) {
             at_block(offsets[s] + i);
+            lent.layouts->at_block(offsets[s] + i);
             record(ctx, flow, out.checkpoints, offsets[s] + i, s);
             return true;
         });
@@ -363,6 +368,8 @@ KeptLayout full_kept(const font::FontStore& fonts, const tavrinel_text_model::Do
         if (!count_stands(ctx, flow, count, pass)) continue;
         out.body_shows_count = ctx.page_count_shown;
         out.body_count = count;
+        // Headers and footers stand on every page, so near any focus.
+        lent.layouts->at_block(focus);
         finish_kept(ctx, doc, flow, out);
         lent.layouts->end_full_pass();
         lent.tables->end_full_pass();
@@ -448,7 +455,7 @@ Relaid relayout_aside(const font::FontStore& fonts, const tavrinel_text_model::D
     if ((edit.first == 0 && !edit.opening_kept) || edit.before_end < edit.first || edit.after_end < edit.first ||
         edit.before_end > previous.field_starts.size() || edit.after_end > blocks ||
         previous.field_starts.size() - edit.before_end != blocks - edit.after_end || !lent.layouts || !lent.tables)
-        return whole(full_kept(fonts, doc, lent));
+        return whole(full_kept(fonts, doc, lent, edit.first));
     auto [marks, body_marks] = field_marks(doc, previous, edit);
     const bool same_toc = previous.body_field_starts == 0 && body_marks == 0;
     const Ctx ctx(doc, fonts, same_toc ? previous.toc : toc_style_context::TocStyleContext::build(doc));
@@ -457,20 +464,21 @@ Relaid relayout_aside(const font::FontStore& fonts, const tavrinel_text_model::D
     ctx.layouts = lent.layouts;
     ctx.tables = lent.tables;
     ctx.page_count = previous.body_count;
+    lent.layouts->focus_on(edit.first);
     const std::size_t start = affected_from(ctx, doc, edit.first);
     // The last page start at or before the first affected block.
     const auto& old_points = previous.checkpoints;
     auto at = std::upper_bound(old_points.begin(), old_points.end(), start,
                                [](std::size_t b, const std::unique_ptr<Checkpoint>& c) { return b < c->block; });
     // At the first block the first section's opening itself may have changed.
-    if (at == old_points.begin()) return whole(full_kept(fonts, doc, lent));
+    if (at == old_points.begin()) return whole(full_kept(fonts, doc, lent, edit.first));
     --at;
     const std::size_t restart = static_cast<std::size_t>(at - old_points.begin());
     const Checkpoint& from = **at;
     if (from.pages > previous.laid.pages.size() || from.page_starts > previous.page_starts.size() ||
         from.outline > previous.laid.outline.size() || from.section >= doc.sections.size() ||
         from.block < offsets[from.section] || from.block >= offsets[from.section + 1])
-        return whole(full_kept(fonts, doc, lent));
+        return whole(full_kept(fonts, doc, lent, edit.first));
     const std::ptrdiff_t block_shift =
         static_cast<std::ptrdiff_t>(edit.after_end) - static_cast<std::ptrdiff_t>(edit.before_end);
     const std::ptrdiff_t section_shift =
@@ -485,6 +493,7 @@ Relaid relayout_aside(const font::FontStore& fonts, const tavrinel_text_model::D
                             previous.page_starts.begin() + std::ptrdiff_t(from.page_starts));
     flow.outline.assign(previous.laid.outline.begin(), previous.laid.outline.begin() + std::ptrdiff_t(from.outline));
     from.pass.restore(ctx);
+    lent.layouts->at_block(from.block);
 
     KeptLayout& fresh = out.fresh;
     fresh.sections = doc.sections.size();
@@ -497,6 +506,7 @@ Relaid relayout_aside(const font::FontStore& fonts, const tavrinel_text_model::D
         ctx, doc, flow, from.section, from.block - offsets[from.section], true, [&](std::size_t s, std::size_t i) {
             const std::size_t flat = offsets[s] + i;
             at_block(flat);
+            lent.layouts->at_block(flat);
             // Past the edit and the block after it, whose layout still looks back at the edit's last block.
             if (flat > edit.after_end) {
                 const auto old_flat = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(flat) - block_shift);
@@ -528,6 +538,7 @@ Relaid relayout_aside(const font::FontStore& fonts, const tavrinel_text_model::D
             return true;
         });
 
+    lent.layouts->at_block(edit.first);
     const std::size_t old_count = previous.laid.pages.size();
     // A page of the earlier pass that needs its headers anew is copied, so the earlier pass stays whole.
     auto unchromed = [&](std::size_t p, std::size_t old_p) {
@@ -587,7 +598,7 @@ Relaid relayout_aside(const font::FontStore& fonts, const tavrinel_text_model::D
     fresh.body_shows_count = previous.body_shows_count || ctx.page_count_shown;
     fresh.body_count = previous.body_count;
     if (fresh.body_shows_count && fresh.laid.pages.size() != fresh.body_count)
-        return whole(full_kept(fonts, doc, lent));
+        return whole(full_kept(fonts, doc, lent, edit.first));
     fresh.toc = ctx.toc;
     lent.layouts->end_partial_pass();
     lent.tables->end_partial_pass();

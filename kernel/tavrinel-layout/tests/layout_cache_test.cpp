@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -192,6 +194,69 @@ TEST(LayoutCache, APartialPassLetsGoTheLayoutsItNoLongerAsksFor) {
             << c.name;
         EXPECT_EQ(cache.layout(store(), base.text, base.runs, base.objects, base.style), base_laid) << c.name;
         EXPECT_EQ(cache.layout(store(), other.text, other.runs, other.objects, other.style), other_laid) << c.name;
+    }
+}
+
+// Over its budget the cache lets go of the layouts farthest from the focus
+// block; one asked for again is laid out anew and equals its first layout.
+TEST(LayoutCache, OverBudgetTheFarthestGoAndComeBackEqual) {
+    REQUIRE_BUNDLE();
+    constexpr std::size_t COUNT = 12;
+    std::vector<Input> paragraphs(COUNT);
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        Input& in = paragraphs[i];
+        in.text = "paragraph " + std::string(1, char('a' + i)) + " of words long enough to wrap onto lines";
+        in.runs[0].end = in.text.size();
+        in.objects.clear();
+    }
+    auto ask = [&](LayoutCache& cache, std::size_t i) {
+        cache.at_block(i);
+        const Input& in = paragraphs[i];
+        return cache.layout(store(), in.text, in.runs, in.objects, in.style);
+    };
+    std::size_t one = 0;
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        LayoutCache unbounded(SIZE_MAX);
+        (void)ask(unbounded, i);
+        one = std::max(one, unbounded.bytes());
+    }
+    struct Case {
+        const char* name;
+        std::size_t focus;
+        std::size_t budget;  // in paragraphs
+        std::size_t near;    // every paragraph this close to the focus stays
+    };
+    const Case cases[] = {
+        {"at the start", 0, 4, 2},
+        {"at the end", COUNT - 1, 4, 2},
+        {"in the middle", 6, 5, 1},
+        {"room for all", 3, COUNT, COUNT},
+    };
+    for (const Case& c : cases) {
+        LayoutCache cache(c.budget * one);
+        cache.focus_on(c.focus);
+        cache.begin_full_pass();
+        std::vector<std::shared_ptr<const ParagraphLayout>> first;
+        for (std::size_t i = 0; i < COUNT; ++i) first.push_back(ask(cache, i));
+        cache.end_full_pass();
+        EXPECT_LE(cache.bytes(), c.budget * one) << c.name;
+        // Asked in a copy, so asking one laid out anew lets nothing else go.
+        std::vector<bool> kept(COUNT);
+        for (std::size_t i = 0; i < COUNT; ++i) {
+            LayoutCache look = cache;
+            kept[i] = ask(look, i) == first[i];
+        }
+        const auto distance = [&](std::size_t i) { return i > c.focus ? i - c.focus : c.focus - i; };
+        for (std::size_t i = 0; i < COUNT; ++i)
+            if (distance(i) <= c.near) EXPECT_TRUE(kept[i]) << c.name << ": " << i;
+        if (c.budget < COUNT) EXPECT_LT(std::ranges::count(kept, true), std::ptrdiff_t(COUNT)) << c.name;
+        for (std::size_t i = 0; i < COUNT; ++i) {
+            if (kept[i]) continue;
+            const auto again = ask(cache, i);
+            EXPECT_NE(again, first[i]) << c.name << ": " << i;
+            EXPECT_TRUE(same(*again, *first[i])) << c.name << ": " << i;
+            EXPECT_LE(cache.bytes(), c.budget * one) << c.name;
+        }
     }
 }
 

@@ -4,6 +4,9 @@
 // pass over the edited document.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -323,11 +326,12 @@ void without_numbers(tm::Document& doc) {
     }
 }
 
-TEST(Relayout, SeededEditsEqualAFullPass) {
-    REQUIRE_BUNDLE();
+// Fifty seeded edits per seed, each pass checked against a full one; with a
+// budget, the paragraph layouts are kept within it from the first edit on.
+void seeded_edits(std::initializer_list<unsigned> seeds, std::optional<std::size_t> budget) {
     const auto& fonts = layout_test::store();
     // From 41 on, one section where pages may move.
-    for (unsigned seed : {31u, 32u, 33u, 34u, 35u, 36u, 37u, 41u, 42u, 43u, 44u}) {
+    for (unsigned seed : seeds) {
         Corpus corpus(seed);
         tm::Document doc = seed < 41 ? corpus.document(3, 4, 6) : corpus.document(1, 40, 6);
         if (seed < 41 && seed % 2) number_pages(doc);
@@ -336,6 +340,7 @@ TEST(Relayout, SeededEditsEqualAFullPass) {
         Editor editor(seed * 7, corpus);
         KeptLayout kept = layout_document_kept(fonts, doc);
         ASSERT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
+        if (budget) kept.layouts = std::make_unique<tavrinel_layout::paragraph::LayoutCache>(*budget);
         for (int n = 0; n < 50; ++n) {
             const tm::Document before = doc;
             const std::string what = editor.edit(doc);
@@ -344,8 +349,20 @@ TEST(Relayout, SeededEditsEqualAFullPass) {
             const std::string fault = difference(kept.laid, layout_document_with_outline(fonts, doc));
             ASSERT_EQ(fault, "") << kept.laid.pages.size() << " pages, seed " << seed << ", edit " << n << ": " << what
                                  << " at block " << edit.first;
+            if (budget) ASSERT_LE(kept.layouts->bytes(), *budget) << "seed " << seed << ", edit " << n;
         }
     }
+}
+
+TEST(Relayout, SeededEditsEqualAFullPass) {
+    REQUIRE_BUNDLE();
+    seeded_edits({31u, 32u, 33u, 34u, 35u, 36u, 37u, 41u, 42u, 43u, 44u}, std::nullopt);
+}
+
+// A few paragraphs' budget: every pass lets layouts go and lays them out again.
+TEST(Relayout, SeededEditsUnderASmallLayoutBudgetEqualAFullPass) {
+    REQUIRE_BUNDLE();
+    seeded_edits({31u, 35u, 37u, 41u}, 64u << 10);
 }
 
 // The paragraph at or after the middle block of the first section: somewhere on the middle pages.
