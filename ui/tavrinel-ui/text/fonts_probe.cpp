@@ -110,9 +110,11 @@ std::optional<FontProbe> probe_font_file(const fs::path& path, std::uint64_t lim
         starts.clear();
         for (std::uint32_t i = 0; i < members; ++i) starts.push_back(*read::Data(*offsets).u32(4 * i));
     }
-    // As when every member is parsed in turn: the first that fails ends the list.
+    // As when every member is parsed in turn: the first that fails ends the
+    // list. A single face needs no choice, so its tables are read once.
     std::optional<std::pair<std::uint32_t, std::uint32_t>> best;  // regularity, member
-    for (std::uint32_t i = 0; i < starts.size(); ++i) {
+    if (starts.size() == 1) best = std::pair(0u, 0u);
+    for (std::uint32_t i = 0; i < starts.size() && starts.size() > 1; ++i) {
         const auto face = member(at, starts[i], false);
         if (!face) break;
         if (!best || regularity(*face) < best->first) best = std::pair(regularity(*face), i);
