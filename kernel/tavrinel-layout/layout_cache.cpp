@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "tavrinel-layout/cache_passes.h"
+#include "tavrinel-layout/layout_cache_pack.h"
 
 namespace tavrinel_layout::paragraph {
 
@@ -73,13 +74,20 @@ std::size_t held(const std::vector<T>& v) {
     return v.capacity() * sizeof(T) + BLOCK;
 }
 
+// The entry's key and bookkeeping, without its layout.
 template <class Entry>
-std::size_t cost_of(const Entry& e) {
-    std::size_t n = sizeof(Entry) + sizeof(ParagraphLayout) + 2 * BLOCK + e.text.capacity() + BLOCK + held(e.runs) +
-                    held(e.objects) + held(e.style.tab_stops) + held(e.style.line_insets) + held(e.laid->lines);
+std::size_t inputs_cost(const Entry& e) {
+    std::size_t n = sizeof(Entry) + e.text.capacity() + BLOCK + held(e.runs) + held(e.objects) +
+                    held(e.style.tab_stops) + held(e.style.line_insets);
     for (const TextRun& r : e.runs)
         if (r.lang) n += r.lang->capacity();
-    for (const Line& line : e.laid->lines) n += held(line.glyphs) + held(line.carets) + held(line.objects);
+    return n;
+}
+
+std::size_t ready_cost(const ParagraphLayout& laid) {
+    // The layout, and the block the shared pointer's count shares with it.
+    std::size_t n = sizeof(ParagraphLayout) + 2 * BLOCK + held(laid.lines);
+    for (const Line& line : laid.lines) n += held(line.glyphs) + held(line.carets) + held(line.objects);
     return n;
 }
 
@@ -88,12 +96,34 @@ std::size_t cost_of(const Entry& e) {
 void LayoutCache::start_over() {
     entries_.clear();
     made_.clear();
-    size_ = after_full_ = bytes_ = 0;
+    size_ = after_full_ = bytes_ = ready_bytes_ = 0;
 }
 
-// Down to three quarters of the budget, so the next quarter's new layouts
-// come before the next sort.
+void LayoutCache::hold(Entry& e, std::shared_ptr<const ParagraphLayout> laid) {
+    bytes_ -= e.cost;
+    if (e.laid) ready_bytes_ -= e.cost;
+    e.laid = std::move(laid);
+    if (e.laid) {
+        std::vector<std::uint8_t>().swap(e.packed);
+        e.cost = inputs_cost(e) + ready_cost(*e.laid);
+        ready_bytes_ += e.cost;
+    } else {
+        e.cost = inputs_cost(e) + e.packed.capacity() + BLOCK;
+    }
+    bytes_ += e.cost;
+}
+
+void LayoutCache::forget(const Entry& e) {
+    bytes_ -= e.cost;
+    if (e.laid) ready_bytes_ -= e.cost;
+    --size_;
+}
+
+// The farthest from the focus packed first, then dropped, each down to three
+// quarters of its budget, so the next quarter's layouts come before the next
+// sort.
 void LayoutCache::over_budget() {
+    if (ready_bytes_ <= ready_budget_ && bytes_ <= budget_) return;
     struct Far {
         std::size_t distance;
         std::uint64_t pass;
@@ -105,23 +135,29 @@ void LayoutCache::over_budget() {
     for (auto& [hash, bucket] : entries_)
         for (Entry& e : bucket)
             far.push_back({e.block > focus_ ? e.block - focus_ : focus_ - e.block, e.pass, hash, &e});
-    // The farthest first; at one distance, the one asked longest ago.
+    // At one distance, the one asked longest ago first.
     std::ranges::sort(far, [](const Far& a, const Far& b) {
         return a.distance != b.distance ? a.distance > b.distance : a.pass < b.pass;
     });
-    const std::size_t target = budget_ / 4 * 3;
+    if (ready_bytes_ > ready_budget_)
+        for (const Far& f : far) {
+            if (ready_bytes_ <= ready_budget_ / 4 * 3) break;
+            if (!f.entry->laid) continue;
+            f.entry->packed = pack(*f.entry->laid);
+            hold(*f.entry, nullptr);
+        }
+    if (bytes_ <= budget_) return;
     std::vector<std::uint64_t> emptied;
     for (const Far& f : far) {
-        if (bytes_ <= target) break;
-        bytes_ -= f.entry->cost;
-        --size_;
-        f.entry->laid.reset();
+        if (bytes_ <= budget_ / 4 * 3) break;
+        forget(*f.entry);
+        f.entry->cost = 0;  // no kept entry costs nothing: marks it for erasing
         emptied.push_back(f.hash);
     }
     for (const std::uint64_t hash : emptied) {
         const auto it = entries_.find(hash);
         if (it == entries_.end()) continue;
-        std::erase_if(it->second, [](const Entry& e) { return !e.laid; });
+        std::erase_if(it->second, [](const Entry& e) { return e.cost == 0; });
         if (it->second.empty()) entries_.erase(it);
     }
 }
@@ -134,6 +170,17 @@ std::shared_ptr<const ParagraphLayout> LayoutCache::layout(const font::FontStore
         start_over();
         store_ = &store;
     }
+    const auto made_anew = [&] {
+        ParagraphLayout made = layout_paragraph_with_objects(store, text, runs, objects, style);
+        ++laid_out_;
+        // Kept for the whole document: the lines' lists without the room they grew into.
+        for (Line& line : made.lines) {
+            line.glyphs.shrink_to_fit();
+            line.carets.shrink_to_fit();
+            line.objects.shrink_to_fit();
+        }
+        return std::make_shared<const ParagraphLayout>(std::move(made));
+    };
     const std::uint64_t hash = key_hash(text, runs, objects, style);
     std::vector<Entry>& bucket = entries_[hash];
     for (Entry& e : bucket)
@@ -141,23 +188,26 @@ std::shared_ptr<const ParagraphLayout> LayoutCache::layout(const font::FontStore
             std::ranges::equal(e.objects, objects, same_object) && same_style(e.style, style)) {
             e.pass = pass_;
             e.block = block_;
-            return e.laid;
+            if (e.laid) return e.laid;
+            auto unpacked = unpack(e.packed);
+            auto laid = unpacked ? std::make_shared<const ParagraphLayout>(std::move(*unpacked)) : made_anew();
+            hold(e, laid);
+            over_budget();
+            return laid;
         }
-    ParagraphLayout made = layout_paragraph_with_objects(store, text, runs, objects, style);
-    // Kept for the whole document: the lines' lists without the room they grew into.
-    for (Line& line : made.lines) {
-        line.glyphs.shrink_to_fit();
-        line.carets.shrink_to_fit();
-        line.objects.shrink_to_fit();
-    }
-    auto laid = std::make_shared<const ParagraphLayout>(std::move(made));
-    bucket.push_back(
-        {std::string(text), {runs.begin(), runs.end()}, {objects.begin(), objects.end()}, style, laid, pass_, block_});
-    bucket.back().cost = cost_of(bucket.back());
-    bytes_ += bucket.back().cost;
+    auto laid = made_anew();
+    bucket.push_back({std::string(text),
+                      {runs.begin(), runs.end()},
+                      {objects.begin(), objects.end()},
+                      style,
+                      {},
+                      {},
+                      pass_,
+                      block_});
+    hold(bucket.back(), laid);
     made_.push_back(hash);
     ++size_;
-    if (bytes_ > budget_) over_budget();
+    over_budget();
     return laid;
 }
 
@@ -171,17 +221,23 @@ void LayoutCache::end_full_pass() {
         for (Entry& e : it->second) e.whole = true;
         it = it->second.empty() ? entries_.erase(it) : std::next(it);
     }
-    size_ = bytes_ = 0;
+    size_ = bytes_ = ready_bytes_ = 0;
     for (const auto& [hash, bucket] : entries_) {
         size_ += bucket.size();
-        for (const Entry& e : bucket) bytes_ += e.cost;
+        for (const Entry& e : bucket) {
+            bytes_ += e.cost;
+            if (e.laid) ready_bytes_ += e.cost;
+        }
     }
     after_full_ = size_;
     made_.clear();
 }
 
 void LayoutCache::end_partial_pass() {
-    size_ -= cache_passes::let_go_unasked(entries_, made_, pass_, [&](const Entry& e) { bytes_ -= e.cost; });
+    size_ -= cache_passes::let_go_unasked(entries_, made_, pass_, [&](const Entry& e) {
+        bytes_ -= e.cost;
+        if (e.laid) ready_bytes_ -= e.cost;
+    });
     ++pass_;
     if (size_ <= 2 * after_full_ + SLACK) return;
     start_over();

@@ -2,9 +2,10 @@
 // Paragraph layouts kept between passes over one document. A layout is a
 // pure function of its text, runs, objects and style, so a pass after an
 // edit takes every unchanged paragraph's lines from here instead of shaping
-// and breaking it again. The pages keep their own glyphs, so the layouts far
-// from the edit or the opening go first once the cache outgrows its budget:
-// laid out again they are the same.
+// and breaking it again. The pages keep their own glyphs, so only the layouts
+// near the edit (or the opening) are held ready; the others are held packed
+// (`layout_cache_pack.h`), and past a second budget the farthest go: laid
+// out again they are the same.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,14 +19,18 @@
 
 namespace tavrinel_layout::paragraph {
 
-// A few dozen pages of layouts around where the document is edited: every
-// paragraph a keystroke's pass reaches is kept, while a long document's
-// layouts would otherwise double what its pages hold.
-inline constexpr std::size_t LAYOUT_CACHE_BYTES = 8u << 20;
+// Layouts held ready: several pages around where the document is edited,
+// more than a keystroke's pass reaches, while a long document's layouts
+// held ready would double what its pages hold.
+inline constexpr std::size_t LAYOUT_CACHE_BYTES = 4u << 20;
+// Everything held, packed or ready: a thousand-page document's layouts
+// packed; past it the farthest are laid out again when a pass reaches them.
+inline constexpr std::size_t PACKED_LAYOUT_BYTES = 64u << 20;
 
 class LayoutCache {
   public:
-    explicit LayoutCache(std::size_t budget = LAYOUT_CACHE_BYTES) : budget_(budget) {}
+    explicit LayoutCache(std::size_t ready = LAYOUT_CACHE_BYTES, std::size_t all = PACKED_LAYOUT_BYTES)
+        : ready_budget_(ready), budget_(all) {}
 
     // `layout_paragraph_with_objects` of the inputs, made at most once per
     // distinct inputs; a cache used with another store starts empty.
@@ -49,8 +54,12 @@ class LayoutCache {
     void focus_on(std::size_t block) { focus_ = block; }
 
     std::size_t size() const { return size_; }
-    // What the kept layouts and their inputs take, roughly, in bytes.
+    // What the kept layouts and their inputs take, roughly, in bytes: all,
+    // and those held ready.
     std::size_t bytes() const { return bytes_; }
+    std::size_t ready_bytes() const { return ready_bytes_; }
+    // How many layouts this cache has made, not taken from its entries.
+    std::size_t laid_out() const { return laid_out_; }
 
   private:
     struct Entry {
@@ -58,18 +67,21 @@ class LayoutCache {
         std::vector<TextRun> runs;
         std::vector<InlineObject> objects;
         ParagraphStyle style;
-        std::shared_ptr<const ParagraphLayout> laid;
+        std::shared_ptr<const ParagraphLayout> laid;  // null while packed
+        std::vector<std::uint8_t> packed;
         std::uint64_t pass = 0;
         std::size_t block = 0;  // where it was last asked for
-        std::size_t cost = 0;
-        bool whole = false;  // asked by the last whole pass
+        std::size_t cost = 0;   // with `laid` or `packed`, whichever it holds
+        bool whole = false;     // asked by the last whole pass
     };
+    void hold(Entry& e, std::shared_ptr<const ParagraphLayout> laid);
+    void forget(const Entry& e);
     void over_budget();
     void start_over();
     std::unordered_map<std::uint64_t, std::vector<Entry>> entries_;
     const font::FontStore* store_ = nullptr;
-    std::size_t size_ = 0, after_full_ = 0, bytes_ = 0;
-    std::size_t budget_, block_ = 0, focus_ = 0;
+    std::size_t size_ = 0, after_full_ = 0, bytes_ = 0, ready_bytes_ = 0, laid_out_ = 0;
+    std::size_t ready_budget_, budget_, block_ = 0, focus_ = 0;
     std::uint64_t pass_ = 0;
     // Buckets holding layouts made since the last whole pass, the only ones
     // a partial pass may let go: its end reads these, not the whole cache.

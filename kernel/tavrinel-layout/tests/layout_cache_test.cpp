@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model_builder.h"
+#include "tavrinel-layout/layout_cache_pack.h"
 #include "tavrinel-layout/tables/table_cache.h"
 #include "testing/font_bundle.h"
 
@@ -197,11 +198,55 @@ TEST(LayoutCache, APartialPassLetsGoTheLayoutsItNoLongerAsksFor) {
     }
 }
 
-// Over its budget the cache lets go of the layouts farthest from the focus
-// block; one asked for again is laid out anew and equals its first layout.
-TEST(LayoutCache, OverBudgetTheFarthestGoAndComeBackEqual) {
+// Packed and unpacked, a layout is the same in every field, whatever its
+// values; cut short, the bytes unpack to nothing.
+TEST(LayoutPack, UnpacksExactlyWhatWasPacked) {
     REQUIRE_BUNDLE();
-    constexpr std::size_t COUNT = 12;
+    std::vector<std::pair<std::string, ParagraphLayout>> layouts = {{"empty", {}}};
+    layouts.emplace_back("base", fresh(Input{}));
+    for (const auto& [name, change] : CASES) {
+        Input in;
+        change(in);
+        layouts.emplace_back(name, fresh(in));
+    }
+    ParagraphLayout extreme;
+    extreme.height = Length{INT64_MIN};
+    for (const std::int64_t v : {INT64_MIN, std::int64_t{-1}, std::int64_t{0}, INT64_MAX}) {
+        paragraph::Line line;
+        line.glyphs = {{Length{v}, Length{v}, Length{-v / 2}, SIZE_MAX, 0xC0000001u, 65535},
+                       {Length{1}, Length{INT64_MAX}, Length{v}, 0, 0, 0},
+                       {Length{v}, Length{INT64_MIN}, Length{v}, SIZE_MAX / 3, 7, 3}};
+        line.carets = {{SIZE_MAX, Length{v}}, {0, Length{INT64_MIN}}, {5, Length{INT64_MAX}}};
+        line.objects = {{SIZE_MAX, Length{v}, Length{INT64_MAX}, Length{INT64_MIN}}};
+        line.start = SIZE_MAX, line.end = 0;
+        line.width = line.y = line.baseline = line.height = line.ascent = line.descent = Length{v};
+        line.break_kind = breaks::BreakKind::Emergency;
+        line.break_left = 255, line.break_right = 1;
+        extreme.lines.push_back(line);
+    }
+    layouts.emplace_back("extreme values", extreme);
+    for (const auto& [name, layout] : layouts) {
+        const std::vector<std::uint8_t> bytes = paragraph::pack(layout);
+        const auto back = paragraph::unpack(bytes);
+        ASSERT_TRUE(back) << name;
+        EXPECT_TRUE(same(*back, layout)) << name;
+        for (std::size_t i = 0; i < back->lines.size(); ++i) {
+            const auto &x = back->lines[i], &y = layout.lines[i];
+            EXPECT_TRUE(x.ascent == y.ascent && x.descent == y.descent && x.break_kind == y.break_kind &&
+                        x.break_left == y.break_left && x.break_right == y.break_right)
+                << name << ", line " << i;
+        }
+        for (std::size_t cut = 0; cut < bytes.size(); ++cut)
+            EXPECT_FALSE(paragraph::unpack(std::span(bytes).first(cut))) << name << ", cut at " << cut;
+    }
+}
+
+// Over its budget for layouts held ready the cache packs those farthest from
+// the focus block, and over its budget for all it lets the farthest go; one
+// asked for again is unpacked or laid out anew and equals its first layout.
+TEST(LayoutCache, OverBudgetTheFarthestArePackedOrGoAndComeBackEqual) {
+    REQUIRE_BUNDLE();
+    constexpr std::size_t COUNT = 16;
     std::vector<Input> paragraphs(COUNT);
     for (std::size_t i = 0; i < COUNT; ++i) {
         Input& in = paragraphs[i];
@@ -209,6 +254,11 @@ TEST(LayoutCache, OverBudgetTheFarthestGoAndComeBackEqual) {
         in.runs[0].end = in.text.size();
         in.objects.clear();
     }
+    paragraphs[3].style.align = paragraph::ALIGN_JUSTIFY;
+    paragraphs[4].runs[0].rise = Length{25400};
+    paragraphs[5].text = "paragraph f \xEF\xBF\xBC holding an object among words that wrap onto lines";
+    paragraphs[5].runs[0].end = paragraphs[5].text.size();
+    paragraphs[5].objects = {{12, Length{INCH / 4}, Length{INCH / 8}}};
     auto ask = [&](LayoutCache& cache, std::size_t i) {
         cache.at_block(i);
         const Input& in = paragraphs[i];
@@ -216,47 +266,53 @@ TEST(LayoutCache, OverBudgetTheFarthestGoAndComeBackEqual) {
     };
     std::size_t one = 0;
     for (std::size_t i = 0; i < COUNT; ++i) {
-        LayoutCache unbounded(SIZE_MAX);
+        LayoutCache unbounded(SIZE_MAX, SIZE_MAX);
         (void)ask(unbounded, i);
         one = std::max(one, unbounded.bytes());
     }
     struct Case {
         const char* name;
         std::size_t focus;
-        std::size_t budget;  // in paragraphs
-        std::size_t near;    // every paragraph this close to the focus stays
+        std::size_t ready, all;  // budgets, in ready paragraphs
+        std::size_t near;        // every paragraph this close to the focus stays ready
+        bool some_laid_again;    // asked for again, some are laid out anew
     };
     const Case cases[] = {
-        {"at the start", 0, 4, 2},
-        {"at the end", COUNT - 1, 4, 2},
-        {"in the middle", 6, 5, 1},
-        {"room for all", 3, COUNT, COUNT},
+        {"packed, at the start", 0, 4, SIZE_MAX, 2, false},  {"packed, at the end", COUNT - 1, 4, SIZE_MAX, 2, false},
+        {"packed, in the middle", 7, 5, SIZE_MAX, 1, false}, {"packed and let go", 7, 4, 5, 1, true},
+        {"room for all", 3, COUNT, COUNT, COUNT, false},
     };
     for (const Case& c : cases) {
-        LayoutCache cache(c.budget * one);
+        const std::size_t all = c.all == SIZE_MAX ? SIZE_MAX : c.all * one;
+        LayoutCache cache(c.ready * one, all);
         cache.focus_on(c.focus);
         cache.begin_full_pass();
         std::vector<std::shared_ptr<const ParagraphLayout>> first;
         for (std::size_t i = 0; i < COUNT; ++i) first.push_back(ask(cache, i));
         cache.end_full_pass();
-        EXPECT_LE(cache.bytes(), c.budget * one) << c.name;
-        // Asked in a copy, so asking one laid out anew lets nothing else go.
-        std::vector<bool> kept(COUNT);
+        EXPECT_EQ(cache.laid_out(), COUNT) << c.name;
+        EXPECT_LE(cache.ready_bytes(), c.ready * one) << c.name;
+        EXPECT_LE(cache.bytes(), all) << c.name;
+        // Asked in a copy, so what one answer holds anew changes nothing else.
+        std::vector<bool> ready(COUNT);
         for (std::size_t i = 0; i < COUNT; ++i) {
             LayoutCache look = cache;
-            kept[i] = ask(look, i) == first[i];
+            ready[i] = ask(look, i) == first[i];
         }
         const auto distance = [&](std::size_t i) { return i > c.focus ? i - c.focus : c.focus - i; };
         for (std::size_t i = 0; i < COUNT; ++i)
-            if (distance(i) <= c.near) EXPECT_TRUE(kept[i]) << c.name << ": " << i;
-        if (c.budget < COUNT) EXPECT_LT(std::ranges::count(kept, true), std::ptrdiff_t(COUNT)) << c.name;
+            if (distance(i) <= c.near) EXPECT_TRUE(ready[i]) << c.name << ": " << i;
+        if (c.ready < COUNT) EXPECT_LT(std::ranges::count(ready, true), std::ptrdiff_t(COUNT)) << c.name;
+        const std::size_t before = cache.laid_out();
         for (std::size_t i = 0; i < COUNT; ++i) {
-            if (kept[i]) continue;
+            if (ready[i]) continue;
             const auto again = ask(cache, i);
             EXPECT_NE(again, first[i]) << c.name << ": " << i;
             EXPECT_TRUE(same(*again, *first[i])) << c.name << ": " << i;
-            EXPECT_LE(cache.bytes(), c.budget * one) << c.name;
+            EXPECT_LE(cache.ready_bytes(), c.ready * one) << c.name;
+            EXPECT_LE(cache.bytes(), all) << c.name;
         }
+        EXPECT_EQ(cache.laid_out() > before, c.some_laid_again) << c.name;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "layout_corpus.h"
@@ -326,9 +327,12 @@ void without_numbers(tm::Document& doc) {
     }
 }
 
-// Fifty seeded edits per seed, each pass checked against a full one; with a
-// budget, the paragraph layouts are kept within it from the first edit on.
-void seeded_edits(std::initializer_list<unsigned> seeds, std::optional<std::size_t> budget) {
+// The paragraph layout cache's two budgets: held ready, and all.
+using Budgets = std::pair<std::size_t, std::size_t>;
+
+// Fifty seeded edits per seed, each pass checked against a full one; with
+// budgets, the paragraph layouts are kept within them from the first edit on.
+void seeded_edits(std::initializer_list<unsigned> seeds, std::optional<Budgets> budget) {
     const auto& fonts = layout_test::store();
     // From 41 on, one section where pages may move.
     for (unsigned seed : seeds) {
@@ -340,7 +344,8 @@ void seeded_edits(std::initializer_list<unsigned> seeds, std::optional<std::size
         Editor editor(seed * 7, corpus);
         KeptLayout kept = layout_document_kept(fonts, doc);
         ASSERT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
-        if (budget) kept.layouts = std::make_unique<tavrinel_layout::paragraph::LayoutCache>(*budget);
+        if (budget)
+            kept.layouts = std::make_unique<tavrinel_layout::paragraph::LayoutCache>(budget->first, budget->second);
         for (int n = 0; n < 50; ++n) {
             const tm::Document before = doc;
             const std::string what = editor.edit(doc);
@@ -349,7 +354,9 @@ void seeded_edits(std::initializer_list<unsigned> seeds, std::optional<std::size
             const std::string fault = difference(kept.laid, layout_document_with_outline(fonts, doc));
             ASSERT_EQ(fault, "") << kept.laid.pages.size() << " pages, seed " << seed << ", edit " << n << ": " << what
                                  << " at block " << edit.first;
-            if (budget) ASSERT_LE(kept.layouts->bytes(), *budget) << "seed " << seed << ", edit " << n;
+            if (budget)
+                ASSERT_TRUE(kept.layouts->ready_bytes() <= budget->first && kept.layouts->bytes() <= budget->second)
+                    << "seed " << seed << ", edit " << n;
         }
     }
 }
@@ -359,10 +366,11 @@ TEST(Relayout, SeededEditsEqualAFullPass) {
     seeded_edits({31u, 32u, 33u, 34u, 35u, 36u, 37u, 41u, 42u, 43u, 44u}, std::nullopt);
 }
 
-// A few paragraphs' budget: every pass lets layouts go and lays them out again.
-TEST(Relayout, SeededEditsUnderASmallLayoutBudgetEqualAFullPass) {
+// Budgets of a few paragraphs: every pass packs layouts, lets some go, and
+// unpacks or lays them out again.
+TEST(Relayout, SeededEditsUnderSmallLayoutBudgetsEqualAFullPass) {
     REQUIRE_BUNDLE();
-    seeded_edits({31u, 35u, 37u, 41u}, 64u << 10);
+    seeded_edits({31u, 35u, 37u, 41u}, Budgets{16u << 10, 48u << 10});
 }
 
 // The paragraph at or after the middle block of the first section: somewhere on the middle pages.
