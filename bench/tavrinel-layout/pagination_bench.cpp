@@ -296,6 +296,14 @@ int main(int argc, char** argv) {
             sorted[sorted.size() / 2] * 1e3, sorted.back() * 1e3, sorted.size(), relaid[relaid.size() / 2],
             equal ? "" : "  PAGE COUNT DIFFERS FROM A FULL PASS");
     }
+    // A whole pass over the layouts an earlier pass kept, as after a keystroke
+    // in a note or a header, which the editor does not pin to blocks.
+    {
+        KeptLayout kept = layout_document_kept(fonts(), *large);
+        const double t =
+            bench::median_seconds(5, [&] { kept = relayout_document(fonts(), *large, std::move(kept), BlockEdit{}); });
+        std::printf("ours, whole pass over the kept layouts        %8.1f ms (median of 5)\n", t * 1e3);
+    }
     // The same document showing its page count in the body is laid out again once the count is known.
     {
         tm::Document counted = *large;
