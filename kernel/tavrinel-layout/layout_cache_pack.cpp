@@ -1,5 +1,8 @@
 #include "tavrinel-layout/layout_cache_pack.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tavrinel_layout::paragraph {
 
 namespace {

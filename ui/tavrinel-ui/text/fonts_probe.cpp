@@ -16,12 +16,12 @@ namespace tavrinel_ui::text {
 namespace {
 
 namespace fs = std::filesystem;
-namespace read = tavrinel_font::read;
+namespace fr = tavrinel_font::read;
 
-constexpr std::uint32_t TAG_TTCF = read::tag("ttcf"), TAG_CMAP = read::tag("cmap");
+constexpr std::uint32_t TAG_TTCF = fr::tag("ttcf"), TAG_CMAP = fr::tag("cmap");
 // What parsing a face needs, and what choosing the most regular member reads.
-constexpr std::array<std::uint32_t, 4> MEMBER_TABLES = {read::tag("head"), read::tag("hhea"), read::tag("maxp"),
-                                                        read::tag("OS/2")};
+constexpr std::array<std::uint32_t, 4> MEMBER_TABLES = {fr::tag("head"), fr::tag("hhea"), fr::tag("maxp"),
+                                                        fr::tag("OS/2")};
 // A directory lists a few dozen tables; a count past this is no font.
 constexpr std::uint16_t MAX_TABLES = 1024;
 
@@ -45,12 +45,12 @@ void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
 std::optional<tavrinel_font::Face> member(const Reader& at, std::uint64_t start, bool with_cmap) {
     const auto head = at(start, 12);
     if (!head) return std::nullopt;
-    const read::Data h(*head);
+    const fr::Data h(*head);
     const std::uint16_t count = *h.u16(4);
     if (count == 0 || count > MAX_TABLES) return std::nullopt;
     const auto dir = at(start + 12, 16u * count);
     if (!dir) return std::nullopt;
-    const read::Data d(*dir);
+    const fr::Data d(*dir);
 
     std::vector<std::uint32_t> wanted(MEMBER_TABLES.begin(), MEMBER_TABLES.end());
     if (with_cmap) wanted.push_back(TAG_CMAP);
@@ -101,14 +101,14 @@ std::optional<FontProbe> probe_font_file(const fs::path& path, std::uint64_t lim
     const Reader at{path};
     const auto head = at(0, 12);
     if (!head) return std::nullopt;
-    const read::Data h(*head);
+    const fr::Data h(*head);
     std::vector<std::uint64_t> starts{0};
     if (*h.u32(0) == TAG_TTCF) {
         const std::uint32_t members = std::min(*h.u32(8), max_collection_faces);
         const auto offsets = members ? at(12, 4 * members) : std::nullopt;
         if (!offsets) return std::nullopt;
         starts.clear();
-        for (std::uint32_t i = 0; i < members; ++i) starts.push_back(*read::Data(*offsets).u32(4 * i));
+        for (std::uint32_t i = 0; i < members; ++i) starts.push_back(*fr::Data(*offsets).u32(4 * i));
     }
     // As when every member is parsed in turn: the first that fails ends the
     // list. A single face needs no choice, so its tables are read once.
