@@ -18,12 +18,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench_fonts.h"
 #include "tavrinel-ui/paint/painter.h"
+#include "tavrinel-ui/text/system_fonts.h"
 
 namespace {
 
@@ -203,6 +205,30 @@ void shape_miss(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(list.size()));
 }
 
+// The installed fonts searched for the two chrome symbols no installed face
+// covers, from a window's fresh Fonts: what its first frame pays, and the
+// bytes of installed files it keeps loaded.
+void system_search_uncovered(benchmark::State& state) {
+    ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
+    std::optional<text::Fonts> fresh;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh.reset();
+        auto made = text::Fonts::bundled();
+        if (!made) {
+            state.SkipWithError("no font bundle");
+            return;
+        }
+        fresh.emplace(std::move(*made));
+        fresh->enable_system_fallback(text::system_font_dirs());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(fresh->face_for(0x2304, text::TextStyle{13}));
+        benchmark::DoNotOptimize(fresh->face_for(0x270E, text::TextStyle{13}));
+    }
+    state.counters["loaded_MiB"] = static_cast<double>(fresh->system()->loaded_bytes) / (1 << 20);
+    state.counters["files"] = static_cast<double>(fresh->system()->files.size());
+}
+
 void harfbuzz_shape(benchmark::State& state) {
     const auto list = strings(4000, 9);
     hb_blob_t* blob = hb_blob_create_from_file((std::string(TAVRINEL_FONTS_BUILD_DIR) + "/Inter-Regular.ttf").c_str());
@@ -330,6 +356,7 @@ BENCHMARK(cairo_show)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(shape_hit);
 BENCHMARK(shape_miss)->Unit(benchmark::kMillisecond);
 BENCHMARK(harfbuzz_shape)->Unit(benchmark::kMillisecond);
+BENCHMARK(system_search_uncovered)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(painter_shapes)->Unit(benchmark::kMillisecond);
 BENCHMARK(cairo_shapes)->Unit(benchmark::kMillisecond);
 BENCHMARK(clip_push_cached);
