@@ -7,7 +7,8 @@
 //  - shaping a 20-character string from the cache, and shaping new strings
 //    beside hb_shape with every feature but kerning off;
 //  - 1,000 rounded rectangles, circles and shadows at scale 2, and a clip
-//    push that finds its mask.
+//    push that finds its mask;
+//  - the installed fonts searched for two symbols none of them covers.
 #include <benchmark/benchmark.h>
 
 #include <cairo-ft.h>
