@@ -307,10 +307,11 @@ TEST(SystemFonts, AFaceCoveringNothingAskedIsNotKept) {
     const Case cases[] = {
         {"thai", {{U'ก', 12, "Noto Sans Thai"}}, 13, 2, {"b-thonburi.ttf"}},
         {"thai", {{U'ก', 12, "Noto Sans Thai"}, {0xE801, 13, "Tiny"}}, 14, 2, {"b-thonburi.ttf", "c-thai.ttf"}},
-        {"many", {{0x10FFFD, 0, nullptr}}, 12, 260, {}},
+        // A character no file covers: the bundle's five script faces come next, as always.
+        {"many", {{0x10FFFD, 0, nullptr}}, 17, 260, {}},
         {"many",
-         {{0x10FFFD, 0, nullptr}, {0xF0005, 12, "Tiny 005"}, {0xE801, 13, "Tiny 000"}},
-         14,
+         {{0x10FFFD, 0, nullptr}, {0xF0005, 17, "Tiny 005"}, {0xE801, 18, "Tiny 000"}},
+         19,
          260,
          {"f005.ttf", "f000.ttf"}},
         {"many", {{0xE801, 12, "Tiny 000"}, {0xF0001, 13, "Tiny 001"}}, 14, 2, {"f000.ttf", "f001.ttf"}},
@@ -355,7 +356,8 @@ TEST(SystemFonts, BrokenHugeAndSpecialFilesAreSkipped) {
 }
 
 // Each file covers a character of its own, asked one after another; either
-// searched for then, or judged all at once by a character none covers.
+// searched for then, or judged all at once by a character none covers (which
+// loads the bundle's five script faces first).
 TEST(SystemFonts, StopsAt250Faces) {
     REQUIRE_FOLDERS();
     for (const bool judged_first : {false, true}) {
@@ -363,12 +365,14 @@ TEST(SystemFonts, StopsAt250Faces) {
         fonts.enable_system_fallback({font_folders() / "many"});
         const TextStyle style{13};
         if (judged_first) EXPECT_EQ(fonts.face_for(0x10FFFD, style), 0);
+        const char32_t first = judged_first ? 17 : 12;
         for (char32_t i = 0; i < 260; ++i)
-            EXPECT_EQ(fonts.face_for(0xF0000 + i, style), i < 238 ? 12 + i : 0) << i << " " << judged_first;
+            EXPECT_EQ(fonts.face_for(0xF0000 + i, style), first + i < 250 ? first + i : 0)
+                << std::uint32_t{i} << " " << judged_first;
         EXPECT_EQ(fonts.face_count(), 250u);
         EXPECT_EQ(tried_count(fonts), judged_first ? 260u : 238u);
         // Every loaded face answers for its own character; nothing more is read.
-        EXPECT_EQ(fonts.face_for(0xE801, style), 12);
+        EXPECT_EQ(fonts.face_for(0xE801, style), first);
         EXPECT_EQ(fonts.face_for(0x10FFFD, style), 0);
         EXPECT_EQ(fonts.face_for(0x10FFFC, style), 0);
         EXPECT_EQ(tried_count(fonts), judged_first ? 260u : 238u);
@@ -379,7 +383,8 @@ TEST(SystemFonts, StopsAt512MiB) {
     REQUIRE_FOLDERS();
     Fonts fonts = ui_test::fresh_fonts();
     fonts.enable_system_fallback({font_folders() / "padded"});
-    for (char32_t i = 0; i < 10; ++i) EXPECT_EQ(fonts.face_for(0xF1000 + i, TextStyle{13}), i < 9 ? 12 + i : 0) << i;
+    for (char32_t i = 0; i < 10; ++i)
+        EXPECT_EQ(fonts.face_for(0xF1000 + i, TextStyle{13}), i < 9 ? 12 + i : 0) << std::uint32_t{i};
     EXPECT_EQ(tried_count(fonts), 9u);
     EXPECT_EQ(fonts.system()->loaded_bytes, 9ull * 60 * 1024 * 1024);
     EXPECT_EQ(fonts.face_for(0x10FFFC, TextStyle{13}), 0);
