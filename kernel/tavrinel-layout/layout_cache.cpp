@@ -191,8 +191,12 @@ std::shared_ptr<const ParagraphLayout> LayoutCache::layout(const font::FontStore
             if (e.laid) return e.laid;
             auto unpacked = unpack(e.packed);
             auto laid = unpacked ? std::make_shared<const ParagraphLayout>(std::move(*unpacked)) : made_anew();
-            hold(e, laid);
-            over_budget();
+            // Held ready again only where there is room: a whole pass unpacks
+            // every far layout, and packing them again would cost it twice.
+            if (!unpacked || ready_bytes_ + inputs_cost(e) + ready_cost(*laid) <= ready_budget_) {
+                hold(e, laid);
+                over_budget();
+            }
             return laid;
         }
     auto laid = made_anew();

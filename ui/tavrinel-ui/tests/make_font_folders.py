@@ -8,6 +8,7 @@ fonts-noto-core, with fontTools. Usage: make_font_folders.py OUT
   hostile/     a corrupt file, a 65 MiB file and a FIFO before the good face
   many/        260 small faces, each covering U+E801 and one character of its own
   padded/      ten such faces padded with a sparse tail to 60 MiB each
+  symbols/     an installed face covering the interface's marks (U+2304, U+270E)
 """
 import io
 import os
@@ -19,6 +20,8 @@ from fontTools.ttLib import TTFont
 from fontTools.ttLib.ttCollection import TTCollection
 
 THAI = "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf"
+SYMBOLS = ["/usr/share/fonts/truetype/noto/NotoSansSymbols-Regular.ttf",
+           "/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf"]
 MiB = 1 << 20
 
 
@@ -107,6 +110,9 @@ def main(out):
 
     for i in range(260):
         write(os.path.join(out, "many", "f%03d.ttf" % i), small_face("Tiny %03d" % i, 0xF0000 + i))
+
+    for path in SYMBOLS:
+        write(os.path.join(out, "symbols", os.path.basename(path)), open(path, "rb").read())
 
     for i in range(10):
         padded(os.path.join(out, "padded", "p%02d.ttf" % i), small_face("Tiny", 0xF1000 + i), 60 * MiB)

@@ -11,6 +11,7 @@
 #include "tavrinel-raster/pixmap.h"
 #include "tavrinel-ui/text/fonts_probe.h"
 #include "tavrinel-ui/text/fonts_state.h"
+#include "tavrinel-ui/text/marks.h"
 #include "tavrinel-ui/text/system_fonts.h"
 #include "tavrinel-unicode/props.h"
 
@@ -270,6 +271,8 @@ FaceId Fonts::face_for(char32_t c, const TextStyle& style) const {
     const FaceId cjk = style.weight == Weight::SemiBold ? cjk_semibold : cjk_regular;
     for (FaceId id : {primary, FaceId{0}, FaceId{6}, FaceId{7}, emoji, cjk})
         if (s.covers(id, c)) return id;
+    // The interface's own marks are drawn as its icons whatever is installed.
+    if (mark_for(c)) return primary;
     if (!s.system) return s.script_face(c).value_or(primary);
     if (auto known = s.fallback.find(c); known != s.fallback.end()) return known->second.value_or(primary);
     // In the order the search met them, as if every face met had been loaded.

@@ -391,6 +391,24 @@ TEST(SystemFonts, StopsAt512MiB) {
     EXPECT_EQ(tried_count(fonts), 9u);
 }
 
+// The dropdown and edit marks are drawn as the interface's icons, as on a
+// machine without such fonts: an installed face covering them is not read.
+TEST(SystemFonts, TheInterfaceMarksAreNotSearchedFor) {
+    REQUIRE_FOLDERS();
+    Fonts fonts = ui_test::fresh_fonts();
+    fonts.enable_system_fallback({font_folders() / "symbols"});
+    ASSERT_EQ(fonts.system()->files.size(), 2u);
+    for (const char* mark : {"\u2304", "\u270E"}) {
+        const auto shaped = fonts.shape(mark, TextStyle{13});
+        ASSERT_EQ(shaped->glyphs.size(), 1u) << mark;
+        EXPECT_EQ(shaped->glyphs[0].face, 0) << mark;
+        EXPECT_EQ(shaped->marks.size(), 1u) << mark;
+        EXPECT_EQ(shaped->missing, 0u) << mark;
+    }
+    EXPECT_EQ(tried_count(fonts), 0u);
+    EXPECT_EQ(fonts.face_count(), 12u);
+}
+
 TEST(SystemFonts, WithoutSystemFontsTheMissingGlyphIsDrawn) {
     Fonts fonts = ui_test::fresh_fonts();
     ::setenv("TAVRINEL_NO_SYSTEM_FONTS", "1", 1);
