@@ -57,6 +57,11 @@ enum : std::uint8_t { NEW_SIZE = 1, NEW_RISE = 2, NEW_FONT = 4 };
 
 std::vector<std::uint8_t> pack(const ParagraphLayout& layout) {
     Writer w;
+    // Room for what a line usually packs to, so the bytes are not moved as they grow.
+    std::size_t room = 16;
+    for (const Line& line : layout.lines)
+        room += 96 + line.glyphs.size() * 8 + line.carets.size() * 6 + line.objects.size() * 24;
+    w.out.reserve(room);
     w.u(layout.lines.size());
     w.len(layout.height);
     for (const Line& line : layout.lines) {
