@@ -2,6 +2,7 @@
 """The peer's side of bench-vizaza-save: LibreOffice Calc's storeToURL of
 the bench workbook as XLSX, medians of several rounds."""
 import os
+import shutil
 import sys
 import tempfile
 import time
@@ -13,7 +14,11 @@ import uno  # noqa: E402
 
 big, rounds = sys.argv[1], int(sys.argv[2])
 office, desktop = connect(tempfile.mkdtemp(), "vizaza_save_bench")
-doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(os.path.abspath(big)), "_blank", 0,
+# A copy of its own: a lock file left beside the shared one by a killed run
+# would make the hidden load fail.
+own = os.path.join(tempfile.mkdtemp(), os.path.basename(big))
+shutil.copyfile(big, own)
+doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(own), "_blank", 0,
                                    (prop("Hidden", True),))
 out = uno.systemPathToFileUrl(os.path.join(tempfile.mkdtemp(), "calc.xlsx"))
 times = []
