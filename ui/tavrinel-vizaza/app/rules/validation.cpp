@@ -168,10 +168,13 @@ std::optional<std::string> App::confirm_validation(ValidationDialog& d) {
 
 bool App::breaks_rule(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
     const std::string input = book.input(sheet, row, col);
-    if (input.empty() || !book.validation_at_cell(sheet, row, col)) return false;
-    // A formula is judged by what it shows.
-    const std::string judged = input.starts_with('=') ? book.text(sheet, row, col) : input;
-    return book.validate_input(sheet, row, col, judged).has_value();
+    if (input.empty()) return false;
+    // The check passes a cell without a rule, so typed input needs no look
+    // at the rule first.
+    if (!input.starts_with('=')) return book.validate_input(sheet, row, col, input).has_value();
+    // A formula is judged by what it shows, made only under a rule.
+    if (!book.validation_at_cell(sheet, row, col)) return false;
+    return book.validate_input(sheet, row, col, book.text(sheet, row, col)).has_value();
 }
 
 std::expected<std::size_t, std::string> App::circle_invalid() {

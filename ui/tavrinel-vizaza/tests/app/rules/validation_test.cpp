@@ -225,6 +225,28 @@ TEST(Validation, CirclingJudgesAFormulaByWhatItShows) {
     EXPECT_EQ(a.circle_invalid().value_or(0), 1u);
 }
 
+TEST(Validation, CirclingMarksOnlyCellsUnderARule) {
+    // Column A under the rule, column B beside it holding the same entries.
+    struct Row {
+        const char* input;
+        bool breaks;
+    } rows[] = {{"5", false}, {"50", true}, {"=25*2", true}, {"=2+3", false}, {"текст", true}, {"", false}};
+    App a = blank_app();
+    ASSERT_TRUE(a.book.add_validation_rule(0, {0, 0, 5, 0}, rule(1, 0, "1", "10")));
+    for (std::uint32_t i = 0; i < std::size(rows); ++i)
+        for (std::uint32_t c : {0u, 1u}) ASSERT_TRUE(a.book.set_input(0, i, c, rows[i].input));
+    ASSERT_TRUE(a.circle_invalid());
+    std::vector<std::uint32_t> marked;
+    for (const auto& m : a.invalid_circles) {
+        EXPECT_EQ(m.col, 0u) << "row " << m.row;
+        marked.push_back(m.row);
+    }
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t i = 0; i < std::size(rows); ++i)
+        if (rows[i].breaks) expected.push_back(i);
+    EXPECT_EQ(marked, expected);
+}
+
 TEST(Validation, CirclingReadsOnlyTheFirstCellsOfAHugeSheet) {
     App a = blank_app();
     ASSERT_TRUE(a.book.add_validation_rule(0, {0, 0, 1'048'575, 0}, rule(1, 0, "1", "10")));
