@@ -73,6 +73,11 @@ TEST(FormInput, BackspaceTabAndEscape) {
     EXPECT_FALSE(w.app.form);
 }
 
+// A field box's accessible node: the field's own, by its identity.
+tavrinel_ui::ui::Id field_id(std::size_t i) {
+    return tavrinel_ui::ui::Id::of("formfield").with(i);
+}
+
 struct KeyCase {
     const char* name;
     std::vector<FieldInput> inputs;
@@ -165,7 +170,7 @@ TEST(FormInput, ALineBreakShowsAsItsMarkAndTheCaretCrossesIt) {
         Window w;
         w.app.open_form(review::FormKind::edit_comment(0), form::edit_comment_form(1, std::move(text)));
         w.frame();
-        const auto r = *w.node("Текст примечания");
+        const auto r = *w.node_by(field_id(0));
         std::vector<decltype(w.h.canvas.pixel(0, 0))> out;
         for (float y = r.y; y < r.y + r.h; ++y)
             for (float x = r.x; x < r.x + r.w; ++x)
@@ -180,7 +185,7 @@ TEST(FormInput, ALineBreakShowsAsItsMarkAndTheCaretCrossesIt) {
         Window w;
         w.app.open_form(review::FormKind::edit_comment(0), form::edit_comment_form(1, "ab\ncd"));
         w.frame();
-        const auto r = *w.node("Текст примечания");
+        const auto r = *w.node_by(field_id(0));
         // The text starts 10 inside the field.
         w.h.click(std::min(r.x + 10 + dx, r.x + r.w - 12), r.y + r.h / 2);
         w.frame();
@@ -198,7 +203,7 @@ TEST(FormInput, KeysInTheFrameOfAClickGoToTheClickedField) {
     f.fields[0].value = "первое";
     f.fields[1].value = "второе";
     open_plain(w, std::move(f));
-    const auto second = *w.node("Второе");
+    const auto second = *w.node_by(field_id(1));
     w.h.click(second.x + 20, second.y + second.h / 2);
     w.h.key('a', ui_test::ctrl);
     w.frame();
