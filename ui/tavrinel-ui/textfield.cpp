@@ -242,6 +242,13 @@ LineEditOutput LineEdit::input(ui::Interaction& ia) {
 
 Drawn LineEdit::draw(widgets::Ui& ui, ui::Id id, geom::Rect frame, geom::Rect r, std::string_view placeholder,
                      const text::TextStyle& style, bool focused) {
+    ui.painter.fill_rrect(frame, 6, ui.color(widgets::slot::field));
+    ui.painter.stroke_rrect(frame, 6, 1, ui.color(focused ? widgets::slot::accent : widgets::slot::border));
+    return draw_unframed(ui, id, frame, r, placeholder, style, focused);
+}
+
+Drawn LineEdit::draw_unframed(widgets::Ui& ui, ui::Id id, geom::Rect frame, geom::Rect r, std::string_view placeholder,
+                              const text::TextStyle& style, bool focused) {
     auto& ia = ui.interaction;
     auto& p = ui.painter;
     const auto& fonts = p.fonts;
@@ -266,9 +273,6 @@ Drawn LineEdit::draw(widgets::Ui& ui, ui::Id id, geom::Rect frame, geom::Rect r,
         anchor = word_left(text, caret);
         caret = word_right(text, anchor);
     }
-
-    p.fill_rrect(frame, 6, ui.color(widgets::slot::field));
-    p.stroke_rrect(frame, 6, 1, ui.color(focused ? widgets::slot::accent : widgets::slot::border));
 
     const bool composing = focused && !ia.preedit.empty();
     const std::string shown = composing ? text.substr(0, caret) + ia.preedit + text.substr(caret) : text;

@@ -59,6 +59,10 @@ struct LineEdit {
     // The field: hit region, mouse, scroll and paint inside `text_rect`.
     Drawn draw(widgets::Ui& ui, ui::Id id, geom::Rect frame, geom::Rect text_rect, std::string_view placeholder,
                const text::TextStyle& style, bool focused);
+    // The same without the frame's fill and border, for a line that is part
+    // of a larger card; `frame` is only the hit region.
+    Drawn draw_unframed(widgets::Ui& ui, ui::Id id, geom::Rect frame, geom::Rect text_rect,
+                        std::string_view placeholder, const text::TextStyle& style, bool focused);
 };
 
 std::size_t word_left(std::string_view text, std::size_t at);

@@ -19,6 +19,7 @@
 
 #include "tavrinel-ui/dialogs/filedialog.h"
 #include "tavrinel-ui/menu.h"
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-ui/ui.h"
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-write/app/canvas/geometry.h"
@@ -183,6 +184,11 @@ class App {
     std::string keytip_prefix;
     std::optional<std::string> palette_query;
     std::uint64_t palette_selection = 0;
+    // The query line's caret, selection and scroll; its text follows palette_query.
+    tavrinel_ui::textfield::LineEdit palette_field;
+    // Keys of a frame whose press is on the query line: they came after the
+    // press, so they wait until the line's drawing has placed the caret.
+    std::vector<ui::KeyPress> palette_after_click;
     std::optional<Popup> popup;
     std::vector<ui::Id> disabled_controls;
 
@@ -401,6 +407,16 @@ class App {
     void search_box(Ui& ui, const Rect& row);
     void palette_pass(Ui& ui, float width, float height);
     void palette_enter();
+    // The query line, its text set to the query first (capped at QUERY_LIMIT).
+    tavrinel_ui::textfield::LineEdit& palette_line();
+    // Typed or pasted text at the query's caret: nothing when it would pass QUERY_LIMIT.
+    void palette_insert(std::string_view text);
+    // A press for the query line (arrows, Home, End, Delete, Backspace, Ctrl+A, clipboard).
+    void palette_key(ui::Interaction& ia, const ui::KeyPress& press);
+    // The frame's typed text and a paste without Ctrl+V, for the query.
+    void palette_text(ui::Interaction& ia);
+    // True in a frame whose button press is on the query line.
+    static bool palette_line_pressed(const ui::Interaction& ia);
 
     // Spelling (spelling/): the checker, the panel, the marks of the visible
     // pages and the context menu's spelling part.

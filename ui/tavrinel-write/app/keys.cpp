@@ -4,6 +4,7 @@
 
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-write/app/app.h"
+#include "tavrinel-write/app/bars/palette.h"
 #include "tavrinel-write/app/find/card.h"
 
 namespace tavrinel_write::app {
@@ -256,17 +257,16 @@ void App::key_queue(ui::Interaction& ia, Requests& out) {
         if (palette_query) {
             if (k.key == key::Escape) {
                 palette_query.reset();
-            } else if (k.key == key::Backspace) {
-                std::string& q = *palette_query;
-                // Back over one whole character.
-                while (!q.empty() && (static_cast<unsigned char>(q.back()) & 0xC0) == 0x80) q.pop_back();
-                if (!q.empty()) q.pop_back();
             } else if (k.key == key::Up) {
                 if (palette_selection > 0) --palette_selection;
             } else if (k.key == key::Down) {
                 ++palette_selection;
             } else if (k.key == key::Enter) {
                 palette_enter();
+            } else if (palette_line_pressed(ia)) {
+                palette_after_click.push_back(k);
+            } else {
+                palette_key(ia, k);
             }
             continue;
         }
@@ -302,15 +302,8 @@ void App::route_text(ui::Interaction& ia) {
         return;
     }
     if (palette_query) {
-        std::string pasted = ia.clipboard ? std::exchange(*ia.clipboard, {}) : std::string();
-        ia.clipboard.reset();
-        for (char& ch : pasted)
-            if (ch == '\r' || ch == '\n' || ch == '\t') ch = ' ';
-        const std::string add = without_controls(std::exchange(ia.text, {})) + without_controls(pasted);
-        if (!add.empty()) {
-            *palette_query += add;
-            palette_selection = 0;
-        }
+        // Typed after the press on the query line: taken once it is drawn.
+        if (!palette_line_pressed(ia)) palette_text(ia);
         return;
     }
     if (find_focused() && !more_tabs_menu_open) {
@@ -325,6 +318,12 @@ void App::route_text(ui::Interaction& ia) {
     std::optional<std::string> pasted = std::exchange(ia.clipboard, std::nullopt);
     if (pasted && !pasted->empty() && active)
         apply_local([&](kernel::KernelDoc& d) { return d.paste_text(*pasted); }, now);
+}
+
+void App::palette_text(ui::Interaction& ia) {
+    const std::string pasted = ia.clipboard ? palette::pasted_line(*ia.clipboard) : std::string();
+    ia.clipboard.reset();
+    palette_insert(without_controls(std::exchange(ia.text, {})) + pasted);
 }
 
 void App::scroll_by(float dx, float dy) {

@@ -9,6 +9,7 @@
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-write/app/app.h"
 #include "tavrinel-write/app/cmd.h"
+#include "tavrinel-write/app/keys.h"
 
 namespace tavrinel_write::app {
 
@@ -91,6 +92,23 @@ std::vector<std::size_t> palette_results(std::string_view query) {
     return out;
 }
 
+namespace palette {
+
+std::string pasted_line(std::string_view text) {
+    std::string out;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        const char32_t c = tavrinel_unicode::utf::next_utf8(text, pos);
+        if (c == U'\r' || c == U'\n' || c == U'\t')
+            out += ' ';
+        else if (c > 0x1F && !(c >= 0x7F && c <= 0x9F))
+            out.append(text.substr(start, pos - start));
+    }
+    return out;
+}
+
+}  // namespace palette
+
 void App::search_box(Ui& ui, const Rect& row) {
     const float w = row.w;
     if (w < 900) return;
@@ -126,7 +144,11 @@ void App::palette_pass(Ui& ui, float width, float height) {
     const float value = ia.animate(ui::Id::of("palette-in"), target, ia.reduced_motion ? 0 : 120, {0, 0, 0.2f, 1});
     if (value != target) ia.animating = true;
     palette_slide = (value - 1) * 8;
-    if (!palette_query) return;
+    if (!palette_query) {
+        palette_after_click.clear();
+        return;
+    }
+    palette_line();
     const std::string query = *palette_query;
 
     const ui::Hit backdrop = ia.block(ui::Id::of("palette-bg"), {0, 0, width, height});
@@ -149,31 +171,13 @@ void App::palette_pass(Ui& ui, float width, float height) {
     ui.painter.stroke_rrect(card, 14, 1, ui.color(slot::border));
 
     ui.painter.icon("search", x + 23, y + 22, 18, ui.color(slot::muted_text));
-    ia.text_field(ui::Id::of("palette-input"), {x + 40, y, w - 52, 44}, palette::INPUT_NAME, query);
-    const TextStyle big{15};
-    const float lh = ui.painter.fonts.line_height(big);
-    const float text_y = y + 22 - lh / 2;
-    const std::string& composition = ia.preedit;
-    if (query.empty() && composition.empty()) {
-        ui.painter.text(x + 40, text_y, palette::PLACEHOLDER, big, ui.color(slot::muted_text));
-        ui.painter.fill_rect({x + 40, y + 13, 1, 18}, ui.color(slot::text));
-    } else {
-        // A very long query shows its end, where the caret is.
-        std::string shown = query;
-        std::size_t chars = 0, cut = shown.size();
-        while (cut > 0 && chars < palette::SHOWN_CHARS) {
-            --cut;
-            while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
-            ++chars;
-        }
-        if (cut > 0) shown = "…" + shown.substr(cut);
-        float end = x + 40 + ui.painter.text(x + 40, text_y, shown, big, ui.color(slot::text));
-        if (!composition.empty()) {
-            const float cw = ui.painter.text(end, text_y, composition, big, ui.color(slot::text));
-            ui.painter.fill_rect({end, y + 22 + 10, cw, 1}, ui.color(slot::accent));
-            end += cw;
-        }
-        ui.painter.fill_rect({std::min(end + 1, x + w - 12), y + 13, 1, 18}, ui.color(slot::text));
+    const Rect input{x + 40, y, w - 52, 44};
+    palette_line().draw_unframed(ui, ui::Id::of("palette-input-hit"), input, input, palette::PLACEHOLDER, TextStyle{15},
+                                 true);
+    ia.text_field(ui::Id::of("palette-input"), input, palette::INPUT_NAME, query);
+    if (palette_line_pressed(ia)) {
+        for (const ui::KeyPress& k : std::exchange(palette_after_click, {})) palette_key(ia, k);
+        palette_text(ia);
     }
     ime_area = Rect{x + 40, y + 6, w - 52, 32};
     ui.painter.fill_rect({x, y + 43, w, 1}, ui.color(slot::border));
@@ -218,6 +222,55 @@ void App::palette_pass(Ui& ui, float width, float height) {
         palette_query.reset();
         run(*clicked);
     }
+}
+
+tavrinel_ui::textfield::LineEdit& App::palette_line() {
+    if (!palette_query) {
+        palette_field.clear();
+    } else if (palette_field.text != *palette_query) {
+        // Set from outside (an opener, a scene, a test): the caret goes to the end.
+        std::string_view q = *palette_query;
+        std::size_t cut = std::min(q.size(), palette::QUERY_LIMIT);
+        while (cut > 0 && cut < q.size() && (static_cast<unsigned char>(q[cut]) & 0xC0) == 0x80) --cut;
+        palette_field.set_text(q.substr(0, cut));
+        *palette_query = palette_field.text;
+    }
+    return palette_field;
+}
+
+void App::palette_insert(std::string_view text) {
+    if (!palette_query || text.empty()) return;
+    auto& line = palette_line();
+    const auto before = line;
+    if (!line.insert(text)) return;
+    if (line.text.size() > palette::QUERY_LIMIT) {
+        line = before;
+        return;
+    }
+    *palette_query = line.text;
+    palette_selection = 0;
+}
+
+bool App::palette_line_pressed(const ui::Interaction& ia) {
+    const ui::Id line = ui::Id::of("palette-input-hit");
+    // A press and its release may reach one frame together: then the click says it was here.
+    return ia.just_pressed && (ia.pressed == line || ia.clicked == line);
+}
+
+void App::palette_key(ui::Interaction& ia, const ui::KeyPress& k) {
+    if (!palette_query) return;
+    ui::KeyPress press = k;
+    // Ctrl with a letter of another layout is the same shortcut.
+    if (k.ctrl) press.key = keys::latin_key(k.key);
+    if (press.ctrl && !press.alt && press.key == 'v') {
+        if (auto pasted = std::exchange(ia.clipboard, std::nullopt)) palette_insert(palette::pasted_line(*pasted));
+        return;
+    }
+    auto& line = palette_line();
+    tavrinel_ui::textfield::LineEditOutput out;
+    line.key(press, std::nullopt, out);
+    if (out.copied) clipboard_out = std::move(out.copied);
+    *palette_query = line.text;
 }
 
 // Enter in the palette runs the highlighted result.

@@ -3,6 +3,7 @@
 // command table's labels and ribbon paths, and the best twelve records.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,8 +20,13 @@ inline constexpr std::string_view PLACEHOLDER = "Скажите, что нужн
 inline constexpr std::string_view INPUT_NAME = "Поиск команды";
 inline constexpr std::string_view FOOTER = "↑↓ выбрать · ↵ выполнить · Esc закрыть";
 inline constexpr std::string_view BADGE = "Ctrl+Shift+P";
-// The query line shows at most this many characters from its end.
-inline constexpr std::size_t SHOWN_CHARS = 256;
+// The query line shapes its whole value every frame; no command's label and
+// path come near this many bytes, so longer typed or pasted text is dropped whole.
+inline constexpr std::size_t QUERY_LIMIT = 4096;
+
+// Pasted text as the query takes it: each line end and tab a space, other
+// control characters dropped.
+std::string pasted_line(std::string_view text);
 
 }  // namespace palette
 

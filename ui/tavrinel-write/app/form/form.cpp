@@ -5,6 +5,7 @@
 
 #include "tavrinel-platform/keys.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-write/app/keys.h"
 
 namespace tavrinel_write::app::form {
 
@@ -16,46 +17,147 @@ using tavrinel_ui::widgets::TextStyle;
 
 namespace {
 
-void append_bounded(std::string& value, char32_t c) {
-    std::string one;
-    tavrinel_unicode::utf::append_utf8(one, c);
-    if (value.size() + one.size() <= FIELD_LIMIT) value += one;
+namespace textfield = tavrinel_ui::textfield;
+namespace utf = tavrinel_unicode::utf;
+
+bool control(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-// Only the ends of a long value can show once it is shortened in the middle.
-std::string ends_of(const std::string& value) {
-    constexpr std::size_t KEEP = 512;
-    if (value.size() <= 2 * KEEP) return value;
-    std::size_t head = KEEP, tail = value.size() - KEEP;
-    while (head > 0 && (static_cast<unsigned char>(value[head]) & 0xC0) == 0x80) --head;
-    while (tail < value.size() && (static_cast<unsigned char>(value[tail]) & 0xC0) == 0x80) ++tail;
-    return value.substr(0, head) + "…" + value.substr(tail);
+// Set from outside (an opener, a picked choice, a test): the caret goes to the end.
+textfield::LineEdit& synced(Field& field) {
+    if (field.edit.text != field.value) {
+        field.edit.text = field.value;
+        field.edit.caret = field.edit.anchor = field.value.size();
+    }
+    return field.edit;
+}
+
+void put(Field& field, std::string_view add) {
+    textfield::LineEdit& e = synced(field);
+    const std::size_t lo = std::min({e.caret, e.anchor, e.text.size()});
+    const std::size_t hi = std::min(std::max(e.caret, e.anchor), e.text.size());
+    const std::size_t kept = e.text.size() - (hi - lo);
+    std::size_t room = kept < FIELD_LIMIT ? FIELD_LIMIT - kept : 0;
+    if (add.size() > room) {
+        while (room > 0 && (static_cast<unsigned char>(add[room]) & 0xC0) == 0x80) --room;
+        add = add.substr(0, room);
+    }
+    if (add.empty()) return;
+    e.text.replace(lo, hi - lo, add);
+    e.caret = e.anchor = lo + add.size();
+    field.value = e.text;
+}
+
+// Line feeds in `text` before byte `at`, each drawn one byte longer as the mark.
+std::size_t shown_offset(std::string_view text, std::size_t at) {
+    at = std::min(at, text.size());
+    return at +
+           static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) *
+               (BREAK_MARK.size() - 1);
+}
+
+std::size_t value_offset(std::string_view text, std::size_t shown) {
+    std::size_t at = 0, walked = 0;
+    while (at < text.size() && walked < shown) walked += text[at++] == '\n' ? BREAK_MARK.size() : 1;
+    return at;
+}
+
+// The field's line: a line feed is drawn as the mark, the caret and the
+// selection carried over to the drawn text and back.
+textfield::Drawn draw_field(Ui& ui, Field& field, ui::Id id, Rect frame, Rect text_rect, const TextStyle& style,
+                            bool focused) {
+    textfield::LineEdit& e = synced(field);
+    if (e.text.find('\n') == std::string::npos) return e.draw(ui, id, frame, text_rect, "", style, focused);
+    std::string marked;
+    marked.reserve(e.text.size());
+    for (const char c : e.text)
+        if (c == '\n')
+            marked += BREAK_MARK;
+        else
+            marked += c;
+    textfield::LineEdit shown{std::move(marked), shown_offset(e.text, e.caret), shown_offset(e.text, e.anchor),
+                              e.scroll, e.dragging};
+    const textfield::Drawn drawn = shown.draw(ui, id, frame, text_rect, "", style, focused);
+    e.caret = value_offset(e.text, shown.caret);
+    e.anchor = value_offset(e.text, shown.anchor);
+    e.scroll = shown.scroll;
+    e.dragging = shown.dragging;
+    return drawn;
+}
+
+// This frame's typed text, then its keys (a paste at its Ctrl+V), then a
+// paste that came without one; false on Escape. (The shell gives typed text
+// and keys frames of their own.)
+bool take_input(Form& f, ui::Interaction& ia, Outcome& out) {
+    namespace keycode = tavrinel_platform::key;
+    std::optional<std::string> clipboard = std::exchange(ia.clipboard, std::nullopt);
+    bool pasted = false;
+    Field* field = f.focus < f.fields.size() ? &f.fields[f.focus] : nullptr;
+    const std::string typed = std::exchange(ia.text, {});
+    if (field) type(*field, typed);
+    const std::vector<ui::KeyPress> presses = std::exchange(ia.keys, {});
+    for (const ui::KeyPress& k : presses) {
+        if (k.key == keycode::Enter) {
+            out = {Outcome::Code::Submitted, 0};
+        } else if (k.key == keycode::Escape) {
+            return false;
+        } else if (k.key == keycode::Tab) {
+            if (!f.fields.empty()) f.focus = (f.focus + 1) % f.fields.size();
+            field = f.focus < f.fields.size() ? &f.fields[f.focus] : nullptr;
+        } else if (field) {
+            const bool paste_key = k.ctrl && !k.alt && keys::latin_key(k.key) == 'v';
+            form::key(*field, k, clipboard, f.copied);
+            pasted = pasted || paste_key;
+        }
+    }
+    if (field && clipboard && !pasted) paste(*field, *clipboard);
+    return true;
 }
 
 }  // namespace
 
-void add_typed(std::string& value, std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size() && value.size() < FIELD_LIMIT) {
-        const char32_t c = tavrinel_unicode::utf::next_utf8(text, pos);
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) continue;
-        append_bounded(value, c);
+void type(Field& field, std::string_view text) {
+    std::string add;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t c = utf::next_utf8(text, pos);
+        if (!control(c)) utf::append_utf8(add, c);
     }
+    put(field, add);
 }
 
-void add_pasted(std::string& value, std::string_view text) {
+void paste(Field& field, std::string_view text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-    std::size_t pos = 0;
-    while (pos < text.size() && value.size() < FIELD_LIMIT)
-        append_bounded(value, tavrinel_unicode::utf::next_utf8(text, pos));
+    std::string add;
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t c = utf::next_utf8(text, pos);
+        if (c == U'\r') {
+            if (pos < text.size() && text[pos] == '\n') ++pos;
+            c = U'\n';
+        }
+        if (c == U'\t') c = U' ';
+        if (c == U'\n' || !control(c)) utf::append_utf8(add, c);
+    }
+    put(field, add);
 }
 
-void pop_char(std::string& value) {
-    while (!value.empty()) {
-        const unsigned char b = static_cast<unsigned char>(value.back());
-        value.pop_back();
-        if ((b & 0xC0) != 0x80) break;
+bool key(Field& field, const ui::KeyPress& k, const std::optional<std::string>& clipboard,
+         std::optional<std::string>& copied) {
+    namespace key = tavrinel_platform::key;
+    if (k.key == key::Enter || k.key == key::Escape || k.key == key::Tab) return false;
+    textfield::LineEdit& e = synced(field);
+    ui::KeyPress press = k;
+    // Ctrl with a letter of another layout is the same shortcut.
+    if (k.ctrl) press.key = keys::latin_key(k.key);
+    if (press.ctrl && !press.alt && press.key == 'v') {
+        if (clipboard) paste(field, *clipboard);
+        return true;
     }
+    textfield::LineEditOutput out;
+    const bool taken = e.key(press, std::nullopt, out);
+    if (out.copied) copied = std::move(out.copied);
+    field.value = e.text;
+    return taken;
 }
 
 Rect Form::card(float width, float height) const {
@@ -70,26 +172,15 @@ Outcome Form::frame(Ui& ui) {
     ui::Interaction& ia = ui.interaction;
     Outcome out;
 
-    // Input first: the form owns this frame's keys and text.
-    const std::string typed = std::exchange(ia.text, {});
-    if (focus < fields.size()) add_typed(fields[focus].value, typed);
-    if (ia.clipboard) {
-        if (focus < fields.size()) add_pasted(fields[focus].value, *ia.clipboard);
-        ia.clipboard.reset();
+    // Input first: the form owns this frame's keys and text. A press on a
+    // field places its caret when the field is drawn: keys sharing the frame
+    // with it came after it, so they wait for the drawing.
+    bool after_click = false;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const ui::Id hit = ui::Id::of("formfield-hit").with(i);
+        after_click = after_click || (ia.just_pressed && (ia.pressed == hit || ia.clicked == hit));
     }
-    const std::vector<ui::KeyPress> keys = std::exchange(ia.keys, {});
-    for (const ui::KeyPress& k : keys) {
-        namespace key = tavrinel_platform::key;
-        if (k.key == key::Enter) {
-            out = {Outcome::Code::Submitted, 0};
-        } else if (k.key == key::Escape) {
-            return {Outcome::Code::Cancelled, 0};
-        } else if (k.key == key::Backspace) {
-            if (focus < fields.size()) pop_char(fields[focus].value);
-        } else if (k.key == key::Tab) {
-            if (!fields.empty()) focus = (focus + 1) % fields.size();
-        }
-    }
+    if (!after_click && !take_input(*this, ia, out)) return {Outcome::Code::Cancelled, 0};
 
     const float width = static_cast<float>(ui.painter.canvas.width()) / ui.painter.scale;
     const float height = static_cast<float>(ui.painter.canvas.height()) / ui.painter.scale;
@@ -131,20 +222,13 @@ Outcome Form::frame(Ui& ui) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const Rect f{x + 20, fields_top + 62 * static_cast<float>(i), w - 40, 30};
         ui.painter.text_left({f.x, f.y - 22, f.w, 18}, fields[i].label, label_style, ui.color(slot::secondary_text));
-        if (ia.hit_focusable(ui::Id::of("formfield-hit").with(i), f, tavrinel_platform::Cursor::Text).clicked)
-            focus = i;
-        ia.text_field(ui::Id::of("formfield").with(i), f, fields[i].label, fields[i].value);
         const bool focused = focus == i;
-        ui.painter.fill_rrect(f, 6, ui.color(slot::field));
-        ui.painter.stroke_rrect(f, 6, 1, ui.color(focused ? slot::accent : slot::border));
-        std::string shown = ends_of(fields[i].value);
-        if (ui.text_width(shown, value_style) > w - 64)
-            shown = ui.painter.fonts.elide(shown, value_style, w - 64, true);
-        // The painter answers the text's width: the caret stands after it, inside the field.
-        const float width =
-            ui.painter.text_left({x + 30, f.y, f.w - 20, f.h}, shown, value_style, ui.color(slot::text));
-        if (focused) ui.painter.fill_rect({x + 30 + width + 1, f.y + 7, 1, 16}, ui.color(slot::text));
+        const auto drawn = draw_field(ui, fields[i], ui::Id::of("formfield-hit").with(i), f,
+                                      {x + 30, f.y, f.w - 20, f.h}, value_style, focused);
+        if (drawn.hit.clicked) focus = i;
+        ia.text_field(ui::Id::of("formfield").with(i), f, fields[i].label, fields[i].value);
     }
+    if (after_click && !take_input(*this, ia, out)) return {Outcome::Code::Cancelled, 0};
 
     if (!choices.empty()) {
         const float top = fields_top + 62 * static_cast<float>(fields.size());

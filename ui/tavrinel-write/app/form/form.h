@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tavrinel-ui/textfield.h"
 #include "tavrinel-ui/widgets.h"
 
 namespace tavrinel_write::app::form {
@@ -26,9 +27,15 @@ inline constexpr std::size_t FIELD_LIMIT = 65536;
 // Rows of the choice list shown.
 inline constexpr std::size_t CHOICE_ROWS = 5;
 
+// A line feed shows in a field as this mark; the value keeps the line feed.
+inline constexpr std::string_view BREAK_MARK = "¶";
+
 struct Field {
     std::string value;
     std::string_view label;
+    // Caret, selection and scroll over `value`; its text follows the value,
+    // line feeds included (a comment's text keeps its line breaks).
+    tavrinel_ui::textfield::LineEdit edit{};
 };
 
 struct Outcome {
@@ -52,6 +59,8 @@ struct Form {
     std::optional<std::string> error;
     std::size_t focus = 0;
     bool information_only = false;
+    // What Ctrl+C or Ctrl+X took this frame, for the window's clipboard.
+    std::optional<std::string> copied;
 
     // This frame's input, then the card.
     Outcome frame(Ui& ui);
@@ -60,12 +69,19 @@ struct Form {
     std::string field(std::size_t i) const { return i < fields.size() ? fields[i].value : std::string(); }
 };
 
-// Appends to a field what a form takes of typed text: no control characters.
-void add_typed(std::string& value, std::string_view text);
-// Appends a pasted text without the line ends at its end; ill-formed bytes
-// become U+FFFD.
-void add_pasted(std::string& value, std::string_view text);
-void pop_char(std::string& value);
+// Each puts text over the field's selection at its caret, as much of it as
+// FIELD_LIMIT leaves room for, in whole characters.
+// Typed text: control characters dropped.
+void type(Field& field, std::string_view text);
+// A paste: the line ends at its end dropped, each line break inside kept as
+// a line feed, a tab as a space, other control characters dropped;
+// ill-formed bytes become U+FFFD.
+void paste(Field& field, std::string_view text);
+// One press as every one-line field takes it (arrows, Home, End, Delete,
+// Backspace, Ctrl+A, copy, cut, and Ctrl+V with `clipboard`), Ctrl on either
+// layout; Enter, Escape and Tab are the form's. True when the field took it.
+bool key(Field& field, const tavrinel_ui::ui::KeyPress& press, const std::optional<std::string>& clipboard,
+         std::optional<std::string>& copied);
 
 // The forms the comments pane opens, for the tab with this serial.
 // The reply's hint is the comment's author, ": " and its text on one line.

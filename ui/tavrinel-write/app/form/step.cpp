@@ -38,6 +38,8 @@ void App::form_pass(Ui& ui) {
     auto open = std::move(*form);
     form.reset();
     const form::Outcome out = open.second.frame(ui);
+    // Sent with this frame: the window's own clipboard request was taken before the modal passes.
+    if (open.second.copied) edit_clipboard_out = std::exchange(open.second.copied, std::nullopt);
     if (out.code == form::Outcome::Code::Nothing) {
         form = std::move(open);
     } else if (out.code == form::Outcome::Code::Submitted) {

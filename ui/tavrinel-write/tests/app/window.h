@@ -60,6 +60,32 @@ struct Window {
     Requests last;
 };
 
+// One input of a one-line field's key table, each given in a frame of its
+// own as the shell gives them: a press, typed text, or Ctrl+V with the
+// clipboard's text.
+struct FieldInput {
+    std::uint32_t code = 0;
+    tavrinel_platform::Mods mods{};
+    std::string text;
+    bool pasted = false;
+
+    static FieldInput key(std::uint32_t code, tavrinel_platform::Mods mods = {}) { return {code, mods, {}, false}; }
+    static FieldInput typed(std::string text) { return {0, {}, std::move(text), false}; }
+    static FieldInput paste(std::string text) { return {'v', ui_test::ctrl, std::move(text), true}; }
+
+    // The frame's clipboard request, if it made one.
+    std::optional<std::string> give(Window& w) const {
+        if (pasted) w.h.paste(text);
+        if (code != 0)
+            w.h.key(code, mods);
+        else
+            w.h.type(text);
+        const Requests out = w.frame();
+        w.h.ia.mods = {};
+        return out.clipboard;
+    }
+};
+
 // Every paragraph's text of a tab, read under its lock.
 inline std::vector<std::string> paragraphs(App& app, std::size_t tab) {
     std::vector<std::string> out;

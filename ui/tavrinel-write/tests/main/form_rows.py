@@ -4,7 +4,7 @@ keyboard, submitted with Enter, the document saved with Ctrl+S and read back
 by python-docx and lxml. Each step waits for the frame that shows it, and a
 key that opens or submits a form for the frame with or without the form.
 
-usage: form_rows.py PROGRAM FONTS PEER
+usage: form_rows.py PROGRAM FONTS PEER [--only ROW]
 """
 import os
 import shutil
@@ -127,6 +127,50 @@ def comment_row(server):
     shutil.rmtree(folder)
 
 
+def select_all_row(server):
+    """Ctrl+A then typing replaces a one-line field's text: in the palette's
+    query (Ctrl+A on the Cyrillic layout), then in the paragraph form's left
+    indent, which python-docx reads back."""
+    import docx
+    from docx.shared import Cm
+    folder = w.home()
+    path = os.path.join(folder, "отступ.docx")
+    d = docx.Document()
+    d.add_paragraph("Абзац с отступом").paragraph_format.left_indent = Cm(1)
+    d.save(path)
+    subprocess.run(["setxkbmap", "-layout", "us,ru", "-option", "grp:alt_shift_toggle"], env=s_rows.x_env(server),
+                   check=False)
+    s = s_rows.Session(server, folder, ["--window", path])
+    if s.window:
+        keys(s, "ctrl+shift+p")
+        s.wait_shown("palette")
+        s.type("шрифт")
+        keys(s, "ctrl+Cyrillic_ef")
+        s.type("абзац")
+        keys(s, "Return")
+        s.wait_shown("form")
+        # The field shows "1": Ctrl+A, and the typed value replaces it.
+        keys(s, "ctrl+a")
+        s.type("2,5")
+        keys(s, "Return")
+        s.wait_shown("form", present=False)
+        keys(s, "ctrl+s")
+
+    def applied():
+        try:
+            f = docx.Document(path).paragraphs[0].paragraph_format
+        except Exception:
+            return None
+        # Until saved the file reads 1 cm, as 567 twips.
+        return f if f.left_indent is not None and abs(f.left_indent - Cm(1)) > 635 else None
+    f = s_rows.wait_for(applied, 20)
+    out, err = s.end()
+    check("Ctrl+A then typing replaces the palette's query and a form field's value",
+          f is not None and abs(f.left_indent - Cm(2.5)) < 635,
+          "left indent %s (want %s), late %s, %s" % (f and f.left_indent, Cm(2.5), s.late, err[-1000:]))
+    shutil.rmtree(folder)
+
+
 def main():
     missing = [t for t in ("Xvfb", "xdotool", "openbox", "setxkbmap") if not shutil.which(t)]
     if missing:
@@ -138,9 +182,11 @@ def main():
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
     try:
-        link_row(server)
-        paragraph_row(server)
-        comment_row(server)
+        rows = [link_row, paragraph_row, comment_row, select_all_row]
+        if "--only" in sys.argv:
+            rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
+        for row in rows:
+            row(server)
     finally:
         wm.terminate()
         wm.wait()

@@ -261,6 +261,96 @@ TEST(Palette, TheQueryLineShowsTheQueryAndPlacesTheInputMethod) {
     EXPECT_EQ(w.last.ime_area->w, 640 - 52);
 }
 
+// The query is a one-line field as every other: each case from "стили
+// панель" with the caret at its end, each input in a frame of its own.
+TEST(Palette, TheQueryTakesTheKeysOfEveryOneLineField) {
+    using In = FieldInput;
+    const auto ctrl = ui_test::ctrl, shift = ui_test::shift;
+    const struct {
+        const char* name;
+        std::vector<FieldInput> inputs;
+        std::string query;
+        std::optional<std::string> copied{};
+    } cases[] = {
+        {"Ctrl+A, typed over", {In::key('a', ctrl), In::typed("абзац")}, "абзац"},
+        {"Ctrl+A on the Cyrillic layout, typed over", {In::key(U'ф', ctrl), In::typed("абзац")}, "абзац"},
+        {"Home, typed", {In::key(key::Home), In::typed("x")}, "xстили панель"},
+        {"Home, End, typed", {In::key(key::Home), In::key(key::End), In::typed("!")}, "стили панель!"},
+        {"Left twice, typed", {In::key(key::Left), In::key(key::Left), In::typed("-")}, "стили пане-ль"},
+        {"Home, Delete", {In::key(key::Home), In::key(key::Delete)}, "тили панель"},
+        {"Ctrl+Backspace", {In::key(key::Backspace, ctrl)}, "стили "},
+        {"Shift+Home, typed over", {In::key(key::Home, shift), In::typed("x")}, "x"},
+        {"Down moves the highlight, not the caret",
+         {In::key(key::Home), In::key(key::Down), In::typed("x")},
+         "xстили панель"},
+        {"Ctrl+A, Ctrl+X", {In::key('a', ctrl), In::key('x', ctrl)}, "", "стили панель"},
+        {"Shift+Left, Ctrl+C on the Cyrillic layout",
+         {In::key(key::Left, shift), In::key(U'с', ctrl)},
+         "стили панель",
+         "ь"},
+        {"Home, pasted with its breaks as spaces", {In::key(key::Home), In::paste("a\r\nb\t")}, "a  b стили панель"},
+        {"Ctrl+A, pasted over", {In::key('a', ctrl), In::paste("печать")}, "печать"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        w.app.new_doc();
+        w.app.palette_query = "стили панель";
+        w.frame();
+        std::optional<std::string> copied;
+        for (const FieldInput& in : c.inputs)
+            if (auto taken = in.give(w)) copied = std::move(taken);
+        ASSERT_TRUE(w.app.palette_query);
+        EXPECT_EQ(*w.app.palette_query, c.query);
+        std::string line = "<none>";
+        for (const auto& n : w.h.nodes())
+            if (n.name == pal::INPUT_NAME) line = n.value;
+        EXPECT_EQ(line, c.query) << "the query line's value";
+        EXPECT_EQ(copied, c.copied);
+        EXPECT_EQ(joined(w.app, 0), "") << "the document got none of it";
+    }
+}
+
+// Keys that share a frame with a click on the query line come after it:
+// Ctrl+A selects the whole query, which typing then replaces.
+TEST(Palette, KeysInTheFrameOfAClickOnTheQueryComeAfterIt) {
+    Window w;
+    w.app.palette_query = "стили панель";
+    w.frame();
+    const auto line = *w.node(pal::INPUT_NAME);
+    w.h.click(line.x + 4, line.y + line.h / 2);
+    w.h.key('a', ui_test::ctrl);
+    w.frame();
+    w.h.ia.mods = {};
+    w.h.type("печать");
+    w.frame();
+    EXPECT_EQ(w.app.palette_query, "печать");
+}
+
+// A typed or pasted text that would take the query past its cap is dropped
+// whole; a query set longer is cut to it.
+TEST(Palette, TheQueryKeepsItsCap) {
+    Window w;
+    w.app.palette_query = std::string(pal::QUERY_LIMIT - 1, 'a');
+    w.frame();
+    using In = FieldInput;
+    const std::pair<FieldInput, std::size_t> steps[] = {
+        {In::typed("bb"), pal::QUERY_LIMIT - 1},
+        {In::paste("bb"), pal::QUERY_LIMIT - 1},
+        {In::typed("b"), pal::QUERY_LIMIT},
+        {In::key('a', ui_test::ctrl), pal::QUERY_LIMIT},
+        {In::typed("x"), 1},
+    };
+    for (const auto& [in, size] : steps) {
+        in.give(w);
+        ASSERT_TRUE(w.app.palette_query);
+        EXPECT_EQ(w.app.palette_query->size(), size);
+    }
+    w.app.palette_query = std::string(pal::QUERY_LIMIT, 'a') + "ёж";
+    w.frame();
+    EXPECT_EQ(*w.app.palette_query, std::string(pal::QUERY_LIMIT, 'a'));
+}
+
 // The file dialog opened for a picture: a file the kernel refuses keeps it
 // open with the error and still for a picture; a good one goes in.
 TEST(FileDialogRouting, ARefusedPictureKeepsThePictureMode) {

@@ -12,6 +12,7 @@ namespace TAVRINEL_FILE_LOCAL {
 namespace form = tavrinel_write::app::form;
 namespace review = tavrinel_write::app::review;
 using tavrinel_ui::widgets::Look;
+using tavrinel_ui::widgets::TextStyle;
 namespace key = tavrinel_platform::key;
 
 form::Form two_fields(std::optional<std::uint64_t> serial) {
@@ -70,6 +71,171 @@ TEST(FormInput, BackspaceTabAndEscape) {
     w.h.key(key::Escape);
     w.frame();
     EXPECT_FALSE(w.app.form);
+}
+
+// A field box's accessible node: the field's own, by its identity.
+tavrinel_ui::ui::Id field_id(std::size_t i) {
+    return tavrinel_ui::ui::Id::of("formfield").with(i);
+}
+
+struct KeyCase {
+    const char* name;
+    std::vector<FieldInput> inputs;
+    std::string value;
+    std::optional<std::string> copied{};
+};
+
+// Gives a case's inputs; what the last copy or cut put on the clipboard.
+std::optional<std::string> give_all(Window& w, const KeyCase& c) {
+    std::optional<std::string> copied;
+    for (const FieldInput& in : c.inputs)
+        if (auto taken = in.give(w)) copied = std::move(taken);
+    return copied;
+}
+
+// A form's field edits as every one-line field does, in the first field and
+// in the second reached by Tab: each case from "раз два" with the caret at
+// its end; the other field keeps its text.
+TEST(FormInput, FieldsTakeTheKeysOfEveryOneLineField) {
+    using In = FieldInput;
+    const auto ctrl = ui_test::ctrl, shift = ui_test::shift;
+    const KeyCase cases[] = {
+        {"Ctrl+A, typed over", {In::key('a', ctrl), In::typed("три")}, "три"},
+        {"Ctrl+A on the Cyrillic layout, typed over", {In::key(U'ф', ctrl), In::typed("три")}, "три"},
+        {"Home, typed", {In::key(key::Home), In::typed("о")}, "ораз два"},
+        {"Home, End, typed", {In::key(key::Home), In::key(key::End), In::typed("!")}, "раз два!"},
+        {"Left twice, typed", {In::key(key::Left), In::key(key::Left), In::typed("-")}, "раз д-ва"},
+        {"Home, Delete", {In::key(key::Home), In::key(key::Delete)}, "аз два"},
+        {"Ctrl+Left, Delete", {In::key(key::Left, ctrl), In::key(key::Delete)}, "раз ва"},
+        {"Backspace", {In::key(key::Backspace)}, "раз дв"},
+        {"Ctrl+Backspace", {In::key(key::Backspace, ctrl)}, "раз "},
+        {"Shift+Home, typed over", {In::key(key::Home, shift), In::typed("x")}, "x"},
+        {"Ctrl+A, Ctrl+X", {In::key('a', ctrl), In::key('x', ctrl)}, "", "раз два"},
+        {"Shift+Left, Ctrl+C on the Cyrillic layout", {In::key(key::Left, shift), In::key(U'с', ctrl)}, "раз два", "а"},
+        {"Home, pasted", {In::key(key::Home), In::paste("три ")}, "три раз два"},
+        {"Ctrl+A, pasted over", {In::key('a', ctrl), In::paste("три\r\n")}, "три"},
+    };
+    for (const std::size_t at : {0u, 1u})
+        for (const KeyCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (at ? ", second field" : ", first field"));
+            Window w;
+            form::Form f = two_fields(std::nullopt);
+            f.fields[0].value = f.fields[1].value = "раз два";
+            open_plain(w, std::move(f));
+            if (at == 1) In::key(key::Tab).give(w);
+            const auto copied = give_all(w, c);
+            EXPECT_EQ(shown(w).fields[at].value, c.value);
+            EXPECT_EQ(shown(w).fields[1 - at].value, "раз два");
+            EXPECT_EQ(copied, c.copied);
+            EXPECT_TRUE(w.app.form) << "the form stays open";
+        }
+}
+
+// A comment's text keeps its line breaks: stored, pasted and copied; each
+// case from "раз\nдва" with the caret at its end.
+TEST(FormInput, TheCommentFieldKeepsItsLineBreaks) {
+    using In = FieldInput;
+    const auto ctrl = ui_test::ctrl;
+    const KeyCase cases[] = {
+        {"kept as it was", {}, "раз\nдва"},
+        {"End, typed", {In::key(key::End), In::typed("!")}, "раз\nдва!"},
+        {"Right over the break, typed",
+         {In::key(key::Home), In::key(key::Right), In::key(key::Right), In::key(key::Right), In::key(key::Right),
+          In::typed("-")},
+         "раз\n-два"},
+        {"Backspace takes the break",
+         {In::key(key::Left), In::key(key::Left), In::key(key::Left), In::key(key::Backspace)},
+         "раздва"},
+        {"a typed line break dropped", {In::typed("a\nb")}, "раз\nдваab"},
+        {"pasted breaks kept as line feeds, the last dropped", {In::paste("1\r\n2\r3\n\r\n")}, "раз\nдва1\n2\n3"},
+        {"a pasted tab a space", {In::paste("a\tb")}, "раз\nдваa b"},
+        {"Ctrl+A, Ctrl+C copies the break", {In::key('a', ctrl), In::key('c', ctrl)}, "раз\nдва", "раз\nдва"},
+        {"Ctrl+A, typed over", {In::key('a', ctrl), In::typed("три")}, "три"},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        w.app.open_form(review::FormKind::edit_comment(0), form::edit_comment_form(1, "раз\nдва"));
+        w.frame();
+        const auto copied = give_all(w, c);
+        EXPECT_EQ(shown(w).fields[0].value, c.value);
+        EXPECT_EQ(copied, c.copied);
+    }
+}
+
+// A line feed is drawn as the mark, and a click after the mark puts the
+// caret after the line feed.
+TEST(FormInput, ALineBreakShowsAsItsMarkAndTheCaretCrossesIt) {
+    const auto field_pixels = [](std::string text) {
+        Window w;
+        w.app.open_form(review::FormKind::edit_comment(0), form::edit_comment_form(1, std::move(text)));
+        w.frame();
+        const auto r = *w.node_by(field_id(0));
+        std::vector<decltype(w.h.canvas.pixel(0, 0))> out;
+        for (float y = r.y; y < r.y + r.h; ++y)
+            for (float x = r.x; x < r.x + r.w; ++x)
+                out.push_back(w.h.canvas.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
+        return out;
+    };
+    EXPECT_TRUE(field_pixels("ab\ncd") == field_pixels("ab" + std::string(form::BREAK_MARK) + "cd"));
+
+    const float after_mark = ui_test::fonts().width("ab" + std::string(form::BREAK_MARK), TextStyle{13});
+    const std::pair<float, std::string> clicks[] = {{1, "!ab\ncd"}, {after_mark, "ab\n!cd"}, {400, "ab\ncd!"}};
+    for (const auto& [dx, want] : clicks) {
+        Window w;
+        w.app.open_form(review::FormKind::edit_comment(0), form::edit_comment_form(1, "ab\ncd"));
+        w.frame();
+        const auto r = *w.node_by(field_id(0));
+        // The text starts 10 inside the field.
+        w.h.click(std::min(r.x + 10 + dx, r.x + r.w - 12), r.y + r.h / 2);
+        w.frame();
+        w.h.type("!");
+        w.frame();
+        EXPECT_EQ(shown(w).fields[0].value, want) << dx;
+    }
+}
+
+// Keys that share a frame with the click on a field come after it: Ctrl+A
+// selects the clicked field's whole text, which typing then replaces.
+TEST(FormInput, KeysInTheFrameOfAClickGoToTheClickedField) {
+    Window w;
+    form::Form f = two_fields(std::nullopt);
+    f.fields[0].value = "первое";
+    f.fields[1].value = "второе";
+    open_plain(w, std::move(f));
+    const auto second = *w.node_by(field_id(1));
+    w.h.click(second.x + 20, second.y + second.h / 2);
+    w.h.key('a', ui_test::ctrl);
+    w.frame();
+    w.h.ia.mods = {};
+    w.h.type("x");
+    w.frame();
+    EXPECT_EQ(shown(w).focus, 1u);
+    EXPECT_EQ(shown(w).fields[0].value, "первое");
+    EXPECT_EQ(shown(w).fields[1].value, "x");
+}
+
+// At the cap a typed text goes in only as far as whole characters fit, at
+// the caret; over a selection there is room again.
+TEST(FormInput, TheCapHoldsAtTheCaret) {
+    Window w;
+    form::Form f = two_fields(std::nullopt);
+    f.fields[0].value = std::string(form::FIELD_LIMIT - 1, 'a');
+    open_plain(w, std::move(f));
+    using In = FieldInput;
+    const std::string full = "b" + std::string(form::FIELD_LIMIT - 1, 'a');
+    const std::pair<FieldInput, std::string> steps[] = {
+        {In::key(key::Home), std::string(form::FIELD_LIMIT - 1, 'a')},
+        {In::typed("яb"), std::string(form::FIELD_LIMIT - 1, 'a')},
+        {In::typed("b"), full},
+        {In::paste("c"), full},
+        {In::key('a', ui_test::ctrl), full},
+        {In::typed("x"), "x"},
+    };
+    for (const auto& [in, want] : steps) {
+        in.give(w);
+        EXPECT_TRUE(shown(w).fields[0].value == want) << shown(w).fields[0].value.substr(0, 8);
+    }
 }
 
 TEST(FormInput, TabWithoutFieldsKeepsFocus) {
