@@ -352,8 +352,8 @@ std::expected<Commit, Error> commit(const fs::path& folder, const Lock&, const C
         if (!file) return std::unexpected(from_io(file.error()));
         TAVRINEL_LET(guard, Pending::create(payload, *file, platform));
         if (auto wrote = platform.write_all(*file, content); !wrote) return std::unexpected(from_io(wrote.error()));
-        if (record) TAVRINEL_TRY(journal::temporary::Owner::bind(*record, folder, payload, *file, platform));
         if (auto flushed = platform.flush(*file); !flushed) return std::unexpected(from_io(flushed.error()));
+        if (record) TAVRINEL_TRY(journal::temporary::Owner::bind(*record, folder, payload, *file, platform));
         file->close();
         TAVRINEL_LET(now, read_custom(folder, platform));
         if (now.source != base.source) return std::unexpected(conflict());
@@ -362,7 +362,8 @@ std::expected<Commit, Error> commit(const fs::path& folder, const Lock&, const C
         guard.disarm();
     }
     // The new list's bytes went down before the rename; the rename or the
-    // deletion is on the device only once the folder is flushed.
+    // deletion, the receipt's move and the attempt are on the device only
+    // once the folder is flushed: the one folder flush of the change.
     const bool durable = sync_folder(folder, platform);
     TAVRINEL_LET(back, read_custom(folder, platform));
     if (back.words != words) return std::unexpected(conflict());
