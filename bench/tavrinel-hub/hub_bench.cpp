@@ -251,6 +251,8 @@ times.sort(); print(times[len(times) // 2])
 )");
 }
 
+void sleeping_worker_calls(const fs::path& file, const char* prefix, const char* what);
+
 void settings() {
     namespace sw = tavrinel_hub::settings_worker;
     fs::path dir = fs::temp_directory_path() / ("bench-hub-settings-" + std::to_string(::getpid()));
@@ -292,14 +294,26 @@ void settings() {
     else
         std::printf("python3-uno configuration write: not available\n");
 
+    // A new profile, then a full one (767 entries: what `set` judges grows with it).
+    for (const bool full : {false, true}) {
+        const fs::path slow = dir / (full ? "slow-full.tsv" : "slow.tsv");
+        if (full) full_settings(slow);
+        sleeping_worker_calls(slow, full ? "key." : "k", full ? "767 entries" : "a new file");
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
+void sleeping_worker_calls(const fs::path& file, const char* prefix, const char* what) {
+    namespace sw = tavrinel_hub::settings_worker;
     std::vector<double> calls, sets, snapshots, busies;
     {
-        sw::Store store(dir / "slow.tsv", worker("--bench-settings-slow", 20s));
+        sw::Store store(file, worker("--bench-settings-slow", 20s));
         std::uint64_t seen = 0;
         auto until = Clock::now() + 5s;
         for (int n = 0; Clock::now() < until; ++n) {
             auto t = Clock::now();
-            std::string key = "k";
+            std::string key = prefix;
             key += std::to_string(n % 8);
             (void)store.set(key, std::to_string(n));
             sets.push_back(us(Clock::now() - t));
@@ -315,12 +329,10 @@ void settings() {
     for (const auto* kind : {&sets, &snapshots, &busies}) calls.insert(calls.end(), kind->begin(), kind->end());
     auto top = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
     std::printf(
-        "window thread's store calls while a worker sleeps 2 s: median %.1f us, p99 %.1f us, max %.1f us "
-        "(set %.1f, snapshot %.1f, is_busy %.1f; load %s)\n",
-        bench::median(calls), percentile(calls, 0.99), top(calls), top(sets), top(snapshots), top(busies),
-        load().c_str());
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
+        "window thread's store calls while a worker sleeps 2 s, %s: median %.1f us, p99 %.1f us, max %.1f us "
+        "(set %.1f, snapshot %.1f, is_busy %.1f; set median %.1f us; load %s)\n",
+        what, bench::median(calls), percentile(calls, 0.99), top(calls), top(sets), top(snapshots), top(busies),
+        bench::median(sets), load().c_str());
 }
 
 double clock_us() {

@@ -55,23 +55,45 @@ bool is_favourite_key(std::string_view key) {
     return true;
 }
 
+namespace {
+
+bool entry_broken(std::string_view key, std::string_view value, bool favourite) {
+    if (key.starts_with(FAVOURITE_PREFIX) && (!favourite || (value != "0" && value != "1"))) return true;
+    if (key.empty() || key.size() > MAX_KEY_BYTES || value.size() > MAX_VALUE_BYTES) return true;
+    return has_control(key) || has_control(value);
+}
+
+}  // namespace
+
+Tally Tally::of(const Values& values) {
+    Tally out;
+    for (const auto& [key, value] : values) out.add(key, value);
+    return out;
+}
+
+void Tally::add(std::string_view key, std::string_view value) {
+    const bool favourite = is_favourite_key(key);
+    ++entries;
+    favourites += favourite;
+    bytes += key.size() + value.size() + 2;
+    broken += entry_broken(key, value, favourite);
+}
+
+void Tally::remove(std::string_view key, std::string_view value) {
+    const bool favourite = is_favourite_key(key);
+    --entries;
+    favourites -= favourite;
+    bytes -= key.size() + value.size() + 2;
+    broken -= entry_broken(key, value, favourite);
+}
+
+bool Tally::valid() const {
+    return broken == 0 && entries <= MAX_ENTRIES && favourites <= MAX_FAVOURITES &&
+           entries - favourites <= MAX_OTHERS && bytes <= MAX_SERIALISED_BYTES;
+}
+
 std::expected<void, Error> validate(const Values& values) {
-    std::size_t favourites = 0;
-    for (const auto& [key, value] : values)
-        if (is_favourite_key(key)) ++favourites;
-    std::size_t others = values.size() - favourites;
-    if (values.size() > MAX_ENTRIES || favourites > MAX_FAVOURITES || others > MAX_OTHERS)
-        return std::unexpected(invalid_settings());
-    std::size_t total = 0;
-    for (const auto& [key, value] : values) {
-        if (key.starts_with(FAVOURITE_PREFIX) && (!is_favourite_key(key) || (value != "0" && value != "1")))
-            return std::unexpected(invalid_settings());
-        if (key.empty() || key.size() > MAX_KEY_BYTES || value.size() > MAX_VALUE_BYTES)
-            return std::unexpected(invalid_settings());
-        if (has_control(key) || has_control(value)) return std::unexpected(invalid_settings());
-        total += key.size() + value.size() + 2;
-    }
-    if (total > MAX_SERIALISED_BYTES) return std::unexpected(invalid_settings());
+    if (!Tally::of(values).valid()) return std::unexpected(invalid_settings());
     return {};
 }
 

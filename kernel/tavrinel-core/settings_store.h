@@ -71,6 +71,25 @@ Error busy();
 // "template.favorite." followed by exactly 64 hexadecimal digits.
 bool is_favourite_key(std::string_view key);
 
+// What `validate` judges a map by, as sums an entry at a time: a map that
+// changes one entry at a time keeps its tally and judges each change
+// without a pass over every entry.
+struct Tally {
+    std::size_t entries = 0;
+    std::size_t favourites = 0;
+    // Key + tab + value + line feed over all entries.
+    std::size_t bytes = 0;
+    // Entries that break a rule of their own: key or value size, a control
+    // character, a favourite key or value of the wrong form.
+    std::size_t broken = 0;
+
+    static Tally of(const Values& values);
+    void add(std::string_view key, std::string_view value);
+    void remove(std::string_view key, std::string_view value);
+    bool valid() const;
+    bool operator==(const Tally&) const = default;
+};
+
 // Success, or "invalid or oversized settings".
 std::expected<void, Error> validate(const Values& values);
 

@@ -23,8 +23,6 @@ constexpr Phrase PHRASES[] = {
     {CONFLICT_TEXT, "словарь изменился; обновите его перед новым действием"},
     {"dictionary intent queue is full", "очередь изменений словаря заполнена"},
     {"dictionary intent sync unconfirmed", "запись изменения словаря не подтверждена"},
-    {"dictionary intent attempt sync unconfirmed", "запись попытки изменения словаря не подтверждена"},
-    {"dictionary temporary publication sync unconfirmed", "публикация квитанции словаря не подтверждена"},
     {"receipt parents differ", "квитанция и файл в разных папках"},
     {"invalid receipt path", "недопустимый путь квитанции"},
     {"receipt parent missing", "у пути квитанции нет папки"},
@@ -236,7 +234,9 @@ std::expected<FileSnapshot, Error> read_file(const fs::path& folder, const Folde
     TAVRINEL_LET(opened, query(*file, platform));
     TAVRINEL_TRY(safe(opened));
     if (file_stamp(opened) != file_stamp(*before)) return std::unexpected(conflict());
-    auto bytes = platform.read_head(*file, limit + 1);
+    // One byte past the size the stamps agree on shows a file that grew; a
+    // buffer of the limit would cost a page fault for each page never used.
+    auto bytes = platform.read_head(*file, before->size + 1);
     if (!bytes) return std::unexpected(from_io(bytes.error()));
     auto after = query(path, platform);
     if (!after) return failed(after.error());

@@ -40,9 +40,13 @@ std::expected<void, Error> remove(const fs::path& path, const FolderStamp& stamp
     return {};
 }
 
-// Creates `path` new and writes it durably; the guard is handed back armed.
+// Creates `path` new and flushes its bytes; the guard is handed back armed.
+// With a sync text the folder is flushed too, which ends the stage: an
+// attempt leaves its folder flush to the list's commit that follows, since
+// an attempt lost with the power marks nothing that matters (a loaded intent
+// is resumed anyway, and a cut attempt is taken for none).
 std::expected<Pending, Error> write_new(const fs::path& path, const FolderStamp& stamp, std::string_view bytes,
-                                        std::string_view sync_text, const Platform& platform) {
+                                        std::optional<std::string_view> sync_text, const Platform& platform) {
     TAVRINEL_LET(dir, open_checked(path.parent_path(), stamp, platform));
     auto file = platform.create_in(dir, path.filename().string(), true);
     if (!file) return std::unexpected(from_io(file.error()));
@@ -55,10 +59,10 @@ std::expected<Pending, Error> write_new(const fs::path& path, const FolderStamp&
     file->close();
     // The bytes went down through the writing descriptor; the new name is on
     // the device only once its folder is flushed too.
-    if (!sync_folder(path.parent_path(), platform)) {
+    if (sync_text && !sync_folder(path.parent_path(), platform)) {
         // A flush that failed because the folder was swapped is that change.
         TAVRINEL_TRY(validate_directory(path.parent_path(), stamp, platform));
-        return std::unexpected(make_error(ErrorKind::Other, sync_text));
+        return std::unexpected(make_error(ErrorKind::Other, *sync_text));
     }
     return guard;
 }
@@ -326,7 +330,7 @@ std::expected<FileSnapshot, Error> write_attempt(const fs::path& folder, const R
                                                  const Platform& platform) {
     TAVRINEL_LET(at, attempt_path(folder, record.id));
     const std::string content = attempt_bytes(record);
-    TAVRINEL_LET(guard, write_new(at, record.folder, content, ATTEMPT_SYNC_TEXT, platform));
+    TAVRINEL_LET(guard, write_new(at, record.folder, content, std::nullopt, platform));
     TAVRINEL_LET(written, read_file(folder, record.folder, at, MAX_ATTEMPT_BYTES, platform));
     if (written.bytes != content) return std::unexpected(conflict());
     guard.disarm();

@@ -39,7 +39,6 @@ inline constexpr std::uint8_t OPERATION_ADD = 1;
 inline constexpr std::uint8_t OPERATION_REMOVE = 2;
 inline constexpr std::string_view QUEUE_FULL_TEXT = "dictionary intent queue is full";
 inline constexpr std::string_view INTENT_SYNC_TEXT = "dictionary intent sync unconfirmed";
-inline constexpr std::string_view ATTEMPT_SYNC_TEXT = "dictionary intent attempt sync unconfirmed";
 
 struct Operation {
     enum class Kind : std::uint8_t { Add, Remove };

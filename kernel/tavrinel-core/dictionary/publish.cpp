@@ -26,8 +26,6 @@ std::expected<void, Error> no_replace(const fs::path& source, const fs::path& ta
     if (folder_stamp(*st) != stamp) return std::unexpected(conflict());
     if (auto moved = platform.rename_in_folder(*folder, source.filename().string(), target.filename().string()); !moved)
         return std::unexpected(from_io(moved.error()));
-    if (auto flushed = platform.flush(*folder); !flushed)
-        return std::unexpected(make_error(ErrorKind::Other, "dictionary temporary publication sync unconfirmed"));
     return {};
 }
 

@@ -10,8 +10,9 @@
 
 namespace tavrinel_core::dictionary_store::journal::publish {
 
-// Both names in one folder that still has `stamp`; the move is flushed with
-// the folder. An existing target fails with the platform's already-exists.
+// Both names in one folder that still has `stamp`. The move reaches the
+// device with the folder flush that ends the caller's stage. An existing
+// target fails with the platform's already-exists.
 std::expected<void, Error> no_replace(const std::filesystem::path& source, const std::filesystem::path& target,
                                       const FolderStamp& stamp, const Platform& platform = fp::default_platform());
 

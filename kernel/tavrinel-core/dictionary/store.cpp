@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -82,40 +83,116 @@ bool may_hold_control(std::string_view text) {
     return any != 0;
 }
 
-// The repeat check hashes every byte of the list: four lanes of eight bytes
-// each mixed by one multiplication keep it near the speed of reading. The
-// list is the user's own and holds at most MAX_WORDS lines, so a hash that
-// resists chosen collisions buys nothing here.
-struct LineHash {
-    static std::uint64_t word(const char* p) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        return w;
-    }
-    static std::uint64_t mix(std::uint64_t h, std::uint64_t w) {
-        h = (h ^ w) * 0x9E3779B97F4A7C15;
-        return h ^ h >> 29;
-    }
-    std::size_t operator()(std::string_view s) const noexcept {
+std::uint64_t load8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t w) {
+    h = (h ^ w) * 0x9E3779B97F4A7C15;
+    return h ^ h >> 29;
+}
+
+// Every byte of a line: four lanes of eight bytes each mixed by one
+// multiplication keep it near the speed of reading. The list is the user's
+// own and holds at most MAX_WORDS lines, so a hash that resists chosen
+// collisions buys nothing here.
+struct WholeHash {
+    std::uint64_t operator()(std::string_view s) const noexcept {
         const char* p = s.data();
         std::size_t n = s.size();
         std::uint64_t a = n, b = ~n, c = n << 17, d = ~(n << 17);
         for (; n >= 32; p += 32, n -= 32) {
-            a = mix(a, word(p));
-            b = mix(b, word(p + 8));
-            c = mix(c, word(p + 16));
-            d = mix(d, word(p + 24));
+            a = mix(a, load8(p));
+            b = mix(b, load8(p + 8));
+            c = mix(c, load8(p + 16));
+            d = mix(d, load8(p + 24));
         }
         std::uint64_t h = mix(mix(mix(a, b), c), d);
-        for (; n >= 8; p += 8, n -= 8) h = mix(h, word(p));
+        for (; n >= 8; p += 8, n -= 8) h = mix(h, load8(p));
         if (n > 0) {
             std::uint64_t w = 0;
             std::memcpy(&w, p, n);
             h = mix(h, w);
         }
-        return static_cast<std::size_t>(mix(h, h >> 32));
+        return mix(h, h >> 32);
     }
 };
+
+// A line's length and sixteen bytes at its start, middle and end: all of a
+// line up to 48 bytes, and enough to tell nearly any two longer words apart,
+// at a cost that does not grow with their length.
+struct SampleHash {
+    std::uint64_t operator()(std::string_view s) const noexcept {
+        const char* p = s.data();
+        const std::size_t n = s.size();
+        if (n < 16) {
+            std::uint64_t w[2] = {0, 0};
+            std::memcpy(w, p, n);
+            return mix(mix(mix(n, w[0]), w[1]), n);
+        }
+        const char* middle = p + n / 2 - 8;
+        std::uint64_t h = mix(mix(n, load8(p)), load8(p + 8));
+        h = mix(mix(h, load8(middle)), load8(middle + 8));
+        h = mix(mix(h, load8(p + n - 16)), load8(p + n - 8));
+        return mix(h, h >> 32);
+    }
+};
+
+// Lines that agree in every sampled byte but differ elsewhere each cost a
+// full comparison; past this many the list is split again hashing every
+// byte, so no list costs more than twice a whole-byte pass.
+constexpr std::size_t FALSE_MATCHES = 256;
+
+// The words of valid UTF-8 as views into it; false when more than
+// `false_matches` pairs of distinct lines hashed alike.
+template <class Hash>
+std::expected<bool, Error> split_words(std::string_view bytes, std::size_t false_matches,
+                                       std::vector<std::string_view>& words) {
+    const bool controls = may_hold_control(bytes);
+    words.clear();
+    // The words kept so far by their hashes: open addressing over twice as
+    // many slots as words can be kept, each slot a word's place plus one.
+    constexpr std::size_t SLOTS = std::bit_ceil(2 * MAX_WORDS);
+    std::vector<std::uint32_t> slots(SLOTS, 0);
+    std::vector<std::uint64_t> hashes;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::string_view line = lines::next_line(bytes, start);
+        line = trim::trim_white_space(line);
+        if (line.empty()) continue;
+        // The whole text is valid UTF-8 and the line is trimmed: what is left
+        // of the word rules is its length and its control characters.
+        if (line.size() > MAX_WORD_BYTES || (controls && has_control_utf8(line))) return std::unexpected(invalid());
+        const std::uint64_t hash = Hash{}(line);
+        std::size_t at = hash & (SLOTS - 1);
+        bool repeat = false;
+        for (; slots[at] != 0; at = (at + 1) & (SLOTS - 1)) {
+            const std::uint32_t kept = slots[at] - 1;
+            if (hashes[kept] != hash) continue;
+            if (words[kept] == line) {
+                repeat = true;
+                break;
+            }
+            if (false_matches-- == 0) return false;
+        }
+        if (repeat) continue;
+        if (words.size() >= MAX_WORDS) return std::unexpected(invalid());
+        slots[at] = static_cast<std::uint32_t>(words.size() + 1);
+        hashes.push_back(hash);
+        words.push_back(line);
+    }
+    return true;
+}
+
+// A source's parts agree: a file only in a folder, and its size read whole.
+std::expected<void, Error> consistent(const Source& source) {
+    if (source.file && !source.folder) return std::unexpected(invalid());
+    const std::uint64_t size = source.file ? source.file->size : 0;
+    if (source.bytes.size() != size) return std::unexpected(invalid());
+    return {};
+}
 
 bool valid_name(std::string_view name) {
     if (name.empty() || name.size() > MAX_NAME_BYTES || !tavrinel_unicode::utf::valid_utf8(name)) return false;
@@ -135,46 +212,41 @@ std::expected<void, Error> validate_word(std::string_view word) {
     return {};
 }
 
-std::expected<std::vector<std::string>, Error> parse(std::string_view bytes) {
-    if (bytes.size() > MAX_FILE_BYTES || !tavrinel_unicode::utf::valid_utf8(bytes)) return std::unexpected(invalid());
-    const bool controls = may_hold_control(bytes);
-    std::vector<std::string> words;
-    // The words kept so far by their hashes: open addressing over twice as
-    // many slots as words can be kept, each slot a word's place plus one.
-    constexpr std::size_t SLOTS = std::bit_ceil(2 * MAX_WORDS);
-    std::vector<std::uint32_t> slots(SLOTS, 0);
-    std::vector<std::uint64_t> hashes;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::string_view line = lines::next_line(bytes, start);
-        line = trim::trim_white_space(line);
-        if (line.empty()) continue;
-        // The whole text is valid UTF-8 and the line is trimmed: what is left
-        // of the word rules is its length and its control characters.
-        if (line.size() > MAX_WORD_BYTES || (controls && has_control_utf8(line))) return std::unexpected(invalid());
-        const std::uint64_t hash = LineHash{}(line);
-        std::size_t at = hash & (SLOTS - 1);
-        bool repeat = false;
-        for (; slots[at] != 0; at = (at + 1) & (SLOTS - 1)) {
-            const std::uint32_t kept = slots[at] - 1;
-            if (hashes[kept] == hash && words[kept] == line) {
-                repeat = true;
-                break;
-            }
-        }
-        if (repeat) continue;
-        if (words.size() >= MAX_WORDS) return std::unexpected(invalid());
-        slots[at] = static_cast<std::uint32_t>(words.size() + 1);
-        hashes.push_back(hash);
-        words.emplace_back(line);
+template <class Word>
+Words::Words(std::span<const Word> words) {
+    std::size_t total = 0;
+    for (const auto& w : words) total += w.size();
+    auto bytes = std::make_shared<std::string>();
+    bytes->reserve(total);
+    for (const auto& w : words) bytes->append(w);
+    views_.reserve(words.size());
+    for (std::size_t at = 0; const auto& w : words) {
+        views_.emplace_back(bytes->data() + at, w.size());
+        at += w.size();
     }
+    bytes_ = std::move(bytes);
+}
+
+template Words::Words(std::span<const std::string>);
+template Words::Words(std::span<const std::string_view>);
+
+std::expected<std::vector<std::string_view>, Error> parse_views(std::string_view bytes) {
+    if (bytes.size() > MAX_FILE_BYTES || !tavrinel_unicode::utf::valid_utf8(bytes)) return std::unexpected(invalid());
+    std::vector<std::string_view> words;
+    TAVRINEL_LET(sampled, split_words<SampleHash>(bytes, FALSE_MATCHES, words));
+    if (!sampled) TAVRINEL_TRY(split_words<WholeHash>(bytes, SIZE_MAX, words));
     return words;
+}
+
+std::expected<std::vector<std::string>, Error> parse(std::string_view bytes) {
+    TAVRINEL_LET(views, parse_views(bytes));
+    return std::vector<std::string>(views.begin(), views.end());
 }
 
 std::expected<Custom, Error> read_custom(const fs::path& folder, const Platform& platform) {
     TAVRINEL_LET(before, folder_of(folder, platform));
-    Custom out;
-    out.source.folder = before;
+    Source source;
+    source.folder = before;
     const fs::path path = folder / CUSTOM_FILE;
     TAVRINEL_LET(st, entry(path, platform));
     if (st) {
@@ -188,7 +260,8 @@ std::expected<Custom, Error> read_custom(const fs::path& folder, const Platform&
         TAVRINEL_LET(opened, handle_status(*file, platform));
         TAVRINEL_TRY(safe(opened));
         if (file_stamp(opened) != file_stamp(*st)) return std::unexpected(conflict());
-        auto bytes = platform.read_head(*file, READ_BYTES);
+        // One byte past the stamped size shows a file that grew meanwhile.
+        auto bytes = platform.read_head(*file, st->size + 1);
         if (!bytes) return std::unexpected(from_io(bytes.error()));
         TAVRINEL_LET(again, entry(path, platform));
         if (!again) return std::unexpected(conflict());
@@ -196,20 +269,24 @@ std::expected<Custom, Error> read_custom(const fs::path& folder, const Platform&
         TAVRINEL_LET(still, handle_status(*file, platform));
         if (file_stamp(still) != file_stamp(opened) || file_stamp(*again) != file_stamp(still))
             return std::unexpected(conflict());
-        out.source.file = file_stamp(*again);
-        out.source.bytes = std::move(*bytes);
+        source.file = file_stamp(*again);
+        source.bytes = std::move(*bytes);
     }
     TAVRINEL_LET(after, folder_of(folder, platform));
     if (after != before) return std::unexpected(conflict());
-    TAVRINEL_LET(words, validate_source(out.source));
-    out.words = std::move(words);
-    return out;
+    return custom_of(std::move(source));
+}
+
+std::expected<Custom, Error> custom_of(Source source) {
+    TAVRINEL_TRY(consistent(source));
+    // The words' own copy of the bytes, one for the whole list.
+    auto kept = std::make_shared<const std::string>(source.bytes);
+    TAVRINEL_LET(views, parse_views(*kept));
+    return Custom{std::move(source), Words(std::move(kept), std::move(views))};
 }
 
 std::expected<std::vector<std::string>, Error> validate_source(const Source& source) {
-    if (source.file && !source.folder) return std::unexpected(invalid());
-    const std::uint64_t size = source.file ? source.file->size : 0;
-    if (source.bytes.size() != size) return std::unexpected(invalid());
+    TAVRINEL_TRY(consistent(source));
     return parse(source.bytes);
 }
 
@@ -292,7 +369,7 @@ std::expected<Commit, Error> add_locked(const fs::path& folder, const Lock& held
                                         const Platform& platform) {
     TAVRINEL_LET(current, read_custom(folder, platform));
     if (!current.source.folder || *current.source.folder != expected) return std::unexpected(conflict());
-    std::vector<std::string> words = current.words;
+    std::vector<std::string> words = current.words.strings();
     if (std::find(words.begin(), words.end(), word) == words.end()) words.emplace_back(word);
     return commit(folder, held, current, words, record, platform);
 }
@@ -303,14 +380,17 @@ std::expected<Commit, Error> remove_locked(const fs::path& folder, const Lock& h
     TAVRINEL_LET(gone, validate_removal(expected, words));
     TAVRINEL_LET(current, read_custom(folder, platform));
     if (current.source.folder != expected.folder) return std::unexpected(conflict());
-    const bool any_left =
-        std::any_of(current.words.begin(), current.words.end(), [&](const auto& w) { return gone.contains(w); });
-    if (resume && any_left && (current.source.file != expected.file || current.source.bytes != expected.bytes))
-        return std::unexpected(conflict());
     std::vector<std::string> kept;
     kept.reserve(current.words.size());
-    for (const auto& w : current.words)
-        if (!gone.contains(w)) kept.push_back(w);
+    bool any_left = false;
+    for (std::string& w : current.words.strings()) {
+        if (gone.contains(w))
+            any_left = true;
+        else
+            kept.push_back(std::move(w));
+    }
+    if (resume && any_left && (current.source.file != expected.file || current.source.bytes != expected.bytes))
+        return std::unexpected(conflict());
     return commit(folder, held, current, kept, record, platform);
 }
 
@@ -318,23 +398,21 @@ std::expected<Commit, Error> commit(const fs::path& folder, const Lock&, const C
                                     const std::vector<std::string>& words, const journal::Record* record,
                                     const Platform& platform) {
     if (words.size() > MAX_WORDS) return std::unexpected(invalid());
-    std::unordered_set<std::string_view> seen;
     std::size_t total = 0;
-    for (const auto& w : words) {
-        TAVRINEL_TRY(validate_word(w));
-        if (!seen.insert(w).second) return std::unexpected(invalid());
-        total += w.size() + 1;
-        if (total > MAX_FILE_BYTES) return std::unexpected(invalid());
-    }
-    const fs::path target = folder / CUSTOM_FILE;
-    if (words == base.words) return Commit{base, base.source.file ? sync(target, true, platform) : true};
+    for (const auto& w : words) total += w.size() + 1;
+    if (total > MAX_FILE_BYTES) return std::unexpected(invalid());
     std::string content;
     content.reserve(total);
     for (const auto& w : words) {
         content += w;
         content += '\n';
     }
-    TAVRINEL_TRY(parse(content));
+    // The list reads back as exactly these words only when each is a word
+    // `validate_word` takes and none repeats: one pass checks them all.
+    TAVRINEL_LET(listed, parse_views(content));
+    if (!std::ranges::equal(listed, words)) return std::unexpected(invalid());
+    const fs::path target = folder / CUSTOM_FILE;
+    if (words == base.words) return Commit{base, base.source.file ? sync(target, true, platform) : true};
     if (words.empty()) {
         TAVRINEL_LET(now, read_custom(folder, platform));
         if (now.source != base.source) return std::unexpected(conflict());
@@ -352,8 +430,8 @@ std::expected<Commit, Error> commit(const fs::path& folder, const Lock&, const C
         if (!file) return std::unexpected(from_io(file.error()));
         TAVRINEL_LET(guard, Pending::create(payload, *file, platform));
         if (auto wrote = platform.write_all(*file, content); !wrote) return std::unexpected(from_io(wrote.error()));
-        if (record) TAVRINEL_TRY(journal::temporary::Owner::bind(*record, folder, payload, *file, platform));
         if (auto flushed = platform.flush(*file); !flushed) return std::unexpected(from_io(flushed.error()));
+        if (record) TAVRINEL_TRY(journal::temporary::Owner::bind(*record, folder, payload, *file, platform));
         file->close();
         TAVRINEL_LET(now, read_custom(folder, platform));
         if (now.source != base.source) return std::unexpected(conflict());
@@ -362,7 +440,8 @@ std::expected<Commit, Error> commit(const fs::path& folder, const Lock&, const C
         guard.disarm();
     }
     // The new list's bytes went down before the rename; the rename or the
-    // deletion is on the device only once the folder is flushed.
+    // deletion, the receipt's move and the attempt are on the device only
+    // once the folder is flushed: the one folder flush of the change.
     const bool durable = sync_folder(folder, platform);
     TAVRINEL_LET(back, read_custom(folder, platform));
     if (back.words != words) return std::unexpected(conflict());

@@ -6,11 +6,15 @@
 // Nothing is kept between calls: each operation reads what it needs and
 // compares what it read before it acts.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <initializer_list>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -41,9 +45,46 @@ struct Source {
     bool operator==(const Source&) const = default;
 };
 
+// The words of a list in file order, as views into one copy of the list's
+// bytes that the list and all its copies share: a read makes no string a
+// word. Callers that keep or change words take them as strings.
+class Words {
+  public:
+    using value_type = std::string_view;
+    using const_iterator = std::vector<std::string_view>::const_iterator;
+    using iterator = const_iterator;
+
+    Words() = default;
+    // A list of its own, such as one a reply or a test spells out.
+    Words(const std::vector<std::string>& words) : Words(std::span<const std::string>(words)) {}
+    Words(std::initializer_list<std::string_view> words) : Words(std::span<const std::string_view>(words)) {}
+    // Views into `bytes`, which the list keeps.
+    Words(std::shared_ptr<const std::string> bytes, std::vector<std::string_view> views)
+        : bytes_(std::move(bytes)), views_(std::move(views)) {}
+
+    const_iterator begin() const { return views_.begin(); }
+    const_iterator end() const { return views_.end(); }
+    std::size_t size() const { return views_.size(); }
+    bool empty() const { return views_.empty(); }
+    std::string_view operator[](std::size_t i) const { return views_[i]; }
+    std::vector<std::string> strings() const { return std::vector<std::string>(views_.begin(), views_.end()); }
+    operator std::vector<std::string>() const { return strings(); }
+
+    friend bool operator==(const Words& a, const Words& b) { return std::ranges::equal(a.views_, b.views_); }
+    friend bool operator==(const Words& a, const std::vector<std::string>& b) {
+        return std::ranges::equal(a.views_, b);
+    }
+
+  private:
+    template <class Word>
+    explicit Words(std::span<const Word> words);
+    std::shared_ptr<const std::string> bytes_;
+    std::vector<std::string_view> views_;
+};
+
 struct Custom {
     Source source;
-    std::vector<std::string> words;  // file order, no repeats
+    Words words;  // file order, no repeats
 };
 
 struct Commit {
@@ -65,11 +106,16 @@ std::expected<void, Error> validate_word(std::string_view word);
 // The words of the file's bytes: LF lines, a CR before the LF dropped, each
 // line trimmed, blank lines skipped, repeats dropped.
 std::expected<std::vector<std::string>, Error> parse(std::string_view bytes);
+// The same words as views into `bytes`.
+std::expected<std::vector<std::string_view>, Error> parse_views(std::string_view bytes);
 
 // A missing folder or file gives no words; links, FIFOs and anything but a
 // plain folder and a regular file are refused without being read.
 std::expected<Custom, Error> read_custom(const std::filesystem::path& folder,
                                          const Platform& platform = fp::default_platform());
+
+// The list of a recorded source, when its parts agree with each other.
+std::expected<Custom, Error> custom_of(Source source);
 
 // The words of a recorded source, when its parts agree with each other.
 std::expected<std::vector<std::string>, Error> validate_source(const Source& source);

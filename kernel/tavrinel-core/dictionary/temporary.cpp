@@ -178,8 +178,8 @@ std::expected<void, Error> Owner::bind(const Record& record, const fs::path& fol
     staged->close();
     TAVRINEL_TRY(validate_record(folder, record, platform));
     TAVRINEL_TRY(publish::no_replace(stage, target, record.folder, platform));
-    // The bytes were flushed before the move and the move flushed the folder:
-    // a flush of the new name would write nothing more.
+    // The bytes were flushed before the move; the caller's commit flushes the
+    // folder once for the receipt and the list.
     guard.disarm();
     TAVRINEL_LET(published, read_file(folder, record.folder, target, MAX_RECEIPT_BYTES, platform));
     if (published.bytes != receipt) return std::unexpected(conflict());

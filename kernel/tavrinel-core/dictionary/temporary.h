@@ -40,7 +40,9 @@ struct Owner {
     // process-wide counter.
     static std::expected<std::filesystem::path, Error> payload_path(const std::filesystem::path& folder,
                                                                     const Record& record);
-    // Writes and publishes the receipt of a payload whose content is written.
+    // Writes and publishes the receipt of a payload whose content is written
+    // and flushed, so that a receipt never names bytes a power cut can lose;
+    // the caller flushes the folder.
     static std::expected<void, Error> bind(const Record& record, const std::filesystem::path& folder,
                                            const std::filesystem::path& payload, const fp::File& handle,
                                            const Platform& platform = fp::default_platform());

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "support.h"
@@ -93,6 +94,42 @@ TEST(SettingsValidate, CaseOfDigitsMakesTwoFavourites) {
     Values values{{favourite(10), "1"}, {std::string(store::FAVOURITE_PREFIX) + std::string(63, '0') + "A", "1"}};
     EXPECT_EQ(values.size(), 2u);
     EXPECT_TRUE(store::validate(values));
+}
+
+// A tally kept through seeded changes, each taking the old entry out and
+// putting the new one in, stays the tally of the map it follows; entries of
+// every kind, broken ones included, come and go.
+TEST(SettingsTally, KeptThroughChangesEqualsTheMapsOwn) {
+    // A key stem ("*" for a favourite key) and a value.
+    const std::string kinds[][2] = {
+        {"", "v"},
+        {"key", "v"},
+        {"key\t", "v"},
+        {"key", "a\nb"},
+        {"*", "1"},
+        {"*", "0"},
+        {"*", "2"},
+        {"template.favorite.x", "1"},
+        {"k", std::string(store::MAX_VALUE_BYTES + 1, 'v')},
+        {std::string(store::MAX_KEY_BYTES, 'k'), "v"},
+    };
+    std::mt19937 rng(11);
+    Values map;
+    store::Tally kept;
+    for (int i = 0; i < 4000; ++i) {
+        const auto& kind = kinds[rng() % std::size(kinds)];
+        const std::size_t n = rng() % 40;
+        const std::string key = kind[0] == "*" ? favourite(n) : kind[0] + std::to_string(n);
+        if (auto old = map.find(key); old != map.end()) {
+            kept.remove(old->first, old->second);
+            map.erase(old);
+        }
+        if (rng() % 3 != 0) {
+            kept.add(key, kind[1]);
+            map.emplace(key, kind[1]);
+        }
+        ASSERT_EQ(kept, store::Tally::of(map)) << i;
+    }
 }
 
 TEST(SettingsParse, Lines) {

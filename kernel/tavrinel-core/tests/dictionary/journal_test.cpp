@@ -566,10 +566,11 @@ TEST_F(Journal, AChangeFlushesEachFileOnceAndTheFolderOnceAStage) {
     EXPECT_TRUE(done->durable);
     ASSERT_TRUE(journal::Recovery{*intent}.dismiss_matching(folder, intent->snapshot(), log).value_or(false));
     EXPECT_EQ(read_file(folder + "/custom.dic"), "alpha\nbeta\ndelta\n");
-    // The intent, its attempt, the payload's receipt and the new list.
+    // The intent, its attempt, the payload's receipt and the new list; the
+    // folder once for the intent and once for the list with everything else.
     ASSERT_EQ(log.files.size(), 4u);
     for (const auto& [inode, times] : log.files) EXPECT_EQ(times, 1) << inode;
-    EXPECT_EQ(log.folders, 4);
+    EXPECT_EQ(log.folders, 2);
 }
 
 TEST_F(Journal, RemovalKilledAtAnyStepSettles) {

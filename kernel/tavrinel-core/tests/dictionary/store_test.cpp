@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "support.h"
+#include "tavrinel-core/lines.h"
+#include "tavrinel-core/trim.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -84,6 +89,59 @@ TEST(DictionaryStore, ParsesLines) {
         const auto got = store::parse(c.bytes);
         ASSERT_EQ(got.has_value(), c.ok);
         if (c.ok) EXPECT_EQ(*got, c.words);
+    }
+}
+
+// The words found the plain way: each line split and trimmed, blank ones
+// skipped, repeats found in a set of owned strings.
+std::vector<std::string> plain_words(std::string_view bytes) {
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::string word(tavrinel_core::trim::trim_white_space(tavrinel_core::lines::next_line(bytes, start)));
+        if (!word.empty() && seen.insert(word).second) out.push_back(word);
+    }
+    return out;
+}
+
+// Seeded lists of short and long words with repeats, and lists whose long
+// words agree in length and in their first, middle and last sixteen bytes
+// (so the cheap look at a word cannot tell them apart): the same words as
+// the plain way.
+TEST(DictionaryStore, WordsOfSeededListsAreThePlainWaysWords) {
+    const std::string letters[] = {"a", "z", "0", "-", "\u0436", "\u0451", "\u20ac", " "};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        std::vector<std::string> pool;
+        const bool alike = seed % 4 == 0;
+        const std::size_t length = 100 + rng() % 900;
+        for (int i = 0; i < 1200; ++i) {
+            std::string w;
+            if (alike) {
+                // Differing only between the sampled runs.
+                w = std::string(length, 'x');
+                const std::string mark = std::to_string(i);
+                w.replace(18, mark.size(), mark);
+            } else {
+                const std::size_t n = 1 + (rng() % 8 == 0 ? rng() % 1000 : rng() % 12);
+                while (w.size() < n) w += letters[rng() % std::size(letters)];
+                if (w.size() > store::MAX_WORD_BYTES) w.resize(store::MAX_WORD_BYTES - 4);
+                while (!w.empty() && w.back() != 'a' && w.back() != 'z') w.pop_back();
+                if (w.empty()) w = "q";
+            }
+            pool.push_back(w);
+        }
+        std::string bytes;
+        const char* ends[] = {"\n", "\r\n", "  \n", "\n\n"};
+        for (int i = 0; i < 3000 && bytes.size() < store::MAX_FILE_BYTES - 2048; ++i)
+            bytes += (rng() % 9 == 0 ? " " : "") + pool[rng() % pool.size()] + ends[rng() % std::size(ends)];
+        const auto got = store::parse(bytes);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(*got, plain_words(bytes));
+        const auto views = store::parse_views(bytes);
+        ASSERT_TRUE(views.has_value());
+        EXPECT_TRUE(std::ranges::equal(*views, *got));
     }
 }
 
@@ -253,6 +311,51 @@ TEST(DictionaryStore, EmptyListRemovesTheFile) {
     ASSERT_TRUE(base.has_value());
     ASSERT_TRUE(store::commit(dir.path(), *held, *base, {}).has_value());
     EXPECT_FALSE(fs::exists(dir / "custom.dic"));
+}
+
+// Seeded lists a change could hand to the writer, some with a word no list
+// may hold (blank, padded, a control or a line break inside, too long) or
+// a repeat: taken exactly when every word passes `validate_word` and none
+// repeats, and then written as those words.
+TEST(DictionaryStore, CommitTakesAListExactlyWhenEachWordIsValidAndNoneRepeats) {
+    const std::string bad[] = {"",        " lead", "trail ",   "in\nside", "cr\r",
+                               "tab\tin", "\x7f",  "\xC2\x85", "\xff",     std::string(store::MAX_WORD_BYTES + 1, 'w')};
+    test_support::TempDir dir;
+    write(dir / "custom.dic", "a\n");
+    std::mt19937 rng(5);
+    int taken = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::string> words;
+        const std::size_t n = rng() % 12;
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned kind = rng() % 40;
+            if (kind == 0)
+                words.push_back(bad[rng() % std::size(bad)]);
+            else if (kind == 1 && !words.empty())
+                words.push_back(words[rng() % words.size()]);
+            else
+                words.push_back("w" + std::to_string(rng() % 1000) + (kind % 3 == 0 ? " \u0436" : ""));
+        }
+        bool expected = true;
+        std::set<std::string> seen;
+        for (const auto& w : words) expected = expected && store::validate_word(w) && seen.insert(w).second;
+        auto held = store::lock(dir.path());
+        ASSERT_TRUE(held.has_value());
+        const auto base = store::read_custom(dir.path());
+        ASSERT_TRUE(base.has_value());
+        const auto got = store::commit(dir.path(), *held, *base, words);
+        ASSERT_EQ(got.has_value(), expected);
+        if (!got) {
+            EXPECT_EQ(got.error().kind, ErrorKind::InvalidData);
+            continue;
+        }
+        ++taken;
+        EXPECT_EQ(got->custom.words, words);
+        EXPECT_EQ(store::read_custom(dir.path())->words, words);
+        if (words.empty()) write(dir / "custom.dic", "a\n");
+    }
+    EXPECT_GT(taken, 100);
 }
 
 TEST(DictionaryStore, ChangedFileUnderneathIsAConflict) {

@@ -294,8 +294,8 @@ float App::spelling_section(Ui& ui, float x0, float y, float W, std::uint64_t no
         }
     }
 
-    const std::vector<std::string> none;
-    const std::vector<std::string>& words = view.dictionaries() ? view.dictionaries()->custom.words : none;
+    const tavrinel_core::dictionary_store::Words none;
+    const auto& words = view.dictionaries() ? view.dictionaries()->custom.words : none;
     const std::size_t count = words.size();
     const std::string counted = "Свой словарь: " + std::to_string(count) + " сл.";
     p.text(x0, y, counted, body, ui.color(slot::text));

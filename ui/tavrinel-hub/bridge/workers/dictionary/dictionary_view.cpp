@@ -119,7 +119,7 @@ DictionaryView::Text DictionaryView::remove_selected(const std::vector<std::stri
 }
 
 DictionaryView::Text DictionaryView::clear() {
-    return remove_selected(dictionaries_ ? dictionaries_->custom.words : std::vector<std::string>{});
+    return remove_selected(dictionaries_ ? dictionaries_->custom.words.strings() : std::vector<std::string>{});
 }
 
 DictionaryView::Text DictionaryView::ensure_folder() {

@@ -129,10 +129,7 @@ std::expected<ds::Custom, Error> read_source(Cursor& c) {
     TAVRINEL_LET(n, c.count(ds::MAX_FILE_BYTES));
     TAVRINEL_LET(bytes, c.take(n));
     s.bytes = std::string(bytes);
-    if (s.file && !s.folder) return std::unexpected(ds::invalid());
-    if (s.bytes.size() != (s.file ? s.file->size : 0)) return std::unexpected(ds::invalid());
-    TAVRINEL_LET(words, ds::parse(s.bytes));
-    return ds::Custom{std::move(s), std::move(words)};
+    return ds::custom_of(std::move(s));
 }
 
 std::expected<void, Error> put_token(Writer& w, const snapshot::Snapshot& s) {

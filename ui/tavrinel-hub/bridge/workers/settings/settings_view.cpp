@@ -19,6 +19,18 @@ Values latest(const std::map<std::string, Change, std::less<>>& pending) {
     return out;
 }
 
+store::Tally tally(const std::map<std::string, Change, std::less<>>& pending) {
+    store::Tally out;
+    for (const auto& [key, change] : pending) out.add(key, change.value);
+    return out;
+}
+
+// A job frame carries two u32 lengths an entry beside its key and value;
+// the tally counts a tab and a line feed.
+std::size_t job_bytes(std::size_t base, const store::Tally& changes) {
+    return base + changes.bytes + 6 * changes.entries;
+}
+
 }  // namespace
 
 const char* status_message(std::uint8_t status) {
@@ -69,6 +81,7 @@ void State::schedule() {
 Store::Store(std::filesystem::path path, std::optional<content_worker::WorkerCommand> command) {
     State& s = state_;
     s.path = std::move(path);
+    if (auto empty = encode_job(Job{s.path, 1, {}})) s.job_base = empty->size();
     if (command) {
         if (auto started = Supervisor::start(std::move(*command))) s.supervisor.emplace(std::move(*started));
     }
@@ -83,18 +96,24 @@ Store::Store(std::filesystem::path path, std::optional<content_worker::WorkerCom
 bool Store::set(std::string_view key, std::string_view value) {
     std::lock_guard lock(mutex_);
     State& s = state_;
-    Values candidate = s.values;
-    store::apply_change(candidate, key, value);
-    Values trial = latest(s.pending);
-    trial.insert_or_assign(std::string(key), std::string(value));
-    bool fits = store::validate(candidate).has_value() && encode_job(Job{s.path, 1, std::move(trial)}).has_value();
+    // The values as `apply_change` leaves them, and the job that would carry
+    // every pending change with this one.
+    store::Tally shown = s.shown;
+    if (auto old = s.values.find(key); old != s.values.end()) shown.remove(old->first, old->second);
+    if (!store::is_favourite_key(key) || value != "0") shown.add(key, value);
+    store::Tally sent = s.sent;
+    if (auto old = s.pending.find(key); old != s.pending.end()) sent.remove(old->first, old->second.value);
+    sent.add(key, value);
+    bool fits = shown.valid() && sent.valid() && s.job_base && job_bytes(*s.job_base, sent) <= FRAME_LIMIT;
     if (!fits) {
         s.notice = TEXT_TOO_LARGE;
         s.advance();
         return false;
     }
     s.pending.insert_or_assign(std::string(key), Change{std::string(value), s.draw()});
-    s.values = std::move(candidate);
+    store::apply_change(s.values, key, value);
+    s.shown = shown;
+    s.sent = sent;
     s.notice.reset();
     s.schedule();
     s.advance();
@@ -119,6 +138,8 @@ void Store::take(Reply reply, State& s) {
         if (it != s.pending.end() && it->second.seq == sent.seq) s.pending.erase(it);
     }
     for (const auto& [key, change] : s.pending) store::apply_change(s.values, key, change.value);
+    s.shown = store::Tally::of(s.values);
+    s.sent = tally(s.pending);
     s.advance();
 }
 

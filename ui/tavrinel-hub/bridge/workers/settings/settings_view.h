@@ -68,6 +68,12 @@ struct State {
     std::optional<std::string> notice;
     Values values;
     std::map<std::string, Change, std::less<>> pending;
+    // The sums a change is judged by, kept with `values` and `pending` so
+    // `set` judges one entry, not a copy of the map.
+    tavrinel_core::settings_store::Tally shown;
+    tavrinel_core::settings_store::Tally sent;
+    // The bytes of a job without changes; none when the path cannot be sent.
+    std::optional<std::size_t> job_base;
     std::uint64_t next_seq = 0;
     std::uint64_t revision = 1;
     bool loaded = false;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "settings_hooks.h"
@@ -221,6 +223,123 @@ TEST(SettingsStore, TheWindowNeverWaits) {
     }
     // Far below one worker's 2 s; the bench measures the microseconds.
     EXPECT_LT(longest, 100ms);
+}
+
+// How a change was judged before the running sums: the whole map copied
+// with the change and checked, and the job of every pending change encoded.
+bool fits_whole(const Values& values, const Values& pending, const fs::path& path, const std::string& key,
+                const std::string& value) {
+    namespace store = tavrinel_core::settings_store;
+    Values candidate = values;
+    store::apply_change(candidate, key, value);
+    Values trial = pending;
+    trial.insert_or_assign(key, value);
+    return store::validate(candidate).has_value() && encode_job(Job{path, 1, std::move(trial)}).has_value();
+}
+
+// Keys and values near every limit: favourites past their 512, other keys
+// past their 256, values to fill 262,144 bytes, and the forms refused.
+std::pair<std::string, std::string> random_change(std::mt19937& rng, int big_in) {
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::string key;
+    switch (pick(10)) {
+        case 0:
+        case 1:
+        case 2: {
+            char hex[65];
+            std::snprintf(hex, sizeof hex, "%064x", pick(600));
+            key = std::string(tavrinel_core::settings_store::FAVOURITE_PREFIX) + hex;
+            break;
+        }
+        case 3:
+            key = std::string(tavrinel_core::settings_store::FAVOURITE_PREFIX) + "zz";
+            break;
+        case 4:
+            key = pick(2) ? std::string() : std::string(257, 'k');
+            break;
+        case 5:
+            key = "bad\tkey";
+            break;
+        default:
+            key = "key." + std::to_string(pick(300));
+            break;
+    }
+    std::string value;
+    switch (pick(8)) {
+        case 0:
+            value = "0";
+            break;
+        case 1:
+            value = "1";
+            break;
+        case 2:
+            value = "2";
+            break;
+        case 3:
+            value = "line\nbreak";
+            break;
+        default:
+            value = pick(big_in) == 0 ? std::string(30000 + pick(35537), 'v') : "value " + std::to_string(pick(99));
+            break;
+    }
+    return {key, value};
+}
+
+// Seeded changes to a store whose worker never answers, so every change
+// stays pending: each is accepted or refused as the whole-map check does,
+// and the values shown are the map it keeps.
+TEST(SettingsStore, EachChangeIsJudgedAsTheWholeMapWouldBe) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        tavrinel_testing::TempDir dir("hub-store");
+        const fs::path path = dir / "settings.tsv";
+        Store store(path, std::nullopt);
+        std::mt19937 rng(seed);
+        Values values, pending;
+        int accepted = 0, refused = 0;
+        std::uint64_t seen = 0;
+        for (int i = 0; i < 2500; ++i) {
+            auto [key, value] = random_change(rng, 40);
+            const bool whole = fits_whole(values, pending, path, key, value);
+            ASSERT_EQ(store.set(key, value), whole) << i << ": " << key.substr(0, 40) << " = " << value.size();
+            if (whole) {
+                tavrinel_core::settings_store::apply_change(values, key, value);
+                pending.insert_or_assign(key, value);
+                ++accepted;
+            } else {
+                ++refused;
+            }
+            if (i % 97 == 0) {
+                auto shown = store.snapshot(seen);
+                ASSERT_TRUE(shown.has_value());
+                seen = shown->revision;
+                ASSERT_EQ(shown->values, values) << i;
+            }
+        }
+        EXPECT_GT(accepted, 500);
+        EXPECT_GT(refused, 500);
+    }
+}
+
+// The same after each reply replaced the map with the file's: the sums
+// follow the map the worker sent back.
+TEST(SettingsStore, ChangesAfterARepliedMapAreJudgedAsTheWholeMapWouldBe) {
+    tavrinel_testing::TempDir dir("hub-store");
+    const fs::path path = dir / "settings.tsv";
+    Store store(path, real_worker());
+    std::mt19937 rng(7);
+    std::uint64_t seen = 0;
+    int accepted = 0;
+    for (int i = 0; i < 60; ++i) {
+        auto idle = poll_until(store, seen, [&](const SettingsSnapshot& s) { return s.loaded && !store.is_busy(); });
+        ASSERT_TRUE(idle);
+        ASSERT_TRUE(!idle->error || *idle->error == TEXT_TOO_LARGE) << *idle->error;
+        auto [key, value] = random_change(rng, 3);
+        const bool whole = fits_whole(idle->values, {}, path, key, value);
+        ASSERT_EQ(store.set(key, value), whole) << i << ": " << key.substr(0, 40) << " = " << value.size();
+        accepted += whole;
+    }
+    EXPECT_GT(accepted, 10);
 }
 
 // The model over a store: a change shows at once, the file follows.
