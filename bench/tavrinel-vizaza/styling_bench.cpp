@@ -1,5 +1,5 @@
 // The cell-styling commands over 200,000 cells, each one step: bold over a
-// 1,000 x 200 block (alone, and to the next painted frame), the painter
+// 1,000 x 200 block (alone, to the next painted frame, and undone), the painter
 // tiling a 1,000 x 200 source over it, and one decimal more over cells of 50
 // different codes; then LibreOffice Calc's CharWeight over the same block.
 // Medians of the runs, with the load average; each run starts from a fresh
@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
     const auto none = [](App&) {};
     const double bold = timed(
         none, [&](App& a) { a.run(Cmd{cmd::Bold{}}, req); }, rounds);
+    const double bold_undo =
+        timed([&](App& a) { a.run(Cmd{cmd::Bold{}}, req); }, [](App& a) { a.undo_step(); }, rounds);
     const double painter = timed(
         [](App& a) {
             a.start_brush();
@@ -93,6 +95,7 @@ int main(int argc, char** argv) {
     const double bold_frame = bold_to_frame(rounds);
     std::printf("bold over 200,000 cells, one step: %.1f ms\n", bold);
     std::printf("bold over 200,000 cells to the next frame (1920 x 1080): %.1f ms\n", bold_frame);
+    std::printf("bold over 200,000 cells undone: %.1f ms\n", bold_undo);
     std::printf("painter tiling 1,000 x 200 over 200,000 cells: %.1f ms\n", painter);
     std::printf("one decimal more over 200,000 cells of 50 codes: %.1f ms\n", decimals);
     std::printf("medians of %d, load average %s\n", rounds, bench::load_average().c_str());

@@ -661,6 +661,48 @@ int tavrinel_book_write_block(TavrinelBook* book, uint32_t sheet, uint32_t row1,
                               uint32_t col2, uint32_t flags, const TavrinelBlockCell* cells, uint64_t cell_count,
                               const char* bytes, uint64_t byte_count, const TavrinelCellStyle* styles,
                               uint64_t style_count, TavrinelBlockUndo* undo) TAVRINEL_NOEXCEPT;
+/* A rectangle's styles as runs in row-major order: `length` cells of the style
+ * `style` indexes, a run going on across rows. In a write, the index
+ * TAVRINEL_STYLE_RUN_KEEP leaves the run's cells as they are. */
+#define TAVRINEL_STYLE_RUN_KEEP 0xFFFFFFFFu
+typedef struct TavrinelStyleRun {
+    uint32_t style;
+    uint32_t length;
+} TavrinelStyleRun;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelStyleRun) == 8, "TavrinelStyleRun is 8 bytes");
+/* The runs of a rectangle of at most 4,000,000 cells, each distinct record once in
+ * `styles` (the default style an all-zero record), as range_styles reads them. Both
+ * counts are written whatever the capacities; too little room for either refuses
+ * with -3 and fills neither. */
+int tavrinel_book_range_style_runs(const TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1,
+                                   uint32_t row2, uint32_t col2, TavrinelStyleRun* runs, uint64_t run_capacity,
+                                   uint64_t* run_count, TavrinelCellStyle* styles, uint64_t style_capacity,
+                                   uint64_t* style_count) TAVRINEL_NOEXCEPT;
+/* The rectangle's styles written from runs in one pass, as set_cell_style would
+ * write each cell: the protection flags stay, a cell already of its run's style is
+ * left alone. Every run is checked first (no run empty, the lengths adding up to
+ * the rectangle's cells, indices in the list, no longer than the cells, records
+ * converting); a protected sheet refuses at the first cell to change. Either way
+ * nothing is written then. `changed` (may be NULL) counts the cells written. */
+int tavrinel_book_write_style_runs(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                                   uint32_t col2, const TavrinelStyleRun* runs, uint64_t run_count,
+                                   const TavrinelCellStyle* styles, uint64_t style_count,
+                                   uint64_t* changed) TAVRINEL_NOEXCEPT;
+/* The same for format codes: each distinct code once, its bytes packed in `bytes`
+ * and its length in `lengths` (no code and "General" alike the empty code). The
+ * three counts are written whatever the capacities; too little room for any
+ * refuses with -3 and fills nothing. */
+int tavrinel_book_range_code_runs(const TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                                  uint32_t col2, TavrinelStyleRun* runs, uint64_t run_capacity, uint64_t* run_count,
+                                  uint64_t* lengths, uint64_t code_capacity, uint64_t* code_count, char* bytes,
+                                  uint64_t byte_capacity, uint64_t* byte_count) TAVRINEL_NOEXCEPT;
+/* Codes written from runs as set_format would write each cell (an empty code or
+ * "General" removes the cell's code), with the checks of a style-run write and
+ * each code UTF-8 without NUL, its length inside the bytes. */
+int tavrinel_book_write_code_runs(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                                  uint32_t col2, const TavrinelStyleRun* runs, uint64_t run_count, const char* bytes,
+                                  uint64_t byte_count, const uint64_t* lengths, uint64_t code_count,
+                                  uint64_t* changed) TAVRINEL_NOEXCEPT;
 /* NULL, an empty code or "General" removes the cell's code. */
 int tavrinel_book_set_format(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
                              const char* code) TAVRINEL_NOEXCEPT;

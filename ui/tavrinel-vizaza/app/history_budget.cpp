@@ -25,6 +25,9 @@ constexpr std::uint64_t TEXT_ENTRY = 24;
 constexpr std::uint64_t SET_TEXT_ENTRY = 48;
 constexpr std::uint64_t COLUMN_ENTRY = 28;
 constexpr std::uint64_t COND_ENTRY = 104;
+constexpr std::uint64_t RESTYLED_SIZE = sizeof(step::Restyled);
+constexpr std::uint64_t RECODED_SIZE = sizeof(step::Recoded);
+constexpr std::uint64_t RUN_SIZE = sizeof(TavrinelStyleRun);
 
 void text(const std::string& s, memory::Counter& c) {
     if (s.capacity() > INLINE_TEXT) c.allocation(s.capacity() + 1);
@@ -118,6 +121,22 @@ void heap(const Step& step, memory::Counter& c) {
     struct Walk {
         memory::Counter& c;
         void operator()(const step::Cells& s) const { heap(s.changes, c); }
+        void operator()(const step::Styles& s) const {
+            buffer(s.areas, RESTYLED_SIZE, c);
+            for (const step::Restyled& a : s.areas) {
+                buffer(a.runs, RUN_SIZE, c);
+                buffer(a.before, STYLE_SIZE, c);
+                buffer(a.after, STYLE_SIZE, c);
+            }
+            buffer(s.codes, RECODED_SIZE, c);
+            for (const step::Recoded& a : s.codes) {
+                buffer(a.runs, RUN_SIZE, c);
+                for (const auto* list : {&a.before, &a.after}) {
+                    buffer(*list, TEXT_ENTRY, c);
+                    for (const std::string& t : *list) text(t, c);
+                }
+            }
+        }
         void operator()(const step::Lines& s) const {
             if (s.copy) heap(*s.copy, c);
         }

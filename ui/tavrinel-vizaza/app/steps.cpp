@@ -264,6 +264,71 @@ Applied apply_in_blocks(book::Book& book, std::vector<Edit> edits, std::vector<S
     return out;
 }
 
+book::Result<> replay_styles(book::Book& book, const step::Styles& step, bool redo) {
+    const auto styles = [&](const step::Restyled& a) {
+        const grid::Range& r = a.range;
+        return book.write_style_runs(a.sheet, r.first_row, r.first_col, r.last_row, r.last_col, a.runs,
+                                     redo ? a.after : a.before);
+    };
+    const auto codes = [&](const step::Recoded& a) {
+        const grid::Range& r = a.range;
+        return book.write_code_runs(a.sheet, r.first_row, r.first_col, r.last_row, r.last_col, a.runs,
+                                    redo ? a.after : a.before);
+    };
+    const std::size_t n = step.areas.size(), m = step.codes.size();
+    for (std::size_t k = 0; k < n + m; ++k) {
+        const std::size_t i = redo ? k : n + m - 1 - k;
+        auto written = i < n ? styles(step.areas[i]) : codes(step.codes[i - n]);
+        if (!written) return std::unexpected(written.error());
+    }
+    return {};
+}
+
+std::optional<ChangedBox> changed_box(const step::Styles& step) {
+    std::optional<std::uint32_t> sheet;
+    if (!step.areas.empty()) sheet = step.areas.front().sheet;
+    if (!sheet && !step.codes.empty()) sheet = step.codes.front().sheet;
+    if (!sheet) return std::nullopt;
+    std::optional<grid::Range> box;
+    const auto take = [&](grid::Range r) {
+        if (!box) {
+            box = r;
+            return;
+        }
+        box->first_row = std::min(box->first_row, r.first_row);
+        box->first_col = std::min(box->first_col, r.first_col);
+        box->last_row = std::max(box->last_row, r.last_row);
+        box->last_col = std::max(box->last_col, r.last_col);
+    };
+    const auto area = [&](std::uint32_t on, const grid::Range& range, const std::vector<TavrinelStyleRun>& runs) {
+        if (on != *sheet) return;
+        const std::uint64_t width = std::uint64_t{range.last_col} - range.first_col + 1;
+        std::uint64_t at = 0;
+        for (const TavrinelStyleRun& run : runs) {
+            const std::uint64_t first = at, last = at + run.length - 1;
+            at += run.length;
+            if (run.style == TAVRINEL_STYLE_RUN_KEEP) continue;
+            // A run over a row's end reaches both sides of the rectangle.
+            const bool one_row = first / width == last / width;
+            take({.first_row = range.first_row + static_cast<std::uint32_t>(first / width),
+                  .first_col = range.first_col + static_cast<std::uint32_t>(one_row ? first % width : 0),
+                  .last_row = range.first_row + static_cast<std::uint32_t>(last / width),
+                  .last_col = range.first_col + static_cast<std::uint32_t>(one_row ? last % width : width - 1)});
+        }
+    };
+    for (const step::Restyled& a : step.areas) area(a.sheet, a.range, a.runs);
+    for (const step::Recoded& a : step.codes) area(a.sheet, a.range, a.runs);
+    if (!box) return std::nullopt;
+    return ChangedBox{*sheet, *box};
+}
+
+std::uint64_t changed_cells(const step::Styles& step) {
+    std::uint64_t n = 0;
+    for (const step::Restyled& a : step.areas) n += a.cells;
+    for (const step::Recoded& a : step.codes) n += a.cells;
+    return n;
+}
+
 Snap App::snapshot(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
     return cell_image(book, sheet, row, col);
 }

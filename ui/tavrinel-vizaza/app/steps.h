@@ -92,6 +92,30 @@ namespace step {
 struct Cells {
     std::vector<Change> changes;
 };
+// One rectangle of a style-only command: runs over its cells in row-major
+// order, each naming a style before and the one written over it (the same
+// index in both lists), a run the command left alone kept as it is.
+struct Restyled {
+    std::uint32_t sheet = 0;
+    grid::Range range;
+    std::vector<TavrinelStyleRun> runs;
+    std::vector<TavrinelCellStyle> before;
+    std::vector<TavrinelCellStyle> after;
+    std::uint64_t cells = 0;  // the cells the command changed
+};
+// The same for a code-only command: the format codes before and after.
+struct Recoded {
+    std::uint32_t sheet = 0;
+    grid::Range range;
+    std::vector<TavrinelStyleRun> runs;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    std::uint64_t cells = 0;
+};
+struct Styles {
+    std::vector<Restyled> areas;
+    std::vector<Recoded> codes;
+};
 struct Lines {
     std::optional<book::Kept> copy;  // the workbook before a deletion
     std::uint32_t sheet = 0;
@@ -158,7 +182,7 @@ struct WholeBook {
 }  // namespace step
 
 using Step = std::variant<step::Cells, step::Lines, step::Hidden, step::FilterStates, step::Merging, step::CondRules,
-                          step::NoteEdit, step::WholeBook>;
+                          step::NoteEdit, step::WholeBook, step::Styles>;
 
 // A cancel flag a worker polls between cells, with the kernel token that
 // stops a recalculation on the same request.
@@ -195,6 +219,18 @@ struct SheetCell {
     std::uint32_t col = 0;
     bool operator==(const SheetCell&) const = default;
 };
+
+// A style step's areas (styles, then codes) written back, last first
+// (undo), or again in order (redo), each in one kernel call; stops at the
+// first refusal.
+book::Result<> replay_styles(book::Book& book, const step::Styles& step, bool redo);
+// The cells a style step changed on its first area's sheet, as one rectangle.
+struct ChangedBox {
+    std::uint32_t sheet = 0;
+    grid::Range box;
+};
+std::optional<ChangedBox> changed_box(const step::Styles& step);
+std::uint64_t changed_cells(const step::Styles& step);
 
 // The image of one cell now.
 Snap cell_image(const book::Book& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);

@@ -103,6 +103,14 @@ void App::replay(Step& step, bool redo) {
         bool redo;
         const decltype(settle_lines)& settle;
         void operator()(step::Cells& s) const { app.replay_cells(s.changes, redo); }
+        void operator()(step::Styles& s) const {
+            if (auto r = replay_styles(app.book, s, redo); !r) app.say_until_replaced(r.error());
+            const auto changed = changed_box(s);
+            if (!changed) return;
+            app.active_sheet = std::min(changed->sheet, app.last_sheet());
+            app.anchor = {changed->box.first_row, changed->box.first_col};
+            app.cursor = {changed->box.last_row, changed->box.last_col};
+        }
         void operator()(step::Lines& s) const {
             if (!redo && !s.inserted && s.copy) {
                 if (!app.book.restore(*s.copy->copy)) return;

@@ -260,6 +260,95 @@ Result<> Book::set_style(std::uint32_t sheet, std::uint32_t row1, std::uint32_t 
     return {};
 }
 
+Result<StyleRuns> Book::range_style_runs(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1,
+                                         std::uint32_t row2, std::uint32_t col2) const {
+    // Most ranges hold few styles: one call fills the guess, a second the exact size.
+    constexpr std::size_t GUESS_RUNS = 1024, GUESS_STYLES = 64;
+    StyleRuns out;
+    out.runs.resize(GUESS_RUNS);
+    out.styles.resize(GUESS_STYLES);
+    std::uint64_t runs = 0, styles = 0;
+    const auto call = [&] {
+        return kernel().range_style_runs(handle_, sheet, row1, col1, row2, col2, out.runs.data(), out.runs.size(),
+                                         &runs, out.styles.data(), out.styles.size(), &styles);
+    };
+    int status = call();
+    if (status != 0 && (runs > out.runs.size() || styles > out.styles.size())) {
+        out.runs.resize(static_cast<std::size_t>(runs));
+        out.styles.resize(static_cast<std::size_t>(styles));
+        status = call();
+    }
+    if (status != 0) return std::unexpected(last_error());
+    out.runs.resize(static_cast<std::size_t>(runs));
+    out.styles.resize(static_cast<std::size_t>(styles));
+    return out;
+}
+
+Result<std::uint64_t> Book::write_style_runs(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1,
+                                             std::uint32_t row2, std::uint32_t col2,
+                                             std::span<const TavrinelStyleRun> runs,
+                                             std::span<const TavrinelCellStyle> styles) {
+    invalidate();
+    std::uint64_t changed = 0;
+    if (kernel().write_style_runs(handle_, sheet, row1, col1, row2, col2, runs.data(), runs.size(), styles.data(),
+                                  styles.size(), &changed) != 0)
+        return std::unexpected(last_error());
+    return changed;
+}
+
+Result<CodeRuns> Book::range_code_runs(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
+                                       std::uint32_t col2) const {
+    // Most ranges hold few codes: one call fills the guess, a second the exact size.
+    constexpr std::size_t GUESS_RUNS = 1024, GUESS_CODES = 64, GUESS_BYTES = 1024;
+    std::vector<TavrinelStyleRun> runs(GUESS_RUNS);
+    std::vector<std::uint64_t> lengths(GUESS_CODES);
+    std::string bytes(GUESS_BYTES, '\0');
+    std::uint64_t run_count = 0, code_count = 0, byte_count = 0;
+    const auto call = [&] {
+        return kernel().range_code_runs(handle_, sheet, row1, col1, row2, col2, runs.data(), runs.size(), &run_count,
+                                        lengths.data(), lengths.size(), &code_count, bytes.data(), bytes.size(),
+                                        &byte_count);
+    };
+    int status = call();
+    if (status != 0 && (run_count > runs.size() || code_count > lengths.size() || byte_count > bytes.size())) {
+        runs.resize(static_cast<std::size_t>(std::max<std::uint64_t>(run_count, runs.size())));
+        lengths.resize(static_cast<std::size_t>(std::max<std::uint64_t>(code_count, lengths.size())));
+        bytes.resize(static_cast<std::size_t>(std::max<std::uint64_t>(byte_count, bytes.size())));
+        status = call();
+    }
+    if (status != 0) return std::unexpected(last_error());
+    CodeRuns out;
+    runs.resize(static_cast<std::size_t>(run_count));
+    out.runs = std::move(runs);
+    out.codes.reserve(static_cast<std::size_t>(code_count));
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < code_count; ++i) {
+        const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(lengths[i], byte_count - at));
+        out.codes.push_back(checked_utf8(bytes.substr(at, length)).value_or(""));
+        at += length;
+    }
+    return out;
+}
+
+Result<std::uint64_t> Book::write_code_runs(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1,
+                                            std::uint32_t row2, std::uint32_t col2,
+                                            std::span<const TavrinelStyleRun> runs,
+                                            std::span<const std::string> codes) {
+    invalidate();
+    std::string bytes;
+    std::vector<std::uint64_t> lengths;
+    lengths.reserve(codes.size());
+    for (const std::string& code : codes) {
+        bytes += code;
+        lengths.push_back(code.size());
+    }
+    std::uint64_t changed = 0;
+    if (kernel().write_code_runs(handle_, sheet, row1, col1, row2, col2, runs.data(), runs.size(), bytes.data(),
+                                 bytes.size(), lengths.data(), lengths.size(), &changed) != 0)
+        return std::unexpected(last_error());
+    return changed;
+}
+
 std::uint32_t Book::sheet_count() const {
     const std::int32_t n = kernel().sheet_count(handle_);
     return n > 0 ? static_cast<std::uint32_t>(n) : 0;

@@ -68,6 +68,20 @@ struct BlockWrite {
     bool without_inputs = false;
 };
 
+// A rectangle's styles as runs of one record each in row-major order, each
+// distinct record once in `styles`.
+struct StyleRuns {
+    std::vector<TavrinelStyleRun> runs;
+    std::vector<TavrinelCellStyle> styles;
+};
+
+// A rectangle's format codes as runs in row-major order, each distinct code
+// once in `codes` ("" for none and "General").
+struct CodeRuns {
+    std::vector<TavrinelStyleRun> runs;
+    std::vector<std::string> codes;
+};
+
 // What the cells of a block held before its write, and what was written.
 struct BlockWritten {
     std::vector<std::string> inputs;

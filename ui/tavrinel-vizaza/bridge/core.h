@@ -219,6 +219,22 @@ class Book {
                                         std::uint32_t col2) const;
     Result<> set_style(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
                        std::uint32_t col2, const CellStyle& style);
+    // A rectangle's styles as runs in one kernel call.
+    Result<StyleRuns> range_style_runs(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
+                                       std::uint32_t col2) const;
+    // The runs written over the rectangle in one kernel call (a run of
+    // TAVRINEL_STYLE_RUN_KEEP left alone): the cells written, or refused
+    // with nothing written.
+    Result<std::uint64_t> write_style_runs(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1,
+                                           std::uint32_t row2, std::uint32_t col2,
+                                           std::span<const TavrinelStyleRun> runs,
+                                           std::span<const TavrinelCellStyle> styles);
+    // The same for format codes.
+    Result<CodeRuns> range_code_runs(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
+                                     std::uint32_t col2) const;
+    Result<std::uint64_t> write_code_runs(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1,
+                                          std::uint32_t row2, std::uint32_t col2,
+                                          std::span<const TavrinelStyleRun> runs, std::span<const std::string> codes);
     std::uint32_t sheet_count() const;
     std::string sheet_name(std::uint32_t sheet) const;
     Result<std::uint32_t> add_sheet(std::optional<std::string_view> name);

@@ -43,6 +43,10 @@ struct Kernel {
     decltype(&tavrinel_book_rename_sheet) rename_sheet = &tavrinel_book_rename_sheet;
     decltype(&tavrinel_book_range_styles) range_styles = &tavrinel_book_range_styles;
     decltype(&tavrinel_book_set_cell_style) set_cell_style = &tavrinel_book_set_cell_style;
+    decltype(&tavrinel_book_range_style_runs) range_style_runs = &tavrinel_book_range_style_runs;
+    decltype(&tavrinel_book_write_style_runs) write_style_runs = &tavrinel_book_write_style_runs;
+    decltype(&tavrinel_book_range_code_runs) range_code_runs = &tavrinel_book_range_code_runs;
+    decltype(&tavrinel_book_write_code_runs) write_code_runs = &tavrinel_book_write_code_runs;
     decltype(&tavrinel_book_set_format) set_format = &tavrinel_book_set_format;
     decltype(&tavrinel_book_set_hidden) set_hidden = &tavrinel_book_set_hidden;
     decltype(&tavrinel_book_set_hidden_rows) set_hidden_rows = &tavrinel_book_set_hidden_rows;

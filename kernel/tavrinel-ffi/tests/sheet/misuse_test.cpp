@@ -121,6 +121,27 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
          return tavrinel_book_range_styles(b, 0, 0, 0, 1, 1, s, 4);
      }},
     {"set_cell_style", [](TavrinelBook* b) { return tavrinel_book_set_cell_style(b, 0, 0, 0, 1, 1, nullptr); }},
+    {"range_style_runs",
+     [](TavrinelBook* b) {
+         uint64_t runs, styles;
+         return tavrinel_book_range_style_runs(b, 0, 0, 0, 1, 1, nullptr, 0, &runs, nullptr, 0, &styles);
+     }},
+    {"write_style_runs",
+     [](TavrinelBook* b) {
+         const TavrinelStyleRun run{TAVRINEL_STYLE_RUN_KEEP, 4};
+         return tavrinel_book_write_style_runs(b, 0, 0, 0, 1, 1, &run, 1, nullptr, 0, nullptr);
+     }},
+    {"range_code_runs",
+     [](TavrinelBook* b) {
+         uint64_t runs, codes, bytes;
+         return tavrinel_book_range_code_runs(b, 0, 0, 0, 1, 1, nullptr, 0, &runs, nullptr, 0, &codes, nullptr, 0,
+                                              &bytes);
+     }},
+    {"write_code_runs",
+     [](TavrinelBook* b) {
+         const TavrinelStyleRun run{TAVRINEL_STYLE_RUN_KEEP, 4};
+         return tavrinel_book_write_code_runs(b, 0, 0, 0, 1, 1, &run, 1, nullptr, 0, nullptr, 0, nullptr);
+     }},
     {"set_format", [](TavrinelBook* b) { return tavrinel_book_set_format(b, 0, 0, 0, "0%"); }},
     {"col_width",
      [](TavrinelBook* b) {

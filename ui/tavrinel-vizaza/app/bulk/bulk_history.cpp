@@ -33,6 +33,7 @@ struct StepCopy {
 
 struct StepUnits {
     std::uint64_t operator()(const step::Cells& s) const { return std::max<std::uint64_t>(s.changes.size(), 1); }
+    std::uint64_t operator()(const step::Styles& s) const { return std::max<std::uint64_t>(changed_cells(s), 1); }
     std::uint64_t operator()(const step::Hidden& s) const { return s.was_hidden.size() + 1; }
     std::uint64_t operator()(const step::FilterStates& s) const { return s.changes.size() + 1; }
     std::uint64_t operator()(const step::Merging& s) const { return s.cells.size() + s.ranges.size() + 1; }
@@ -106,6 +107,17 @@ struct Replay {
     std::optional<std::string> operator()(const step::Cells& s) {
         if (s.changes.empty()) in.shared.done.fetch_add(1);
         return cells(s.changes);
+    }
+    std::optional<std::string> operator()(const step::Styles& s) {
+        if (in.cancel.requested()) return std::string(JOB_CANCELLED_TEXT);
+        if (auto r = replay_styles(book, s, redo); !r) return r.error();
+        in.shared.done.fetch_add(std::max<std::uint64_t>(changed_cells(s), 1));
+        if (const auto changed = changed_box(s)) {
+            out.sheet = changed->sheet;
+            out.anchor = {changed->box.first_row, changed->box.first_col};
+            out.cursor = {changed->box.last_row, changed->box.last_col};
+        }
+        return std::nullopt;
     }
     std::optional<std::string> operator()(const step::Lines& s) {
         if (!redo && !s.inserted) {
@@ -243,7 +255,8 @@ JobOutcome run_history(BookCopy copy, JobInputs& in, const HistoryInputs& job) {
     Replay replay{work, in, job.redo, out, formulas};
     for (const Step& s : job.steps) {
         if (in.cancel.requested()) return std::unexpected(std::string(JOB_CANCELLED_TEXT));
-        if (!std::holds_alternative<step::Cells>(s)) only_cells = false;
+        // A style step moves no formula: the cells to check stay the window's.
+        if (!std::holds_alternative<step::Cells>(s) && !std::holds_alternative<step::Styles>(s)) only_cells = false;
         if (auto failed = std::visit(replay, s)) return std::unexpected(*failed);
     }
     if (in.cancel.requested()) return std::unexpected(std::string(JOB_CANCELLED_TEXT));
@@ -290,6 +303,8 @@ book::Result<std::size_t> App::history_interactive(bool redo_list, std::size_t c
         const Step& s = list[list.size() - 1 - k];
         if (const auto* c = std::get_if<step::Cells>(&s))
             changes += c->changes.size();
+        else if (const auto* styled = std::get_if<step::Styles>(&s))
+            changes += changed_cells(*styled);
         else
             only_cells = false;
     }

@@ -124,21 +124,62 @@ std::optional<std::string> App::step_selection_decimals(bool add) {
     const std::string active_code = book.format(active_sheet, at.row, at.col);
     const std::string active_new = decimals::step_decimals(active_code, add, shown);
     const auto [rows, cols] = book.used_range(active_sheet);
-    std::vector<Edit> edits;
+    // Each area's codes read as runs and each distinct code stepped once; the
+    // cells past MAX_CELLS in all are left as they are.
+    step::Styles step;
     std::uint64_t visited = 0;
     for (grid::Range r : sel_areas()) {
-        if (r.first_row >= rows || r.first_col >= cols) continue;
+        if (r.first_row >= rows || r.first_col >= cols || visited >= MAX_CELLS) continue;
         r.last_row = std::min(r.last_row, rows - 1);
         r.last_col = std::min(r.last_col, cols - 1);
-        for (std::uint32_t row = r.first_row; row <= r.last_row && visited < MAX_CELLS; ++row)
-            for (std::uint32_t col = r.first_col; col <= r.last_col && visited < MAX_CELLS; ++col, ++visited) {
-                std::string code = book.format(active_sheet, row, col);
-                std::string next = code == active_code ? active_new : decimals::step_decimals(code, add, shown);
-                edits.push_back(Edit{.format = std::move(next), .sheet = active_sheet, .row = row, .col = col});
-            }
+        auto read = book.range_code_runs(active_sheet, r.first_row, r.first_col, r.last_row, r.last_col);
+        if (!read) return read.error();
+        step::Recoded area;
+        area.sheet = active_sheet;
+        area.range = r;
+        std::vector<std::uint32_t> index(read->codes.size(), TAVRINEL_STYLE_RUN_KEEP);
+        for (std::size_t i = 0; i < read->codes.size(); ++i) {
+            const std::string& code = read->codes[i];
+            std::string next = code == active_code ? active_new : decimals::step_decimals(code, add, shown);
+            if (next == code) continue;
+            index[i] = static_cast<std::uint32_t>(area.before.size());
+            area.before.push_back(code);
+            area.after.push_back(std::move(next));
+        }
+        for (const TavrinelStyleRun& run : read->runs) {
+            const std::uint64_t left = MAX_CELLS - std::min<std::uint64_t>(visited, MAX_CELLS);
+            const std::uint32_t taken = static_cast<std::uint32_t>(std::min<std::uint64_t>(run.length, left));
+            const std::uint32_t code = run.style < index.size() ? index[run.style] : TAVRINEL_STYLE_RUN_KEEP;
+            const auto put = [&](std::uint32_t style, std::uint32_t length) {
+                if (length == 0) return;
+                if (style != TAVRINEL_STYLE_RUN_KEEP) area.cells += length;
+                if (!area.runs.empty() && area.runs.back().style == style)
+                    area.runs.back().length += length;
+                else
+                    area.runs.push_back({style, length});
+            };
+            put(code, taken);
+            put(TAVRINEL_STYLE_RUN_KEEP, run.length - taken);
+            visited += run.length;
+        }
+        if (area.cells > 0) step.codes.push_back(std::move(area));
     }
-    if (edits.empty()) return {};
-    return apply(std::move(edits));
+    if (step.codes.empty()) return {};
+    std::optional<std::string> failed;
+    std::size_t written = 0;
+    for (const step::Recoded& a : step.codes) {
+        const grid::Range& r = a.range;
+        auto w = book.write_code_runs(a.sheet, r.first_row, r.first_col, r.last_row, r.last_col, a.runs, a.after);
+        if (!w) {
+            failed = std::move(w.error());
+            break;
+        }
+        ++written;
+    }
+    step.codes.resize(written);
+    // Recorded even after a failure, so the areas written can be undone.
+    if (!step.codes.empty()) push_step(std::move(step));
+    return failed;
 }
 
 }  // namespace tavrinel_vizaza::app

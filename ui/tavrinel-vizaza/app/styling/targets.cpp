@@ -49,22 +49,54 @@ std::expected<grid::Range, std::string> App::style_target() const {
 std::optional<std::string> App::restyle(const std::function<void(CellStyle&)>& change) {
     auto targets = style_targets();
     if (!targets) return targets.error();
-    std::vector<Edit> edits;
+    // Every area is read before any is written, so a cell two areas share
+    // takes the change once, from the style it had.
+    step::Styles step;
     for (const grid::Range& r : *targets) {
-        const auto styles = book.range_styles(active_sheet, r.first_row, r.first_col, r.last_row, r.last_col);
-        const std::uint32_t width = r.last_col - r.first_col + 1;
-        for (std::size_t i = 0; i < styles.size(); ++i) {
-            CellStyle s = styles[i];
-            change(s);
-            if (s == styles[i]) continue;
-            edits.push_back(Edit{.style = std::move(s),
-                                 .sheet = active_sheet,
-                                 .row = r.first_row + static_cast<std::uint32_t>(i / width),
-                                 .col = r.first_col + static_cast<std::uint32_t>(i % width)});
+        auto read = book.range_style_runs(active_sheet, r.first_row, r.first_col, r.last_row, r.last_col);
+        if (!read) return read.error();
+        step::Restyled area;
+        area.sheet = active_sheet;
+        area.range = r;
+        // Each distinct style is changed once; the runs of one the change
+        // leaves as it is are kept, never written.
+        std::vector<std::uint32_t> index(read->styles.size(), TAVRINEL_STYLE_RUN_KEEP);
+        for (std::size_t i = 0; i < read->styles.size(); ++i) {
+            const CellStyle was = CellStyle::from_ffi(read->styles[i]);
+            CellStyle now = was;
+            change(now);
+            if (now == was) continue;
+            index[i] = static_cast<std::uint32_t>(area.before.size());
+            area.before.push_back(read->styles[i]);
+            area.after.push_back(now.to_ffi());
         }
+        if (area.before.empty()) continue;
+        for (const TavrinelStyleRun& run : read->runs) {
+            const std::uint32_t style = run.style < index.size() ? index[run.style] : TAVRINEL_STYLE_RUN_KEEP;
+            if (style != TAVRINEL_STYLE_RUN_KEEP) area.cells += run.length;
+            if (!area.runs.empty() && area.runs.back().style == style)
+                area.runs.back().length += run.length;
+            else
+                area.runs.push_back({style, run.length});
+        }
+        step.areas.push_back(std::move(area));
     }
-    if (edits.empty()) return {};
-    return apply(std::move(edits));
+    if (step.areas.empty()) return {};
+    std::optional<std::string> failed;
+    std::size_t written = 0;
+    for (const step::Restyled& a : step.areas) {
+        const grid::Range& r = a.range;
+        auto w = book.write_style_runs(a.sheet, r.first_row, r.first_col, r.last_row, r.last_col, a.runs, a.after);
+        if (!w) {
+            failed = std::move(w.error());
+            break;
+        }
+        ++written;
+    }
+    step.areas.resize(written);
+    // Recorded even after a failure, so the areas written can be undone.
+    if (!step.areas.empty()) push_step(std::move(step));
+    return failed;
 }
 
 void App::start_brush() {

@@ -268,6 +268,23 @@ int counted_block(TavrinelBook* b, uint32_t s, uint32_t r1, uint32_t c1, uint32_
     return rc;
 }
 
+// A style-only or code-only command writes a rectangle's styles or codes as
+// runs: a block call too.
+int counted_runs(TavrinelBook* b, uint32_t s, uint32_t r1, uint32_t c1, uint32_t r2, uint32_t c2,
+                 const TavrinelStyleRun* runs, uint64_t run_count, const TavrinelCellStyle* styles,
+                 uint64_t style_count, uint64_t* changed) noexcept {
+    ++block_calls();
+    return tavrinel_book_write_style_runs(b, s, r1, c1, r2, c2, runs, run_count, styles, style_count, changed);
+}
+
+int counted_code_runs(TavrinelBook* b, uint32_t s, uint32_t r1, uint32_t c1, uint32_t r2, uint32_t c2,
+                      const TavrinelStyleRun* runs, uint64_t run_count, const char* bytes, uint64_t byte_count,
+                      const uint64_t* lengths, uint64_t code_count, uint64_t* changed) noexcept {
+    ++block_calls();
+    return tavrinel_book_write_code_runs(b, s, r1, c1, r2, c2, runs, run_count, bytes, byte_count, lengths, code_count,
+                                         changed);
+}
+
 int counted_input(TavrinelBook* b, uint32_t s, uint32_t r, uint32_t c, const char* t) noexcept {
     ++single_calls();
     return tavrinel_book_set_input_deferred(b, s, r, c, t);
@@ -355,6 +372,8 @@ TEST(BlockPaste, CommandsOverARangeWriteInBlocks) {
         a.anchor = {0, 0};
         a.cursor = {59, 2};
         book::kernel().write_block = counted_block;
+        book::kernel().write_style_runs = counted_runs;
+        book::kernel().write_code_runs = counted_code_runs;
         book::kernel().set_input_deferred = counted_input;
         book::kernel().set_format = counted_format;
         book::kernel().set_cell_style = counted_style;
