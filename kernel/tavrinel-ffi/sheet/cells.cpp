@@ -1,8 +1,11 @@
 // Typing into cells and reading them back: edit and displayed texts,
 // values, dates, format codes, the used range, sheet names, recalculation.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/format/display.h"
@@ -56,6 +59,13 @@ void value_kind(const Value& v, std::int32_t& kind, double& number) {
     }
 }
 
+// Below this a whole number shows and edits as its plain digits.
+constexpr double PLAIN_WHOLE_END = 1e10;
+
+bool plain_whole(double x) {
+    return std::fabs(x) < PLAIN_WHOLE_END && x == std::trunc(x);
+}
+
 // The checks every range read makes before its first cell: a known sheet, a
 // rectangle inside the sheet and under the range cap, and room for it.
 bool range_fits(const TavrinelBook& b, std::uint32_t sheet, const Rect& r, std::uint64_t capacity) {
@@ -91,11 +101,14 @@ std::string displayed_as(const TavrinelBook& book, std::uint32_t sheet, std::uin
     return format.display(first_of(book.workbook.value(sheet, row, col)));
 }
 
-// The edit text of a cell whose value `v` is read and whose format is ready.
-std::string edit_text_as(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
-                         const Value& v, const tavrinel_calc::display::CellFormat& format, TextEdits* memo) {
+namespace {
+
+// The edit text of a cell stored as `cell` (null when the sheet holds none there).
+std::string edit_text_of(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
+                         const tavrinel_calc::book::Cell* cell, const Value& v,
+                         const tavrinel_calc::display::CellFormat& format, TextEdits* memo) {
     const auto& wb = book.workbook;
-    const auto formula = wb.formula(sheet, row, col);
+    const auto formula = cell && cell->formula ? wb.formula(sheet, row, col) : std::nullopt;
     // A hidden formula of a protected sheet is not revealed.
     const SheetLayout* layout = book.layout_at(sheet);
     if (formula && layout && layout->sheet_protection && layout->sheet_protection->sheet) {
@@ -103,7 +116,7 @@ std::string edit_text_as(const TavrinelBook& book, std::uint32_t sheet, std::uin
         if (style != book.cell_styles.end() && style->second.hidden) return {};
     }
     // A cell covered by another's spill has nothing of its own to edit.
-    const bool own = formula || wb.sheets[sheet].cells.find(row, col) != nullptr;
+    const bool own = cell != nullptr;
     if (memo && !formula && own && v.is_text()) {
         const std::string_view text = v.text_view();
         if (auto it = memo->known.find(text); it != memo->known.end()) return it->second;
@@ -115,6 +128,14 @@ std::string edit_text_as(const TavrinelBook& book, std::uint32_t sheet, std::uin
         return edit;
     }
     return format.edit_text(formula ? std::optional<std::string_view>(*formula) : std::nullopt, own ? v : Value());
+}
+
+}  // namespace
+
+// The edit text of a cell whose value `v` is read and whose format is ready.
+std::string edit_text_as(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
+                         const Value& v, const tavrinel_calc::display::CellFormat& format, TextEdits* memo) {
+    return edit_text_of(book, sheet, row, col, book.workbook.sheets[sheet].cells.find(row, col), v, format, memo);
 }
 
 std::string edit_text(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
@@ -261,53 +282,83 @@ extern "C" int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t shee
         const bool marks = b.held && !b.shows_stored && b.waiting();
         const Rect& r = area;
         if (!range_fits(b, sheet, r, cell_capacity)) return render::BAD_ARGUMENT;
-        const std::uint64_t count = r.cells();
         // One pass over the cells, as the four single-cell reads give them:
-        // each value read once, each distinct format code made ready once.
+        // a row's stored cells and format codes found in one walk each, each
+        // value read once, each distinct format code made ready once.
         std::unordered_map<std::string_view, tavrinel_calc::display::CellFormat> formats;
+        std::string_view last_code;
+        const tavrinel_calc::display::CellFormat* last_format = nullptr;
         const auto format_for = [&](std::string_view code) -> const tavrinel_calc::display::CellFormat& {
+            if (last_format && code == last_code) return *last_format;
             auto it = formats.find(code);
             if (it == formats.end())
                 it = formats.emplace(code, tavrinel_calc::display::CellFormat(code, *b.locale, b.workbook.date_system))
                          .first;
+            last_code = code;
+            last_format = &it->second;
             return it->second;
         };
+        const tavrinel_calc::book::CellMap& stored = b.workbook.sheets[sheet].cells;
+        std::vector<const tavrinel_calc::book::Cell*> row_cells(r.c2 - r.c1 + 1);
         std::string packed;
         TextEdits edits;
         std::uint64_t k = 0;
-        for (std::uint32_t row = r.r1; row <= r.r2; ++row)
+        for (std::uint32_t row = r.r1; row <= r.r2; ++row) {
+            std::ranges::fill(row_cells, nullptr);
+            stored.for_each_in(row, r.c1, row, r.c2, [&](std::uint32_t, std::uint32_t col, const auto& cell) {
+                row_cells[col - r.c1] = &cell;
+            });
+            auto coded = b.cell_formats.lower_bound(CellKey{sheet, row, r.c1});
             for (std::uint32_t col = r.c1; col <= r.c2; ++col, ++k) {
+                const tavrinel_calc::book::Cell* cell = row_cells[col - r.c1];
+                std::string_view code;
+                bool has_code = false;
+                if (coded != b.cell_formats.end() && coded->first == CellKey{sheet, row, col}) {
+                    code = coded->second;
+                    has_code = true;
+                    ++coded;
+                }
                 if (marks) {
-                    const tavrinel_calc::book::Formula* f = b.workbook.formula_at(sheet, row, col);
+                    const tavrinel_calc::book::Formula* f = cell ? cell->formula.get() : nullptr;
                     if (f && f->state != tavrinel_calc::book::FormulaState::Done) {
                         kinds[k] = WAITING_KIND;
                         numbers[k] = 0;
                         lengths[3 * k] = 0;
                         const std::size_t start = packed.size();
-                        packed += edit_text_as(b, sheet, row, col, Value(), format_for(GENERAL), nullptr);
+                        packed += edit_text_of(b, sheet, row, col, cell, Value(), format_for(GENERAL), nullptr);
                         lengths[3 * k + 1] = packed.size() - start;
-                        auto it = b.cell_formats.find(CellKey{sheet, row, col});
-                        const std::string_view code = it == b.cell_formats.end() ? std::string_view() : it->second;
                         packed += code;
                         lengths[3 * k + 2] = code.size();
                         continue;
                     }
                 }
-                const Value v = b.workbook.value(sheet, row, col);
+                const Value v = cell ? cell->value : b.workbook.value(sheet, row, col);
                 const Value first = first_of(v);
                 value_kind(first, kinds[k], numbers[k]);
-                auto it = b.cell_formats.find(CellKey{sheet, row, col});
-                const std::string_view code = it == b.cell_formats.end() ? std::string_view() : it->second;
-                const auto& format = format_for(it == b.cell_formats.end() ? GENERAL : code);
+                if (!has_code && cell && !cell->formula && first.is_number() && plain_whole(first.number())) {
+                    // General shows ten significant digits and the edit text
+                    // fifteen: a whole number below 1e10 is its digits in both.
+                    char digits[24];
+                    const auto end =
+                        std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(first.number())).ptr;
+                    const auto n = static_cast<std::size_t>(end - digits);
+                    packed.append(digits, n);
+                    packed.append(digits, n);
+                    lengths[3 * k] = lengths[3 * k + 1] = n;
+                    lengths[3 * k + 2] = 0;
+                    continue;
+                }
+                const auto& format = format_for(has_code ? code : GENERAL);
                 std::size_t start = packed.size();
                 packed += format.display(first);
                 lengths[3 * k] = packed.size() - start;
                 start = packed.size();
-                packed += edit_text_as(b, sheet, row, col, v, format, &edits);
+                packed += edit_text_of(b, sheet, row, col, cell, v, format, &edits);
                 lengths[3 * k + 1] = packed.size() - start;
                 packed += code;
                 lengths[3 * k + 2] = code.size();
             }
+        }
         *out_bytes = packed.size();
         if (packed.size() <= byte_capacity && !packed.empty()) std::memcpy(bytes, packed.data(), packed.size());
         return render::OK;

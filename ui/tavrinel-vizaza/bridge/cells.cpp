@@ -137,43 +137,86 @@ std::vector<CellValue> Book::range_values(std::uint32_t sheet, std::uint32_t row
     return out;
 }
 
-std::vector<CellRead> Book::range_cells(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
-                                        std::uint32_t col2) const {
+CellValue CellBlock::value(std::size_t k) const {
+    return value_of(kinds_[k], numbers_[k]);
+}
+
+bool CellBlock::waiting(std::size_t k) const {
+    return kinds_[k] == WAITING_KIND;
+}
+
+std::string_view CellBlock::format(std::size_t k) const {
+    const std::string_view code = piece(3 * k + 2);
+    return equals_general(code) ? std::string_view() : code;
+}
+
+CellBlock Book::range_block(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
+                            std::uint32_t col2) const {
     const std::uint64_t rows = row2 >= row1 ? std::uint64_t{row2} - row1 + 1 : std::uint64_t{row1} - row2 + 1;
     const std::uint64_t cols = col2 >= col1 ? std::uint64_t{col2} - col1 + 1 : std::uint64_t{col1} - col2 + 1;
     const std::uint64_t count = rows * cols;
-    if (count > MAX_STYLE_CELLS) return {};
-    std::vector<CellRead> out(static_cast<std::size_t>(count));
-    std::vector<std::int32_t> kinds(out.size());
-    std::vector<double> numbers(out.size());
-    std::vector<std::uint64_t> lengths(3 * out.size());
+    CellBlock out;
+    if (count > MAX_STYLE_CELLS) return out;
+    const auto cells = static_cast<std::size_t>(count);
+    out.kinds_.assign(cells, 0);
+    out.numbers_.assign(cells, 0);
+    out.lengths_.assign(3 * cells, 0);
+    out.starts_.assign(3 * cells, 0);
+    const auto blank = [&] {
+        std::ranges::fill(out.kinds_, 0);
+        std::ranges::fill(out.numbers_, 0);
+        std::ranges::fill(out.lengths_, 0);
+        out.bytes_.clear();
+        return std::move(out);
+    };
     // Most cells are short: one call fills the guess, a second the exact size.
-    std::string bytes(out.size() * 24, '\0');
+    std::string& bytes = out.bytes_;
+    bytes.assign(cells * 24, '\0');
     std::uint64_t needed = 0;
     const auto call = [&] {
-        return kernel().range_cells(handle_, sheet, row1, col1, row2, col2, kinds.data(), numbers.data(),
-                                    lengths.data(), count, bytes.data(), bytes.size(), &needed);
+        return kernel().range_cells(handle_, sheet, row1, col1, row2, col2, out.kinds_.data(), out.numbers_.data(),
+                                    out.lengths_.data(), count, bytes.data(), bytes.size(), &needed);
     };
-    if (call() != 0) return out;
+    if (call() != 0) return blank();
     if (needed > bytes.size()) {
         bytes.assign(static_cast<std::size_t>(needed), '\0');
-        if (call() != 0 || needed > bytes.size()) return std::vector<CellRead>(out.size());
+        if (call() != 0 || needed > bytes.size()) return blank();
     }
-    // Each piece checked on its own, so one bad text blanks only itself, as a single read would.
-    const auto piece = [&](std::size_t& at, std::uint64_t length) {
-        if (length > needed - at) return std::string();
-        std::string text = checked_utf8(bytes.substr(at, static_cast<std::size_t>(length))).value_or("");
-        at += static_cast<std::size_t>(length);
-        return text;
+    bytes.resize(static_cast<std::size_t>(needed));
+    // A piece running past the bytes given is blank and takes none of them.
+    std::uint64_t at = 0;
+    for (std::size_t i = 0; i < out.lengths_.size(); ++i) {
+        out.starts_[i] = at;
+        if (out.lengths_[i] > needed - at)
+            out.lengths_[i] = 0;
+        else
+            at += out.lengths_[i];
+    }
+    // One check of the whole buffer; a piece is then UTF-8 when it starts
+    // and ends on a character's first byte. Any other is checked on its own,
+    // so one bad text blanks only itself.
+    const bool whole = tavrinel_unicode::utf::valid_utf8(bytes);
+    const auto continues = [&](std::uint64_t i) {
+        return i < bytes.size() && (static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]) & 0xC0) == 0x80;
     };
-    std::size_t at = 0;
+    for (std::size_t i = 0; i < out.lengths_.size(); ++i) {
+        const std::uint64_t from = out.starts_[i], length = out.lengths_[i];
+        if (length == 0 || (whole && !continues(from) && !continues(from + length))) continue;
+        if (!checked_utf8(std::string(out.piece(i)))) out.lengths_[i] = 0;
+    }
+    return out;
+}
+
+std::vector<CellRead> Book::range_cells(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
+                                        std::uint32_t col2) const {
+    const CellBlock block = range_block(sheet, row1, col1, row2, col2);
+    std::vector<CellRead> out(block.size());
     for (std::size_t k = 0; k < out.size(); ++k) {
-        out[k].value = value_of(kinds[k], numbers[k]);
-        out[k].waiting = kinds[k] == WAITING_KIND;
-        out[k].text = piece(at, lengths[3 * k]);
-        out[k].input = piece(at, lengths[3 * k + 1]);
-        std::string code = piece(at, lengths[3 * k + 2]);
-        if (!equals_general(code)) out[k].format = std::move(code);
+        out[k].value = block.value(k);
+        out[k].waiting = block.waiting(k);
+        out[k].text = block.text(k);
+        out[k].input = block.input(k);
+        out[k].format = block.format(k);
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -31,6 +32,34 @@ struct CellRead {
     // A formula whose value waits for the background recalculation: no
     // value or text is given, its input and format are.
     bool waiting = false;
+};
+
+class Book;
+
+// A rectangle's cells in row-major order as one kernel read gives them: the
+// shown texts, inputs and format codes are views into one buffer, so a
+// block of 100,000 cells is a few allocations, not three strings a cell.
+// A piece that is not UTF-8 reads as blank, as a single read gives it.
+class CellBlock {
+  public:
+    std::size_t size() const { return kinds_.size(); }
+    CellValue value(std::size_t k) const;
+    bool waiting(std::size_t k) const;
+    std::string_view text(std::size_t k) const { return piece(3 * k); }
+    std::string_view input(std::size_t k) const { return piece(3 * k + 1); }
+    // "" for the general code.
+    std::string_view format(std::size_t k) const;
+
+  private:
+    friend class Book;
+    std::string_view piece(std::size_t i) const {
+        return std::string_view(bytes_).substr(static_cast<std::size_t>(starts_[i]),
+                                               static_cast<std::size_t>(lengths_[i]));
+    }
+    std::vector<std::int32_t> kinds_;
+    std::vector<double> numbers_;
+    std::vector<std::uint64_t> starts_, lengths_;  // three pieces a cell
+    std::string bytes_;
 };
 
 struct Border {

@@ -208,6 +208,9 @@ class Book {
     // when the kernel refuses, as the single reads give then.
     std::vector<CellRead> range_cells(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
                                       std::uint32_t col2) const;
+    // The same read kept flat, its texts checked as UTF-8 once a call.
+    CellBlock range_block(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
+                          std::uint32_t col2) const;
     // The same cells' values alone, no text, input or format made; a
     // waiting formula's as range_cells gives it.
     std::vector<CellValue> range_values(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,

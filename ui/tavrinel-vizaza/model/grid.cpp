@@ -185,8 +185,8 @@ void Axis::set_size(std::uint32_t index, float size) {
 
 namespace {
 
-void append_cell(std::string& out, const std::string& cell, char separator) {
-    if (cell.find_first_of(separator == ';' ? "\n\r\";" : "\n\r\"\t") == std::string::npos) {
+void append_cell(std::string& out, std::string_view cell, char separator) {
+    if (cell.find_first_of(separator == ';' ? "\n\r\";" : "\n\r\"\t") == std::string_view::npos) {
         out += cell;
         return;
     }
@@ -223,6 +223,10 @@ std::string to_csv(const Block& rows) {
     }
     out += "\r\n";
     return out;
+}
+
+void append_tsv_cell(std::string& out, std::string_view cell) {
+    append_cell(out, cell, '\t');
 }
 
 std::string to_tsv(const Block& rows) {

@@ -97,6 +97,8 @@ std::string to_csv(const Block& rows);
 // Tabs between cells, LF between rows and none after the last (the
 // clipboard's form).
 std::string to_tsv(const Block& rows);
+// One cell as to_tsv writes it, for blocks held in another form.
+void append_tsv_cell(std::string& out, std::string_view cell);
 
 // What a number that is not finite shows in the Russian interface.
 inline constexpr std::string_view NUM_ERROR = "#ЧИСЛО!";

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -367,6 +368,67 @@ TEST(BookCells, RangeReadGivesWhatTheSingleReadsGive) {
     EXPECT_EQ(block[2 * 4].number, 2);      // A3, inside the spill
     EXPECT_EQ(block[4 * 4 + 2].input, "");  // the hidden formula
     EXPECT_EQ(block[1 * 4 + 3].format, "dd.mm.yyyy");
+}
+
+TEST(BookCells, RangeReadEqualsTheSingleReadsOnSeededSheets) {
+    using namespace range_read;
+    // Codes on filled and empty cells, in runs and alone, so a row's codes
+    // taken for the next row's, or one cell's for its neighbour's, show.
+    const std::vector<std::string> inputs = {
+        "1.5",
+        "-0.000123",
+        "123456789012345",
+        "1e300",
+        "ж",
+        "Съешь ещё этих булок",
+        "日本語",
+        "😀 и 🙂",
+        "'=x",
+        "a\tb",
+        "=A1*2",
+        "=1/0",
+        "=NA()",
+        "TRUE",
+        "=SEQUENCE(2,2)",
+        "=B2&\"ё\"",
+        "45000.5",
+        "12%",
+        "",
+        "",
+        "",
+        "",
+        "",
+    };
+    const std::vector<std::string> codes = {"0.00", "0%", "dd.mm.yyyy", "@", "#,##0.0 \"₽\"", "General", ""};
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        std::mt19937 rng(seed);
+        Book b;
+        const std::uint32_t rows = 3 + rng() % 10, cols = 2 + rng() % 8;
+        for (std::uint32_t r = 0; r < rows; ++r)
+            for (std::uint32_t c = 0; c < cols; ++c) {
+                const std::string& in = inputs[rng() % inputs.size()];
+                if (!in.empty()) tavrinel_book_set_input(b, 0, r, c, in.c_str());
+                if (rng() % 4 == 0) set_format(b, r, c, codes[rng() % codes.size()]);
+            }
+        const std::uint32_t mr = rng() % rows, mc = rng() % cols;
+        tavrinel_book_merge(b, 0, mr, mc, std::min(mr + 1, rows - 1), std::min(mc + 2, cols - 1));
+        if (seed % 4 == 0) {
+            // Held, with formulas waiting.
+            ASSERT_EQ(tavrinel_book_hold_recalculation(b, 1), 0) << last();
+            tavrinel_book_set_input_deferred(b, 0, rng() % rows, rng() % cols, "=A1+1");
+        }
+        const std::uint32_t r1 = rng() % (rows + 1), c1 = rng() % (cols + 1);
+        const std::uint32_t r2 = r1 + rng() % (rows - r1 + 2), c2 = c1 + rng() % (cols - c1 + 2);
+        const auto got = ranged(b, r1, c1, r2, c2, rng() % 2 ? 4096 : 8);
+        std::size_t k = 0;
+        for (uint32_t row = r1; row <= r2; ++row)
+            for (uint32_t col = c1; col <= c2; ++col, ++k) {
+                Cell want = single(b, row, col);
+                // A waiting formula: no value or shown text, its input and code as ever.
+                if (got[k].kind == 5 && want.input.starts_with('=')) want.kind = 5, want.number = 0, want.text.clear();
+                EXPECT_EQ(got[k], want) << "seed " << seed << " at " << row << "," << col;
+            }
+    }
 }
 
 TEST(BookCells, RangeReadRefusals) {

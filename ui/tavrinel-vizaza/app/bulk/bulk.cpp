@@ -306,9 +306,7 @@ book::Result<Prepared> stacked_clips(const std::vector<SharedClip>& entries, std
 }
 
 std::uint64_t clip_cells(const Clip& clip) {
-    std::uint64_t cols = 0;
-    for (const auto& r : clip.texts) cols = std::max<std::uint64_t>(cols, r.size());
-    return clip.texts.size() * cols;
+    return clip.texts.size() * std::uint64_t{clip.texts.width()};
 }
 
 book::Result<Prepared> filled_block(const book::Book& book, std::uint32_t sheet, const grid::Range& selection,

@@ -47,8 +47,7 @@ std::optional<std::string> App::clip_source(std::size_t index) const {
     if (index >= clips.size()) return std::nullopt;
     const Clip& c = *clips[index];
     const std::uint64_t rows = c.texts.size();
-    std::uint64_t cols = c.texts.empty() ? 1 : 0;
-    for (const auto& r : c.texts) cols = std::max<std::uint64_t>(cols, r.size());
+    const std::uint64_t cols = c.texts.empty() ? 1 : c.texts.width();
     grid::Range r{c.row, c.col, c.row, c.col};
     if (rows > 0 && cols > 0) {
         r.last_row = static_cast<std::uint32_t>(std::min<std::uint64_t>(c.row + rows - 1, LAST_ROW));

@@ -33,23 +33,81 @@ std::string well_formed(std::string_view s) {
 
 namespace {
 
-std::string value_text_of(const book::CellValue& v, std::string shown) {
+// Appends what a values-only paste writes for a cell of value `v` showing `shown`.
+void append_value_text(std::string& out, const book::CellValue& v, std::string_view shown) {
     // Exactly what the cell holds: pasted values must not lose digits.
-    if (const double* x = std::get_if<double>(&v)) return fill::exact_input(*x);
-    if (const bool* b = std::get_if<bool>(&v)) return *b ? "ИСТИНА" : "ЛОЖЬ";
-    if (std::holds_alternative<book::TextValue>(v) || std::holds_alternative<book::ErrorValue>(v)) {
-        if (!shown.empty() && shown.front() == '=') shown.insert(0, 1, '\'');
-        return shown;
+    if (const double* x = std::get_if<double>(&v)) {
+        out += fill::exact_input(*x);
+    } else if (const bool* b = std::get_if<bool>(&v)) {
+        out += *b ? "ИСТИНА" : "ЛОЖЬ";
+    } else if (std::holds_alternative<book::TextValue>(v) || std::holds_alternative<book::ErrorValue>(v)) {
+        if (shown.starts_with('=')) out += '\'';
+        out += shown;
     }
-    return {};
 }
 
 }  // namespace
 
+CellTexts::CellTexts(const grid::Block& rows) {
+    for (const auto& row : rows) {
+        add_row();
+        for (const std::string& cell : row) add(cell);
+    }
+}
+
+std::size_t CellTexts::width() const {
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < size(); ++r) w = std::max(w, (*this)[r].size());
+    return w;
+}
+
+std::optional<std::string_view> CellTexts::at(std::size_t row, std::size_t col) const {
+    if (row >= size() || col >= (*this)[row].size()) return std::nullopt;
+    return (*this)[row][col];
+}
+
+void CellTexts::reserve(std::size_t rows, std::size_t cells, std::size_t bytes) {
+    row_starts_.reserve(rows);
+    ends_.reserve(cells);
+    bytes_.reserve(bytes);
+}
+
+void CellTexts::trim() {
+    row_starts_.shrink_to_fit();
+    ends_.shrink_to_fit();
+    bytes_.shrink_to_fit();
+}
+
+grid::Block CellTexts::block() const {
+    grid::Block out(size());
+    for (std::size_t r = 0; r < size(); ++r) {
+        const Row row = (*this)[r];
+        out[r].reserve(row.size());
+        for (std::size_t c = 0; c < row.size(); ++c) out[r].emplace_back(row[c]);
+    }
+    return out;
+}
+
+std::string CellTexts::tsv() const {
+    std::string out;
+    out.reserve(bytes_.size() + ends_.size() + 2 * size());
+    for (std::size_t r = 0; r < size(); ++r) {
+        if (r > 0) out += '\n';
+        const Row row = (*this)[r];
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (c > 0) out += '\t';
+            grid::append_tsv_cell(out, row[c]);
+        }
+    }
+    return out;
+}
+
 std::string value_text(const book::Book& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
     const book::CellValue v = book.value(sheet, row, col);
     const bool shown = std::holds_alternative<book::TextValue>(v) || std::holds_alternative<book::ErrorValue>(v);
-    return value_text_of(v, shown ? book.text(sheet, row, col) : std::string());
+    std::string out;
+    append_value_text(out, v, shown ? book.text(sheet, row, col) : std::string());
+    return out;
 }
 
 std::uint32_t row_below_clip(const Clip& clip, std::uint32_t row) {
@@ -59,36 +117,43 @@ std::uint32_t row_below_clip(const Clip& clip, std::uint32_t row) {
 
 Clip read_clip(const book::Book& book, std::uint32_t sheet, const grid::Range& r) {
     Clip c{.sheet = sheet, .row = r.first_row, .col = r.first_col};
-    const auto styles = book.range_styles(sheet, r.first_row, r.first_col, r.last_row, r.last_col);
-    auto cells = book.range_cells(sheet, r.first_row, r.first_col, r.last_row, r.last_col);
-    const std::size_t width = r.last_col - r.first_col + 1;
+    auto styles = book.range_styles(sheet, r.first_row, r.first_col, r.last_row, r.last_col);
+    const book::CellBlock cells = book.range_block(sheet, r.first_row, r.first_col, r.last_row, r.last_col);
+    const std::size_t rows = r.last_row - r.first_row + 1, width = r.last_col - r.first_col + 1;
+    c.texts.reserve(rows, rows * width, rows * width * 8);
+    c.inputs.reserve(rows, rows * width, rows * width * 8);
+    c.formats.reserve(rows, rows * width, 0);
+    c.values.reserve(rows, rows * width, rows * width * 8);
+    c.styles.reserve(rows);
     std::size_t k = 0;
     for (std::uint32_t row = r.first_row; row <= r.last_row; ++row) {
-        auto& texts = c.texts.emplace_back();
-        auto& inputs = c.inputs.emplace_back();
-        auto& formats = c.formats.emplace_back();
-        auto& values = c.values.emplace_back();
+        c.texts.add_row();
+        c.inputs.add_row();
+        c.formats.add_row();
+        c.values.add_row();
         auto& line_styles = c.styles.emplace_back();
-        texts.reserve(width);
-        inputs.reserve(width);
+        line_styles.reserve(width);
         for (std::uint32_t col = r.first_col; col <= r.last_col; ++col, ++k) {
             // An empty cell without a format copies as blanks; a text's value is its shown text.
-            book::CellRead cell = k < cells.size() ? std::move(cells[k]) : book::CellRead{};
-            if (std::holds_alternative<book::EmptyValue>(cell.value) && cell.format.empty()) {
-                texts.emplace_back();
-                inputs.emplace_back();
-                formats.emplace_back();
-                values.emplace_back();
+            const bool read = k < cells.size();
+            const book::CellValue value = read ? cells.value(k) : book::CellValue{};
+            const std::string_view format = read ? cells.format(k) : std::string_view();
+            if (std::holds_alternative<book::EmptyValue>(value) && format.empty()) {
+                c.texts.add({});
+                c.inputs.add({});
+                c.formats.add({});
+                c.values.add({});
             } else {
-                values.push_back(value_text_of(cell.value, cell.text));
-                texts.push_back(std::move(cell.text));
-                inputs.push_back(std::move(cell.input));
-                formats.push_back(std::move(cell.format));
+                c.values.add_written([&](std::string& out) { append_value_text(out, value, cells.text(k)); });
+                c.texts.add(cells.text(k));
+                c.inputs.add(cells.input(k));
+                c.formats.add(format);
             }
-            line_styles.push_back(k < styles.size() ? styles[k] : CellStyle{});
+            line_styles.push_back(k < styles.size() ? std::move(styles[k]) : CellStyle{});
         }
     }
-    c.text = grid::to_tsv(c.texts);
+    for (CellTexts* t : {&c.texts, &c.inputs, &c.formats, &c.values}) t->trim();
+    c.text = c.texts.tsv();
     return c;
 }
 
@@ -158,23 +223,18 @@ std::string normalised_line_ends(std::string_view text) {
     return std::string(trimmed_line_ends(out));
 }
 
-book::Result<Pasted> prepare_paste(std::string_view text, const Clip* clip, std::uint32_t sheet,
-                                   const grid::Range& target, const Cancel* cancel) {
-    grid::Block parsed;
-    if (!clip) {
-        // The kernel takes no NUL in a cell; refusing here keeps the paste whole.
-        if (text.find('\0') != std::string_view::npos) return std::unexpected(std::string(PASTE_NUL_TEXT));
-        auto rows = parse_tsv(well_formed(text), cancel);
-        if (!rows) return std::unexpected(rows.error());
-        parsed = std::move(*rows);
-    }
-    const grid::Block& source = clip ? clip->inputs : parsed;
+namespace {
+
+// The edits of pasting `source` (a parsed text's cells or the clip's inputs).
+template <typename Rows>
+book::Result<Pasted> paste_edits(const Rows& source, const Clip* clip, std::uint32_t sheet, const grid::Range& target,
+                                 const Cancel* cancel) {
     const std::uint64_t rows = std::max<std::size_t>(source.size(), 1);
     std::uint64_t cols = 1;
     std::uint64_t source_cells = 0;
-    for (const auto& r : source) {
-        cols = std::max<std::uint64_t>(cols, r.size());
-        source_cells += r.size();
+    for (std::size_t r = 0; r < source.size(); ++r) {
+        cols = std::max<std::uint64_t>(cols, source[r].size());
+        source_cells += source[r].size();
     }
     const std::uint64_t R = std::uint64_t(target.last_row) - target.first_row + 1;
     const std::uint64_t C = std::uint64_t(target.last_col) - target.first_col + 1;
@@ -203,11 +263,10 @@ book::Result<Pasted> prepare_paste(std::string_view text, const Clip* clip, std:
                         const std::int64_t dr = std::int64_t(row) - (std::int64_t(clip->row) + std::int64_t(ri));
                         const std::int64_t dc = std::int64_t(col) - (std::int64_t(clip->col) + std::int64_t(ci));
                         e.input = refs::shift_formula(source[ri][ci], dr, dc);
-                        if (ri < clip->formats.size() && ci < clip->formats[ri].size())
-                            e.format = clip->formats[ri][ci];
+                        if (const auto format = clip->formats.at(ri, ci)) e.format = std::string(*format);
                         if (ri < clip->styles.size() && ci < clip->styles[ri].size()) e.style = clip->styles[ri][ci];
                     } else {
-                        e.input = source[ri][ci];
+                        e.input = std::string(source[ri][ci]);
                     }
                     out.edits.push_back(std::move(e));
                 }
@@ -216,6 +275,18 @@ book::Result<Pasted> prepare_paste(std::string_view text, const Clip* clip, std:
                  static_cast<std::uint32_t>(std::min<std::uint64_t>(target.first_row + rows * rep_rows - 1, LAST_ROW)),
                  static_cast<std::uint32_t>(std::min<std::uint64_t>(target.first_col + cols * rep_cols - 1, LAST_COL))};
     return out;
+}
+
+}  // namespace
+
+book::Result<Pasted> prepare_paste(std::string_view text, const Clip* clip, std::uint32_t sheet,
+                                   const grid::Range& target, const Cancel* cancel) {
+    if (clip) return paste_edits(clip->inputs, clip, sheet, target, cancel);
+    // The kernel takes no NUL in a cell; refusing here keeps the paste whole.
+    if (text.find('\0') != std::string_view::npos) return std::unexpected(std::string(PASTE_NUL_TEXT));
+    auto rows = parse_tsv(well_formed(text), cancel);
+    if (!rows) return std::unexpected(rows.error());
+    return paste_edits(*rows, nullptr, sheet, target, cancel);
 }
 
 book::Result<PasteDone> paste_on_book(book::Book& book, std::string_view text, const Clip* clip, std::uint32_t sheet,

@@ -3,7 +3,9 @@
 // own copy of it) into cell edits. Nothing here holds the live workbook, so
 // a paste can be prepared on a worker against a detached copy.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,15 +32,79 @@ inline constexpr std::size_t PANEL_CLIPS = 24;
 template <typename T>
 using Grid = std::vector<std::vector<T>>;
 
+// A block's cell texts row by row in one buffer: a copy of 100,000 cells
+// holds a few allocations, not a string a cell. Rows may differ in length.
+class CellTexts {
+  public:
+    class Row {
+      public:
+        std::size_t size() const { return last_ - first_; }
+        bool empty() const { return first_ == last_; }
+        std::string_view operator[](std::size_t col) const { return texts_->cell(first_ + col); }
+
+      private:
+        friend class CellTexts;
+        Row(const CellTexts* texts, std::size_t first, std::size_t last) : texts_(texts), first_(first), last_(last) {}
+        const CellTexts* texts_;
+        std::size_t first_, last_;
+    };
+
+    CellTexts() = default;
+    CellTexts(const grid::Block& rows);  // NOLINT(google-explicit-constructor): a parsed block is a clip's texts
+    CellTexts(std::initializer_list<std::vector<std::string>> rows) : CellTexts(grid::Block(rows)) {}
+
+    std::size_t size() const { return row_starts_.size(); }
+    bool empty() const { return row_starts_.empty(); }
+    Row operator[](std::size_t row) const {
+        return Row(this, row_starts_[row], row + 1 < row_starts_.size() ? row_starts_[row + 1] : ends_.size());
+    }
+    // The longest row's cells.
+    std::size_t width() const;
+    // The cell's text, nothing when the block has no such cell.
+    std::optional<std::string_view> at(std::size_t row, std::size_t col) const;
+
+    void reserve(std::size_t rows, std::size_t cells, std::size_t bytes);
+    // Gives back room reserved and not used: the panel keeps 24 clips.
+    void trim();
+    void add_row() { row_starts_.push_back(ends_.size()); }
+    // Appends a cell to the last row.
+    void add(std::string_view cell) {
+        bytes_ += cell;
+        ends_.push_back(bytes_.size());
+    }
+    // Appends a cell `write(bytes)` appends to the buffer.
+    template <typename Write>
+    void add_written(Write&& write) {
+        write(bytes_);
+        ends_.push_back(bytes_.size());
+    }
+    grid::Block block() const;
+    // Tabs between cells and LF between rows, as grid::to_tsv writes a block.
+    std::string tsv() const;
+
+    friend bool operator==(const CellTexts& a, const CellTexts& b) {
+        return a.bytes_ == b.bytes_ && a.ends_ == b.ends_ && a.row_starts_ == b.row_starts_;
+    }
+
+  private:
+    std::string_view cell(std::size_t k) const {
+        const std::size_t from = k ? ends_[k - 1] : 0;
+        return std::string_view(bytes_).substr(from, ends_[k] - from);
+    }
+    std::string bytes_;
+    std::vector<std::size_t> ends_;        // each cell's end in bytes_
+    std::vector<std::size_t> row_starts_;  // each row's first cell
+};
+
 // One copied block, by value: a later edit of the sheet never reaches it.
 struct Clip {
     std::vector<float> widths;  // logical pixels, 0 for a hidden column
-    Grid<std::string> inputs;
-    Grid<std::string> values;  // what a values-only paste writes
-    Grid<std::string> formats;
+    CellTexts inputs;
+    CellTexts values;  // what a values-only paste writes
+    CellTexts formats;
     Grid<CellStyle> styles;
-    grid::Block texts;  // as the cells show them
-    std::string text;   // the tab-separated texts, as put on the clipboard
+    CellTexts texts;   // as the cells show them
+    std::string text;  // the tab-separated texts, as put on the clipboard
     std::uint32_t sheet = 0;
     std::uint32_t row = 0;
     std::uint32_t col = 0;

@@ -28,16 +28,8 @@ const T* at(const Grid<T>& grid, std::size_t row, std::size_t col) {
     return &grid[row][col];
 }
 
-std::string text_at(const Grid<std::string>& grid, std::size_t row, std::size_t col) {
-    const std::string* s = at(grid, row, col);
-    return s ? *s : std::string();
-}
-
-// The block's longest row.
-std::size_t width_of(const Clip& clip) {
-    std::size_t w = 0;
-    for (const auto& row : clip.inputs) w = std::max(w, row.size());
-    return w;
+std::string text_at(const CellTexts& texts, std::size_t row, std::size_t col) {
+    return std::string(texts.at(row, col).value_or(std::string_view()));
 }
 
 struct Position {
@@ -146,13 +138,13 @@ book::Result<SpecialPlan> prepare_special(const book::Book& book, std::uint32_t 
         const std::int64_t sr = std::int64_t{clip.row} + static_cast<std::int64_t>(p.row);
         const std::int64_t sc = std::int64_t{clip.col} + static_cast<std::int64_t>(p.col);
         const auto shifted = [&] { return refs::shift_formula(input, std::int64_t{tr} - sr, std::int64_t{tc} - sc); };
-        const std::string* format = at(clip.formats, p.row, p.col);
+        const std::optional<std::string_view> format = clip.formats.at(p.row, p.col);
         const CellStyle* style = at(clip.styles, p.row, p.col);
         switch (choice.what) {
             case what::ALL:
             case what::NO_BORDERS:
                 e.input = shifted();
-                if (format) e.format = *format;
+                if (format) e.format = std::string(*format);
                 if (style) {
                     e.style = *style;
                     if (choice.what == what::NO_BORDERS) e.style->borders = {};
@@ -165,16 +157,16 @@ book::Result<SpecialPlan> prepare_special(const book::Book& book, std::uint32_t 
                 e.input = shifted();
                 break;
             case what::FORMATS:
-                if (format) e.format = *format;
+                if (format) e.format = std::string(*format);
                 if (style) e.style = *style;
                 break;
             case what::VALUES_AND_CODES:
                 e.input = text_at(clip.values, p.row, p.col);
-                if (format) e.format = *format;
+                if (format) e.format = std::string(*format);
                 break;
             case what::FORMULAS_AND_CODES:
                 e.input = shifted();
-                if (format) e.format = *format;
+                if (format) e.format = std::string(*format);
                 break;
             default:
                 continue;
@@ -238,7 +230,7 @@ std::optional<std::string> App::paste_link() {
     const SharedClip source = clip;
     commit_edit(0, 0);
     const grid::Range sel = selection();
-    const std::size_t rows = source->inputs.size(), width = width_of(*source);
+    const std::size_t rows = source->inputs.size(), width = source->inputs.width();
     const bool absolute = rows == 1 && width == 1;
     std::optional<std::string> name;
     if (source->sheet != active_sheet) name = book.sheet_name(source->sheet);

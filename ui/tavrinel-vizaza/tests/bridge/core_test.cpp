@@ -348,6 +348,66 @@ TEST(BookCore, RangeCellsReadAsTheSingleReads) {
     EXPECT_EQ(b.range_cells(0, 0, 0, 0, 2)[1].format, "0.00");
 }
 
+// The pieces the stub kernel gives, three a cell (shown text, input, code).
+std::vector<std::string>& stub_pieces() {
+    static std::vector<std::string> pieces;
+    return pieces;
+}
+
+int piece_range_cells(const TavrinelBook*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, int32_t* kinds,
+                      double* numbers, uint64_t* lengths, uint64_t, char* bytes, uint64_t capacity,
+                      uint64_t* needed) noexcept {
+    std::string packed;
+    for (std::size_t i = 0; i < stub_pieces().size(); ++i) {
+        if (i % 3 == 0) kinds[i / 3] = 2, numbers[i / 3] = 0;
+        lengths[i] = stub_pieces()[i].size();
+        packed += stub_pieces()[i];
+    }
+    *needed = packed.size();
+    if (packed.size() <= capacity) std::memcpy(bytes, packed.data(), packed.size());
+    return 0;
+}
+
+TEST(BookCore, RangeCellsBlankOnlyThePiecesThatAreNotUtf8) {
+    KernelGuard guard;
+    kernel().range_cells = &piece_range_cells;
+    Book b = fresh();
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces, want;  // two cells' pieces
+    } cases[] = {
+        {"texts of one to four bytes a character",
+         {"ok", "ж", "0.00", "日本", "😀", ""},
+         {"ok", "ж", "0.00", "日本", "😀", ""}},
+        {"a two-byte letter split over two pieces",
+         {"a\xD0",
+          "\xB6"
+          "b",
+          "", "c", "d", ""},
+         {"", "", "", "c", "d", ""}},
+        {"a four-byte character split one and three",
+         {"x", "\xF0", "\x9F\x98\x80", "y", "z", ""},
+         {"x", "", "", "y", "z", ""}},
+        {"a bad byte blanks its own piece", {"q\xFF", "r", "", "s", "\xC0\x80", ""}, {"", "r", "", "s", "", ""}},
+        {"a replacement character is text",
+         {"\xEF\xBF\xBD", "t", "", "u", "v", ""},
+         {"\xEF\xBF\xBD", "t", "", "u", "v", ""}},
+        {"a long valid text beside a split one",
+         {std::string(100, 'w') + "ё", "\xE6\x97", "\xA5", "e", "f", ""},
+         {std::string(100, 'w') + "ё", "", "", "e", "f", ""}},
+    };
+    for (const auto& c : cases) {
+        stub_pieces() = c.pieces;
+        const auto cells = b.range_cells(0, 0, 0, 0, 1);
+        ASSERT_EQ(cells.size(), 2u) << c.name;
+        for (std::size_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(cells[k].text, c.want[3 * k]) << c.name << " " << k;
+            EXPECT_EQ(cells[k].input, c.want[3 * k + 1]) << c.name << " " << k;
+            EXPECT_EQ(cells[k].format, c.want[3 * k + 2]) << c.name << " " << k;
+        }
+    }
+}
+
 TEST(BookCore, RangeCellsBlankWhenTheKernelFails) {
     KernelGuard guard;
     Book b = fresh();

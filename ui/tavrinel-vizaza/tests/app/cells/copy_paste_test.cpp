@@ -184,6 +184,99 @@ TEST(Copying, TheSameBlockTwiceIsOnePanelEntryAtTheFront) {
     EXPECT_EQ(a.clips.back()->text, "6");
 }
 
+// The clip as the single-cell reads give it, cell by cell.
+Clip clip_of_single_reads(const book::Book& book, std::uint32_t sheet, const Range& r) {
+    Block texts, inputs, formats, values;
+    for (std::uint32_t row = r.first_row; row <= r.last_row; ++row) {
+        texts.emplace_back(), inputs.emplace_back(), formats.emplace_back(), values.emplace_back();
+        for (std::uint32_t col = r.first_col; col <= r.last_col; ++col) {
+            const std::string format = book.format(sheet, row, col);
+            const bool blank = std::holds_alternative<book::EmptyValue>(book.value(sheet, row, col)) && format.empty();
+            texts.back().push_back(blank ? "" : book.text(sheet, row, col));
+            inputs.back().push_back(blank ? "" : book.input(sheet, row, col));
+            formats.back().push_back(blank ? "" : format);
+            values.back().push_back(blank ? "" : app::value_text(book, sheet, row, col));
+        }
+    }
+    Clip c;
+    c.texts = texts;
+    c.inputs = inputs;
+    c.formats = formats;
+    c.values = values;
+    c.text = grid::to_tsv(texts);
+    return c;
+}
+
+TEST(Copying, TheBlockReadEqualsTheSingleCellReadsOnSeededSheets) {
+    // Numbers, texts of one- to four-byte characters (and ones a quote or
+    // tab must guard), formulas and their errors, logicals, spills, codes,
+    // merged cells and empty ones.
+    const std::vector<std::string> inputs = {
+        "1,5",
+        "-0,000123",
+        "123456789012345",
+        "1E+300",
+        "ж",
+        "Съешь ещё этих булок",
+        "日本語",
+        "😀 и 🙂",
+        "é",
+        "'=x",
+        "a\tb",
+        "say \"hi\"",
+        "1\n2",
+        "=A1*2",
+        "=1/0",
+        "=A1&\"ё\"",
+        "=НД()",
+        "ИСТИНА",
+        "ЛОЖЬ",
+        "=ПОСЛЕДОВ(3)",
+        "15.03.2024",
+        "12%",
+        "=B2+C3",
+        "'0012",
+        "",
+        "",
+        "",
+        "",
+        "",
+        "",
+    };
+    const std::vector<std::string> codes = {"0.00", "0%", "DD.MM.YYYY", "@", "# ##0,0 \"₽\"", "General"};
+    for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+        std::mt19937 rng(seed);
+        App a = blank_app();
+        const std::uint32_t rows = 4 + rng() % 10, cols = 2 + rng() % 7;
+        {
+            auto batch = a.book.batch();
+            for (std::uint32_t r = 0; r < rows; ++r)
+                for (std::uint32_t c = 0; c < cols; ++c) {
+                    const std::string& input = inputs[rng() % inputs.size()];
+                    if (!input.empty()) (void)a.book.set_input(0, r, c, input);
+                    if (rng() % 5 == 0) (void)a.book.set_format(0, r, c, codes[rng() % codes.size()]);
+                }
+        }
+        for (int m = 0; m < 2; ++m) {
+            const std::uint32_t r = rng() % rows, c = rng() % cols;
+            const auto down = static_cast<std::uint32_t>(1 + rng() % 2);
+            (void)book::merge(a.book, 0, r, c, std::min(r + down, rows - 1), std::min(c + 1, cols - 1));
+        }
+        const std::uint32_t r1 = rng() % rows, c1 = rng() % cols;
+        const auto r2 = static_cast<std::uint32_t>(r1 + rng() % (rows - r1 + 2));
+        const auto c2 = static_cast<std::uint32_t>(c1 + rng() % (cols - c1 + 2));
+        const Range r{r1, c1, r2, c2};
+        const Clip got = app::read_clip(a.book, 0, r);
+        const Clip want = clip_of_single_reads(a.book, 0, r);
+        EXPECT_EQ(got.texts.block(), want.texts.block()) << "seed " << seed;
+        EXPECT_EQ(got.inputs.block(), want.inputs.block()) << "seed " << seed;
+        EXPECT_EQ(got.formats.block(), want.formats.block()) << "seed " << seed;
+        EXPECT_EQ(got.values.block(), want.values.block()) << "seed " << seed;
+        EXPECT_EQ(got.text, want.text) << "seed " << seed;
+        EXPECT_EQ(got.styles.size(), want.texts.size()) << "seed " << seed;
+    }
+}
+
 struct PasteCase {
     const char* what;
     Range target;

@@ -152,7 +152,7 @@ TEST(PasteSpecial, CutAtTheLastRow) {
 // A 200,000-cell clip transposed onto the last column: only what fits.
 TEST(PasteSpecial, HugeClipOnTheLastColumn) {
     app::Clip clip;
-    clip.inputs.assign(2000, std::vector<std::string>(100, "1"));
+    clip.inputs = tavrinel_vizaza::grid::Block(2000, std::vector<std::string>(100, "1"));
     clip.values = clip.inputs;
     App a = blank_app();
     const auto start = std::chrono::steady_clock::now();

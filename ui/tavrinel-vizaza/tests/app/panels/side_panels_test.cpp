@@ -300,7 +300,7 @@ TEST(ClipboardPanel, PasteAllPastTheLimitIsRefused) {
     Window w(with_copies({"q"}), 1200, 800);
     const std::size_t steps = w.app.undo.size();
     app::Clip big;
-    big.texts.assign(200'001, std::vector<std::string>{"v"});
+    big.texts = tavrinel_vizaza::grid::Block(200'001, std::vector<std::string>{"v"});
     big.text = "v";
     w.app.clips.push_back(app::shared_clip(std::move(big)));
     w.frame();
