@@ -252,7 +252,7 @@ void Workbook::set_formula_expr(std::size_t s, std::uint32_t r, std::uint32_t c,
     cell.formula->offsets = offsets;
     sheets[s].cells.set(r, c, std::move(cell));
     graph::Precedents p = graph::precedents(*this, s, r, c, *expr, offsets);
-    graph.insert({s, r, c}, std::move(p.areas), p.is_volatile, p.pinned);
+    graph.own().insert({s, r, c}, std::move(p.areas), p.is_volatile, p.pinned);
     dirty.insert({s, r, c});
     changed(s, r, c);
 }
@@ -262,7 +262,7 @@ void Workbook::remove_formula(std::size_t s, std::uint32_t r, std::uint32_t c) {
     Cell* cell = sheets[s].cells.find(r, c);
     if (!cell || !cell->formula) return;
     if (auto e = cell->formula->spill) clear_spill(s, r, c, e->rows, e->cols);
-    graph.remove({s, r, c});
+    graph.own().remove({s, r, c});
     dirty.erase({s, r, c});
     spills.erase({s, r, c});
     sheets[s].cells.erase(r, c);
@@ -314,7 +314,7 @@ void Workbook::set_value(std::size_t s, std::uint32_t r, std::uint32_t c, Value 
     else
         sheets[s].cells.set(r, c, Cell(std::move(v)));
     // A file reader stores its values before the graph holds a formula.
-    if (!graph.no_dependents()) changed(s, r, c);
+    if (!graph->no_dependents()) changed(s, r, c);
 }
 
 void Workbook::keep_stored_value(std::size_t s, std::uint32_t r, std::uint32_t c, Value v) {

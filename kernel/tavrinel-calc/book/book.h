@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tavrinel-base/cancel.h"
+#include "tavrinel-base/copy_on_write.h"
 #include "tavrinel-calc/book/memory.h"
 #include "tavrinel-calc/book/tables.h"
 #include "tavrinel-calc/format/date.h"
@@ -347,7 +348,8 @@ class Workbook : public graph::BookView {
     std::vector<tables::Table> tables;
     std::unordered_map<graph::CellKey, graph::Area, graph::KeyHash> spills;
     std::vector<ExternalBook> externals;
-    graph::Graph graph;
+    // Shared by a copy until either side changes a formula or a line.
+    tavrinel_base::CopyOnWrite<graph::Graph> graph;
     graph::CellSet dirty;
     std::shared_ptr<std::atomic<bool>> cancel;
     // Counted into while a recalculation that reports its progress runs.

@@ -85,8 +85,8 @@ void Workbook::set_formula_trees(std::size_t s, std::span<FormulaTree> batch) {
 
     // Formulas already there that read these cells must be computed again;
     // when there are none, every reader is in the batch and pending anyway.
-    const bool others = !graph.formulas.empty();
-    graph.formulas.reserve(graph.formulas.size() + cells.size());
+    const bool others = !graph->formulas.empty();
+    graph.own().formulas.reserve(graph->formulas.size() + cells.size());
     dirty.reserve(dirty.size() + cells.size());
     // The graph is entered in slices, so that the precedents found on the
     // way stay few.
@@ -107,7 +107,7 @@ void Workbook::set_formula_trees(std::size_t s, std::span<FormulaTree> batch) {
             graph::PrecedentFlags flags = walk.run(s, r, c, *f.expr, f.offsets, areas);
             entering.push_back({{s, r, c}, first, std::uint32_t(areas.size()), flags.is_volatile, flags.pinned});
         }
-        graph.insert_batch(entering, areas);
+        graph.own().insert_batch(entering, areas);
         for (std::size_t i = 0; i < entering.size(); ++i) {
             if (i + 8 < entering.size()) dirty.prefetch(entering[i + 8].cell);
             dirty.insert(entering[i].cell);

@@ -224,7 +224,8 @@ void heap(const book::Workbook& wb, Counter& c) {
         if (n.expr) shared_expr(n.expr, c);
     }
     flat_map(wb.dirty, c);
-    heap(wb.graph, c);
+    // A graph copies share is counted once.
+    if (!wb.graph.identity() || c.first(wb.graph.identity())) heap(*wb.graph, c);
     list(wb.circular, c);
     list(wb.tables, c);
     for (const tables::Table& t : wb.tables) {

@@ -178,8 +178,8 @@ bool move_refs(Formula& f, ReachMemo& memo, const ast::SheetTest& test, const Ba
 // Every other formula reads only cells of its own sheet through relative
 // references, which move with it. In key order, each once.
 std::vector<graph::CellKey> touched(const Workbook& wb, std::size_t s, const Band& b) {
-    std::vector<graph::CellKey> out = wb.graph.pinned_cells();
-    const std::int64_t reach = wb.graph.reach(s, b.columns), limit = b.limit();
+    std::vector<graph::CellKey> out = wb.graph->pinned_cells();
+    const std::int64_t reach = wb.graph->reach(s, b.columns), limit = b.limit();
     const std::int64_t edited_end = b.delta > 0 ? b.at : std::int64_t(std::min<std::uint64_t>(b.end(), limit));
     auto lines = [&](std::int64_t lo, std::int64_t up) {
         lo = std::max<std::int64_t>(lo, 0), up = std::min<std::int64_t>(up, limit - 1);
@@ -229,7 +229,7 @@ std::optional<std::vector<graph::CellKey>> move_lines(Workbook& wb, std::size_t 
         std::int64_t cell_move = line ? std::int64_t(*line) - std::int64_t(b.along(r, c)) : 0;
         bool clean = line && move_refs(*f, *memos[i], tests[i], b, r, c, cell_move) && !spill_error;
         if (!clean) {
-            wb.graph.remove(key);
+            wb.graph.own().remove(key);
             wb.dirty.erase(key);
         }
         if (!line) continue;
@@ -237,7 +237,7 @@ std::optional<std::vector<graph::CellKey>> move_lines(Workbook& wb, std::size_t 
         if (!clean) changed.push_back(key);
     }
     wb.sheets[s].cells.shift_lines(b.columns, b.at, b.delta);
-    wb.graph.renumber(s, b.columns, b.at, b.delta);
+    wb.graph.own().renumber(s, b.columns, b.at, b.delta);
     graph::CellSet dirty;
     dirty.reserve(wb.dirty.size());
     wb.dirty.for_each([&](graph::CellKey k) {
@@ -283,7 +283,7 @@ void settle_moved(Workbook& wb, const std::vector<graph::CellKey>& changed) {
         if (!f->expr) continue;
         areas.clear();
         graph::PrecedentFlags p = walk.run(k.sheet, k.row, k.col, *f->expr, f->offsets, areas);
-        wb.graph.insert(k, areas, p.is_volatile, p.pinned);
+        wb.graph.own().insert(k, areas, p.is_volatile, p.pinned);
     }
     for (const graph::CellKey& k : changed) wb.changed(k.sheet, k.row, k.col);
 }

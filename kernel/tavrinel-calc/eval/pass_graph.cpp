@@ -43,7 +43,7 @@ bool walked_cycle(const book::Workbook& book) {
         if (cycle || mark.find(start)) return;
         mark[start] = OPEN;
         path.push_back({start, {}, 0});
-        book.graph.direct_dependents(start, path.back().next);
+        book.graph->direct_dependents(start, path.back().next);
         while (!path.empty() && !cycle) {
             Step& top = path.back();
             if (top.at == top.next.size()) {
@@ -58,7 +58,7 @@ bool walked_cycle(const book::Workbook& book) {
             }
             mark[k] = OPEN;
             Step step{k, {}, 0};
-            book.graph.direct_dependents(k, step.next);
+            book.graph->direct_dependents(k, step.next);
             path.push_back(std::move(step));
         }
         path.clear();
@@ -126,7 +126,7 @@ bool pending_cycle(const book::Workbook& book, std::size_t threads) {
             const auto [first, last] = run_bounds(n, runs, k);
             for (std::size_t i = first; i < last; ++i) {
                 deps.clear();
-                book.graph.direct_dependents(cells[i], deps);
+                book.graph->direct_dependents(cells[i], deps);
                 counts[k].push_back(std::uint32_t(deps.size()));
                 for (const CellKey& d : deps) {
                     auto it = std::lower_bound(cells.begin(), cells.end(), d);
@@ -177,7 +177,7 @@ void Workbook::changed(std::size_t s, std::uint32_t r, std::uint32_t c) {
     std::vector<graph::CellKey> deps;
     // Most cells are read by no formula: then nothing is allocated. A file
     // reader stores its values this way, a million at a time.
-    graph.direct_dependents({s, r, c}, deps);
+    graph->direct_dependents({s, r, c}, deps);
     if (deps.empty()) return;
     deps.clear();
     std::vector<graph::CellKey> work{{s, r, c}};
@@ -187,7 +187,7 @@ void Workbook::changed(std::size_t s, std::uint32_t r, std::uint32_t c) {
         graph::CellKey k = work.back();
         work.pop_back();
         deps.clear();
-        graph.direct_dependents(k, deps);
+        graph->direct_dependents(k, deps);
         const std::size_t threads = eval::graph_threads(*this, deps.size());
         const bool pooled = threads > 1 && std::none_of(deps.begin(), deps.end(), [&](const graph::CellKey& d) {
                                 return d.sheet >= sheets.size();
@@ -246,7 +246,7 @@ bool PassGraph::index() {
 
 void PassGraph::reads_of(std::uint32_t i, std::vector<Area>& areas, std::vector<std::uint32_t>& out) const {
     areas.clear();
-    if (!book.graph.precedent_areas(batch[i], areas)) return;
+    if (!book.graph->precedent_areas(batch[i], areas)) return;
     for (const Area& a : areas) {
         auto it = by_column.lower_bound({a.sheet, a.col1});
         for (; it != by_column.end() && it->first.first == a.sheet && it->first.second <= a.col2; ++it) {

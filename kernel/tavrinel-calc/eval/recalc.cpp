@@ -56,7 +56,7 @@ void compute_in_turn(book::Workbook& book, const std::vector<CellKey>& order) {
 // A volatile formula may read what the graph does not see, on demand and
 // across cycles, where only the order in turn decides the result.
 bool pooled(const book::Workbook& book, std::size_t cells) {
-    return cells >= book.parallel_from && book.graph.volatile_cells.empty() && recalc_threads(book) > 1;
+    return cells >= book.parallel_from && book.graph->volatile_cells.empty() && recalc_threads(book) > 1;
 }
 
 void compute(book::Workbook& book, const std::vector<std::vector<CellKey>>& levels, const std::vector<CellKey>& order,
@@ -157,7 +157,7 @@ constexpr std::size_t MAX_FIRST_CELLS = 50'000;
 // left waiting in `book.dirty`, Done when nothing waits, NotTried (with
 // whatever was computed stored) where the rest goes on in the pass.
 First first_cells(book::Workbook& book, std::span<const Area> first, const ArrayBudget& budget) {
-    if (!book.graph.volatile_cells.empty()) return First::NotTried;
+    if (!book.graph->volatile_cells.empty()) return First::NotTried;
     graph::CellSet seen;
     std::vector<CellKey> part;
     std::vector<std::vector<std::uint32_t>> reads;  // positions in `part` each reads
@@ -184,7 +184,7 @@ First first_cells(book::Workbook& book, std::span<const Area> first, const Array
         const book::Formula* f = std::as_const(book).formula_at(k.sheet, k.row, k.col);
         if (!f || holds_array(*f)) return First::NotTried;
         areas.clear();
-        if (!book.graph.precedent_areas(k, areas)) continue;
+        if (!book.graph->precedent_areas(k, areas)) continue;
         for (const Area& a : areas) {
             if (a.sheet >= book.sheets.size()) continue;
             book.sheets[a.sheet].cells.for_each_in(
@@ -338,7 +338,7 @@ book::RecalcStatus recalc_inner(book::Workbook& book, std::span<const Area> firs
     }
     if (!rest) {
         book.circular.clear();
-        std::vector<CellKey> vol(book.graph.volatile_cells.begin(), book.graph.volatile_cells.end());
+        std::vector<CellKey> vol(book.graph->volatile_cells.begin(), book.graph->volatile_cells.end());
         for (const CellKey& k : vol) {
             if (book::Formula* f = book.formula_at(k.sheet, k.row, k.col)) {
                 f->state = book::FormulaState::Pending;

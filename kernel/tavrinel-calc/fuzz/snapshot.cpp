@@ -57,7 +57,7 @@ std::optional<Workbook> entered(const Workbook& wb) {
         if (!ok) return std::nullopt;
         (void)out.set_row_visibility(s, sh.hidden_rows, sh.filtered_rows);
     }
-    if (!out.graph.volatile_cells.empty()) return std::nullopt;
+    if (!out.graph->volatile_cells.empty()) return std::nullopt;
     return out;
 }
 

@@ -51,8 +51,9 @@ BookParts parts_from(sandbox::DecodedBook decoded, const tavrinel_calc::locale::
     return parts;
 }
 
-// Deep for what the handle owns, one more reference for the shared values
-// and the saved-file cell: exactly what the members' own copies do.
+// Deep for what the handle owns, one more reference for the shared values,
+// pages and maps and the saved-file cell: exactly what the members' own
+// copies do.
 BookParts copy_parts(const BookParts& from) {
     return from;
 }
@@ -148,11 +149,16 @@ void TavrinelBook::weigh(tavrinel_calc::memory::Counter& c) const {
     namespace xm = tavrinel_calc_xlsx::memory;
     c.add(sizeof(TavrinelBook));
     tavrinel_calc::memory::heap(workbook, c);
-    map_nodes(cell_formats, c);
-    for (const auto& [key, code] : cell_formats) text(code, c);
-    map_nodes(cell_styles, c);
-    for (const auto& [key, style] : cell_styles)
-        if (style.font_name) text(*style.font_name, c);
+    // The maps copies share are counted once.
+    if (c.first(cell_formats.identity())) {
+        map_nodes(cell_formats, c);
+        for (const auto& [key, code] : cell_formats) text(code, c);
+    }
+    if (c.first(cell_styles.identity())) {
+        map_nodes(cell_styles, c);
+        for (const auto& [key, style] : cell_styles)
+            if (style.font_name) text(*style.font_name, c);
+    }
     if (default_font) text(default_font->first, c);
     buffer(layouts, c);
     for (const auto& layout : layouts) xm::heap(layout, c);

@@ -3,7 +3,9 @@
 // styles, the sheets' side models and what the source package left to write
 // back. Theme, drawing, passthrough and notices are shared immutable values
 // (copied before a change); the saved-file cell is shared by a handle and
-// every snapshot of it; everything else a copy owns outright.
+// every snapshot of it; the cell pages, the dependency graph and the format
+// and style maps are shared until one side writes; everything else a copy
+// owns outright.
 
 #include <cstdint>
 #include <map>
@@ -14,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "tavrinel-base/copy_on_write.h"
 #include "tavrinel-calc-xlsx/package/audit.h"
 #include "tavrinel-calc-xlsx/package/passthrough.h"
 #include "tavrinel-calc-xlsx/sheet/drawing.h"
@@ -37,9 +40,10 @@ using CellKey = sandbox::CellKey;  // (sheet, row, column)
 using Bytes = std::vector<std::uint8_t>;
 
 // Ordered by sheet first, so one sheet's entries are one range of the map
-// and the writer takes the maps as they are.
-using FormatMap = std::map<CellKey, std::string>;
-using StyleMap = std::map<CellKey, CellStyle>;
+// and the writer takes the maps as they are. A copy of the handle shares
+// them until one side writes.
+using FormatMap = tavrinel_base::SharedMap<std::map<CellKey, std::string>>;
+using StyleMap = tavrinel_base::SharedMap<std::map<CellKey, CellStyle>>;
 
 inline constexpr std::uint32_t MAX_ROWS = 1'048'576;
 inline constexpr std::uint32_t MAX_COLS = 16'384;

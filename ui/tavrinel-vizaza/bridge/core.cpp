@@ -1,7 +1,13 @@
 #include "tavrinel-vizaza/bridge/core.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "tavrinel-ffi/sheet/detached.h"
 #include "tavrinel-unicode/utf.h"
@@ -76,8 +82,78 @@ std::string kernel_version() {
     return text ? text : "";
 }
 
+namespace {
+
+// A snapshot holds alone what the book rewrote since it was taken, and
+// freeing that takes as long as freeing as much of a workbook: one thread
+// of its own frees dropped snapshots in turn, so that whoever drops the last
+// holder (the window thread) does not wait. Where no thread starts, the
+// dropping thread frees it. The process's end waits for the queue. The
+// freeing call is the one the kernel table held when the snapshot was
+// dropped, so the thread never reads the table.
+class SnapshotFreer {
+  public:
+    using Free = decltype(Kernel::free);
+
+    void free(TavrinelBookSnapshot* handle) {
+        const Free call = kernel().free;
+        {
+            std::lock_guard lock(mutex_);
+            if (!thread_.joinable()) {
+                try {
+                    thread_ = std::thread([this] { run(); });
+                } catch (const std::system_error&) {}
+            }
+            if (thread_.joinable()) {
+                queue_.emplace_back(handle, call);
+                handle = nullptr;
+            }
+        }
+        if (handle) {
+            call(handle);
+        } else {
+            ready_.notify_one();
+        }
+    }
+    ~SnapshotFreer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        ready_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            const auto [handle, call] = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            call(handle);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::pair<TavrinelBookSnapshot*, Free>> queue_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+SnapshotFreer& snapshot_freer() {
+    static SnapshotFreer freer;
+    return freer;
+}
+
+}  // namespace
+
 Snapshot::~Snapshot() {
-    if (handle_) kernel().free(handle_);
+    if (handle_) snapshot_freer().free(handle_);
 }
 
 Result<> Snapshot::save_recovery_xlsx(std::string_view path) const {

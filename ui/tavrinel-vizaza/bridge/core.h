@@ -131,7 +131,8 @@ class PasswordTry {
     TavrinelPasswordTry* handle_;
 };
 
-// A shared deep copy of the workbook, freed with its last holder.
+// A shared copy of the workbook, freed after its last holder lets go, on
+// a thread of its own.
 class Snapshot {
   public:
     explicit Snapshot(TavrinelBookSnapshot* handle) : handle_(handle) {}

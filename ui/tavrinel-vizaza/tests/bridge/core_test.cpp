@@ -1,7 +1,10 @@
 // The adapter's conventions: NUL refusals, the used-range cache, the read
 // buffer and its one retry, the spell checker's bounded read, saving in the
 // flavours, batches, identities and notices.
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "book_support.h"
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
@@ -248,6 +251,37 @@ TEST(BookCore, SnapshotsRestoreAndOutliveTheirBook) {
     auto reopened = Book::open((dir / "copy.xlsx").string());
     ASSERT_TRUE(reopened) << reopened.error();
     EXPECT_EQ(reopened->text(0, 0, 0), "before");
+}
+
+std::atomic<const TavrinelBook*> watched{nullptr};
+std::atomic<bool> watched_freed{false};
+std::thread::id freed_on;
+
+void watching_free(TavrinelBook* handle) noexcept {
+    if (handle == watched.load()) {
+        freed_on = std::this_thread::get_id();
+        watched_freed.store(true);
+    }
+    tavrinel_book_free(handle);
+}
+
+// Freeing a snapshot the book has moved away from takes as long as freeing
+// a workbook of that size: the thread dropping it must not be the one that
+// pays, and the snapshot is freed all the same.
+TEST(BookCore, ADroppedSnapshotIsFreedOnAnotherThread) {
+    KernelGuard guard;
+    kernel().free = &watching_free;
+    Book b = fresh();
+    ASSERT_TRUE(b.set_input(0, 0, 0, "1"));
+    auto snap = b.snapshot();
+    ASSERT_TRUE(snap);
+    watched_freed.store(false);
+    watched.store(snap->handle());
+    snap.reset();
+    for (int i = 0; i < 5000 && !watched_freed.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(watched_freed.load());
+    EXPECT_NE(freed_on, std::this_thread::get_id());
+    watched.store(nullptr);
 }
 
 uint32_t two_notices(const TavrinelBook*) noexcept {
