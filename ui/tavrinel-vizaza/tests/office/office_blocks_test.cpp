@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_support.h"
@@ -150,7 +151,7 @@ TEST(OfficeBlocks, MovesCopiesAndFillsEqualTheOfficeSuites) {
     EXPECT_EQ(seen, explained);
 }
 
-std::string hex(const std::string& s) {
+std::string hex(std::string_view s) {
     static const char* digits = "0123456789abcdef";
     std::string out;
     for (unsigned char b : s) {
