@@ -87,9 +87,16 @@ std::expected<void, std::string> BrokerLauncher::reveal(const std::filesystem::p
 }
 
 std::expected<std::vector<app::LiveDocument>, std::string> BrokerLauncher::live_documents() {
+    const bool kept = client_ != nullptr;
     auto c = connection();
     if (!c) return std::unexpected(c.error());
     auto docs = (*c)->live_documents();
+    // The broker may have closed a kept connection before its end reached us;
+    // reading the list changes nothing, so it is asked once more on a new one.
+    if (!docs && kept) {
+        client_.reset();
+        if (auto again = connection()) docs = (*again)->live_documents();
+    }
     if (!docs) return std::unexpected(dropped(docs.error()));
     return std::move(*docs);
 }
