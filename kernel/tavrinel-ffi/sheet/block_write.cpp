@@ -162,8 +162,8 @@ class RowWriter {
     int row(std::uint32_t row, std::uint32_t c1, std::uint32_t c2, const TavrinelBlockCell* cells, const Texts* texts,
             const std::string& packed, const std::uint64_t* lengths, std::uint64_t& at, std::uint8_t* done,
             std::uint64_t& written, bool& stored) {
-        sit_ = b_.cell_styles.lower_bound(CellKey{sheet_, row, c1});
-        fit_ = b_.cell_formats.lower_bound(CellKey{sheet_, row, c1});
+        sit_ = style_map().lower_bound(CellKey{sheet_, row, c1});
+        fit_ = format_map().lower_bound(CellKey{sheet_, row, c1});
         bool touched = false;
         int rc = render::OK;
         for (std::uint32_t col = c1; col <= c2; ++col) {
@@ -191,50 +191,75 @@ class RowWriter {
         return rc;
     }
 
+    // Both maps are read through their shared entries; a map is made this
+    // book's own at its first write only, so a block of inputs alone leaves
+    // the maps a snapshot holds shared instead of copying them whole.
+    const StyleMap& style_map() const { return b_.cell_styles; }
+    const FormatMap& format_map() const { return b_.cell_formats; }
+
     // Moves the map's iterator onto `key` or the first key past it.
     template <class Map>
-    static void seek(Map& map, typename Map::iterator& it, const CellKey& key) {
+    static void seek(const Map& map, typename Map::const_iterator& it, const CellKey& key) {
         while (it != map.end() && it->first < key) ++it;
+    }
+
+    // The writable entry at `it` (on `key` or the first key past it), the
+    // map made this book's own first; a copy made then is sought afresh.
+    template <class Map>
+    static typename Map::iterator writable(Map& map, typename Map::const_iterator& it, const CellKey& key) {
+        const void* shared = map.identity();
+        auto& own = map.own();
+        if (map.identity() != shared) it = own.lower_bound(key);
+        return own.erase(it, it);
     }
 
     void put_style(const CellKey& key, const CellStyle& look) {
         CellStyle next = look;
-        const bool held = sit_ != b_.cell_styles.end() && sit_->first == key;
+        const bool held = sit_ != style_map().end() && sit_->first == key;
         if (held) {
             next.unlocked = sit_->second.unlocked;
             next.hidden = sit_->second.hidden;
         }
+        if (next.is_default() && !held) return;
+        const auto it = writable(b_.cell_styles, sit_, key);
+        auto& map = b_.cell_styles.own();
         if (next.is_default()) {
-            if (held) sit_ = b_.cell_styles.erase(sit_);
+            sit_ = map.erase(it);
         } else if (held) {
-            sit_->second = std::move(next);
+            it->second = std::move(next);
+            sit_ = it;
         } else {
-            sit_ = b_.cell_styles.emplace_hint(sit_, key, std::move(next));
+            sit_ = map.emplace_hint(it, key, std::move(next));
         }
     }
 
     void put_format(const CellKey& key, std::string_view code) {
-        const bool held = fit_ != b_.cell_formats.end() && fit_->first == key;
-        if (code.empty() || styles::general(code)) {
-            if (held) fit_ = b_.cell_formats.erase(fit_);
+        const bool held = fit_ != format_map().end() && fit_->first == key;
+        const bool plain = code.empty() || styles::general(code);
+        if (plain && !held) return;
+        const auto it = writable(b_.cell_formats, fit_, key);
+        auto& map = b_.cell_formats.own();
+        if (plain) {
+            fit_ = map.erase(it);
         } else if (held) {
-            fit_->second.assign(code);
+            it->second.assign(code);
+            fit_ = it;
         } else {
-            fit_ = b_.cell_formats.emplace_hint(fit_, key, std::string(code));
+            fit_ = map.emplace_hint(it, key, std::string(code));
         }
     }
 
     std::string_view code_now(const CellKey& key) const {
-        return fit_ != b_.cell_formats.end() && fit_->first == key ? plain_code(fit_->second) : std::string_view();
+        return fit_ != format_map().end() && fit_->first == key ? plain_code(fit_->second) : std::string_view();
     }
 
     int cell(std::uint32_t row, std::uint32_t col, const TavrinelBlockCell& c, const Texts& t,
              std::string_view before_input, std::uint8_t& done) {
         const CellKey key{sheet_, row, col};
-        seek(b_.cell_styles, sit_, key);
-        seek(b_.cell_formats, fit_, key);
+        seek(style_map(), sit_, key);
+        seek(format_map(), fit_, key);
         if (c.parts & STYLE) {
-            const bool held = sit_ != b_.cell_styles.end() && sit_->first == key;
+            const bool held = sit_ != style_map().end() && sit_->first == key;
             CellStyle next = looks_[c.style];
             const CellStyle& now = held ? sit_->second : default_style();
             next.unlocked = now.unlocked;
@@ -272,8 +297,8 @@ class RowWriter {
     TavrinelBook& b_;
     std::uint32_t sheet_;
     const std::vector<CellStyle>& looks_;
-    StyleMap::iterator sit_;
-    FormatMap::iterator fit_;
+    StyleMap::const_iterator sit_;
+    FormatMap::const_iterator fit_;
     bool formats_checked_ = false;
 };
 

@@ -203,6 +203,40 @@ TEST(SharedMaps, ASnapshotHoldsTheMapsUntilTheBookWritesThem) {
     tavrinel_book_free(copy);
 }
 
+// A block of inputs, as a paste of values writes, reads the maps where it
+// writes and leaves both shared; a typed percentage among them gives the
+// formats a code and copies those alone.
+TEST(SharedMaps, ABlockOfInputsLeavesTheMapsShared) {
+    Book b;
+    seed_book(b, 5);
+    TavrinelBookSnapshot* copy = tavrinel_book_snapshot(b);
+    ASSERT_NE(copy, nullptr);
+    const std::string texts[] = {"1", "текст", "=A1+1", "2,5"};
+    std::vector<TavrinelBlockCell> cells;
+    std::string bytes;
+    for (const std::string& t : texts) {
+        cells.push_back(TavrinelBlockCell{4u, 0, t.size(), 0, 0});
+        bytes += t;
+    }
+    ASSERT_EQ(tavrinel_book_write_block(b, 0, 0, 0, 1, 1, 0, cells.data(), cells.size(), bytes.data(), bytes.size(),
+                                        nullptr, 0, nullptr),
+              0)
+        << last();
+    EXPECT_TRUE(copy->cell_styles.shares_with(b.b->cell_styles));
+    EXPECT_TRUE(copy->cell_formats.shares_with(b.b->cell_formats));
+    // The entry as typed, its code and the value it stores.
+    const std::string input = "12%", code = "0%", value = "0.12", all = input + code + value;
+    const TavrinelBlockCell percent{4u | 8u, 0, input.size(), code.size(), value.size()};
+    ASSERT_EQ(tavrinel_book_write_block(b, 0, 5, 3, 5, 3, 0, &percent, 1, all.data(), all.size(), nullptr, 0, nullptr),
+              0)
+        << last();
+    EXPECT_TRUE(copy->cell_styles.shares_with(b.b->cell_styles));
+    EXPECT_FALSE(copy->cell_formats.shares_with(b.b->cell_formats));
+    EXPECT_EQ(copy->cell_formats.count({0, 5, 3}), 0u);
+    EXPECT_EQ(b.b->cell_formats.count({0, 5, 3}), 1u);
+    tavrinel_book_free(copy);
+}
+
 // A worker reads a snapshot's maps while this thread keeps writing the book:
 // entries of a map the snapshot holds would be replaced and freed under the
 // reader, which shows as a changed read (and to the address checker as a
