@@ -9,6 +9,7 @@
 
 #include "tavrinel-ffi/sheet/frame.h"
 #include "tavrinel-ffi/sheet/sheet_protect.h"
+#include "tavrinel-ffi/sheet/style_runs.h"
 #include "tavrinel-ffi/sheet/styles.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -18,8 +19,6 @@ using namespace tavrinel_ffi;
 using namespace tavrinel_ffi::sheet;
 using sheet_protect::Action;
 
-constexpr char RUNS_TEXT[] =
-    "длины отрезков не сходятся с ячейками области / the run lengths do not match the range's cells";
 constexpr char RUN_CODE_TEXT[] = "номер кода отрезка вне списка / a run's code index is out of the list";
 
 int refuse(const std::string& text) {
@@ -151,14 +150,7 @@ extern "C" int tavrinel_book_write_code_runs(TavrinelBook* book, uint32_t sheet,
             codes.push_back(plain(code));
         }
         if (at != byte_count) return refuse(CODE_LENGTHS_TEXT);
-        std::uint64_t total = 0;
-        for (std::uint64_t k = 0; k < run_count; ++k) {
-            const TavrinelStyleRun& run = runs[k];
-            if (run.length == 0 || run.length > count - total) return refuse(RUNS_TEXT);
-            if (run.style != TAVRINEL_STYLE_RUN_KEEP && run.style >= code_count) return refuse(RUN_CODE_TEXT);
-            total += run.length;
-        }
-        if (total != count) return refuse(RUNS_TEXT);
+        if (int rc = check_runs(runs, run_count, count, code_count, RUN_CODE_TEXT); rc != render::OK) return rc;
         bool allowed = false;
         std::uint64_t written = 0;
         std::uint64_t k = 0;

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tavrinel-ffi/sheet/style_runs.h"
+
 #include "tavrinel-ffi/sheet/frame.h"
 #include "tavrinel-ffi/sheet/sheet_protect.h"
 #include "tavrinel-ffi/sheet/styles.h"
@@ -77,6 +79,18 @@ bool same_look(const CellStyle& now, const CellStyle& look) {
 
 }  // namespace
 
+int tavrinel_ffi::sheet::check_runs(const TavrinelStyleRun* runs, std::uint64_t run_count, std::uint64_t cells,
+                                    std::uint64_t values, const char* index_text) {
+    std::uint64_t total = 0;
+    for (std::uint64_t k = 0; k < run_count; ++k) {
+        const TavrinelStyleRun& run = runs[k];
+        if (run.length == 0 || run.length > cells - total) return refuse(RUNS_TEXT);
+        if (run.style != TAVRINEL_STYLE_RUN_KEEP && run.style >= values) return refuse(index_text);
+        total += run.length;
+    }
+    return total == cells ? render::OK : refuse(RUNS_TEXT);
+}
+
 extern "C" int tavrinel_book_range_style_runs(const TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1,
                                               uint32_t row2, uint32_t col2, TavrinelStyleRun* runs,
                                               uint64_t run_capacity, uint64_t* run_count, TavrinelCellStyle* styles,
@@ -141,14 +155,7 @@ extern "C" int tavrinel_book_write_style_runs(TavrinelBook* book, uint32_t sheet
         if (!r) return render::BAD_ARGUMENT;
         const std::uint64_t count = r->cells();
         if (style_count > count) return refuse(RUN_STYLE_TEXT);
-        std::uint64_t total = 0;
-        for (std::uint64_t k = 0; k < run_count; ++k) {
-            const TavrinelStyleRun& run = runs[k];
-            if (run.length == 0 || run.length > count - total) return refuse(RUNS_TEXT);
-            if (run.style != TAVRINEL_STYLE_RUN_KEEP && run.style >= style_count) return refuse(RUN_STYLE_TEXT);
-            total += run.length;
-        }
-        if (total != count) return refuse(RUNS_TEXT);
+        if (int rc = check_runs(runs, run_count, count, style_count, RUN_STYLE_TEXT); rc != render::OK) return rc;
         std::vector<CellStyle> looks;
         looks.reserve(style_count);
         for (std::uint64_t i = 0; i < style_count; ++i) {
