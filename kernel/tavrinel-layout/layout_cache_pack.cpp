@@ -1,54 +1,41 @@
 #include "tavrinel-layout/layout_cache_pack.h"
 
-#include <algorithm>
 #include <utility>
+
+#include "tavrinel-wire/wire.h"
 
 namespace tavrinel_layout::paragraph {
 
 namespace {
 
+namespace wire = tavrinel_wire;
+
+// The snapshots' numbers: each a LEB128 varint, signed ones zigzagged.
 struct Writer {
-    std::vector<std::uint8_t> out;
-    void u(std::uint64_t v) {
-        while (v >= 0x80) {
-            out.push_back(static_cast<std::uint8_t>(v | 0x80));
-            v >>= 7;
-        }
-        out.push_back(static_cast<std::uint8_t>(v));
-    }
-    void s(std::int64_t v) { u((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63)); }
+    wire::Bytes out;
+    void u(std::uint64_t v) { wire::put_uint(out, v); }
+    void s(std::int64_t v) { wire::Wire<std::int64_t>::put(v, out); }
     void len(Length v) { s(v.emu); }
     // Wrapping differences: exact for any two values.
     void step(std::uint64_t now, std::uint64_t before) { s(static_cast<std::int64_t>(now - before)); }
 };
 
+// Reads on after a bad number as if it were zero; `bad` refuses the whole.
 struct Reader {
-    std::span<const std::uint8_t> in;
-    std::size_t at = 0;
+    wire::Reader in;
     bool bad = false;
-    std::uint64_t u() {
-        std::uint64_t v = 0;
-        for (unsigned shift = 0; shift < 64; shift += 7) {
-            if (at >= in.size()) break;
-            const std::uint8_t b = in[at++];
-            v |= std::uint64_t{b & 0x7Fu} << shift;
-            if (!(b & 0x80)) return v;
-        }
+    template <class T>
+    T ok(wire::Result<T> v) {
+        if (v) return *v;
         bad = true;
-        return 0;
+        return T{};
     }
-    std::int64_t s() {
-        const std::uint64_t v = u();
-        return static_cast<std::int64_t>((v >> 1) ^ (~(v & 1) + 1));
-    }
+    std::uint64_t u() { return ok(in.uint()); }
+    std::int64_t s() { return ok(wire::Wire<std::int64_t>::take(in)); }
     Length len() { return Length{s()}; }
     std::uint64_t step(std::uint64_t before) { return before + static_cast<std::uint64_t>(s()); }
     // A count no larger than the bytes left could hold, so a bad one cannot allocate much.
-    std::size_t count() {
-        const std::uint64_t n = u();
-        if (n > in.size() - std::min(at, in.size())) bad = true;
-        return bad ? 0 : static_cast<std::size_t>(n);
-    }
+    std::size_t count() { return static_cast<std::size_t>(ok(in.len_prefix())); }
 };
 
 enum : std::uint8_t { NEW_SIZE = 1, NEW_RISE = 2, NEW_FONT = 4 };
@@ -96,7 +83,7 @@ std::vector<std::uint8_t> pack(const ParagraphLayout& layout) {
 }
 
 std::optional<ParagraphLayout> unpack(std::span<const std::uint8_t> bytes) {
-    Reader r{bytes};
+    Reader r{wire::Reader(bytes)};
     ParagraphLayout layout;
     layout.lines.resize(r.count());
     layout.height = r.len();
@@ -131,7 +118,7 @@ std::optional<ParagraphLayout> unpack(std::span<const std::uint8_t> bytes) {
         }
         for (PlacedObject& o : line.objects) o.index = r.u(), o.x = r.len(), o.width = r.len(), o.height = r.len();
     }
-    if (r.bad || r.at != bytes.size()) return std::nullopt;
+    if (r.bad || r.in.unread() != 0) return std::nullopt;
     return layout;
 }
 
