@@ -128,7 +128,9 @@ TEST_P(DictionaryFolder, GrowingFileIsAConflictNeverAShortRead) {
         }
     });
     int conflicts = 0;
-    for (int i = 0; i < 300; ++i) {
+    // A read is quick beside the grower's writes: reads go on until one has
+    // met the file growing, while the file stays far below the read's limit.
+    for (int i = 0; i < 300 || (conflicts == 0 && i < 20'000); ++i) {
         const auto got = journal::read_file(folder, stamp(), p, 1 << 20);
         if (!got) {
             EXPECT_EQ(got.error().kind, ErrorKind::Conflict);
