@@ -256,8 +256,7 @@ def main():
         print(f"{name}: " + (f"{t * 1e3:.1f} ms" if t is not None else "no change seen"), flush=True)
 
     server = XServer(f"{WIDTH}x{HEIGHT}x24")
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env={"DISPLAY": server.display, "PATH": os.environ["PATH"]},
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wm = server.window_manager({"DISPLAY": server.display, "PATH": os.environ["PATH"]})
     try:
         for title, path in documents:
             home = fresh_home("key-to-pixels-write-")

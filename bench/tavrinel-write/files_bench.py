@@ -78,8 +78,7 @@ def page_text_shown(window, e):
 
 def writer_rounds(program, fonts, document, rounds):
     server = Server()
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env={"DISPLAY": server.display, "PATH": os.environ["PATH"]},
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wm = server.window_manager({"DISPLAY": server.display, "PATH": os.environ["PATH"]})
     opens, saves, capture_cost = [], [], []
     try:
         for _ in range(rounds):

@@ -315,8 +315,7 @@ def main():
             server = XServer("%dx%dx24" % (width, height))
             x = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
             subprocess.run(["xrdb", "-load", "-"], input=("Xft.dpi: %d\n" % dpi).encode(), env=x, check=True)
-            wm = subprocess.Popen(["openbox", "--sm-disable"], env=x, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
+            wm = server.window_manager(x)
             try:
                 home = fresh_home("key-to-glyph-write-")
                 scale = dpi // 96

@@ -1,6 +1,7 @@
 """The X server the window rows and benches run their programs on."""
 import os
 import subprocess
+import time
 
 
 class XServer:
@@ -21,6 +22,22 @@ class XServer:
     def end(self):
         self.proc.kill()
         self.proc.wait()
+
+    def window_manager(self, env):
+        """openbox, once it has named its check window on the root: a window
+        it begins to manage after the program's was focused loses the focus,
+        and the keys sent meanwhile are lost."""
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        tools = {"DISPLAY": self.display, "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and wm.poll() is None:
+            r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True,
+                               env=tools)
+            if "window id" in r.stdout:
+                break
+            time.sleep(0.05)
+        return wm
 
     def _xmodmap(self, *args):
         env = {"DISPLAY": self.display, "PATH": os.environ.get("PATH", "/usr/bin:/bin")}

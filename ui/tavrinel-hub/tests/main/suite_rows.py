@@ -194,9 +194,7 @@ class Server(XServer):
 
     def __init__(self):
         super().__init__()
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        time.sleep(1)
+        self.wm = self.window_manager(self.env())
 
     def env(self):
         return {"DISPLAY": self.display, "PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8"}

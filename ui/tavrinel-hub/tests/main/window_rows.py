@@ -384,9 +384,7 @@ def text_input_rows(server):
 def input_rows(server):
     """Typing, pasting and dragging as a person does, under openbox."""
     folder = home()
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env(server, folder), stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    time.sleep(1)
+    wm = server.window_manager(env(server, folder))
     subprocess.run(["setxkbmap", "-layout", "us,ru"], env=env(server, folder))
     for owner, want in (("вставка", 'search query: "вставка"'), (None, None)):
         clip = None
@@ -448,9 +446,7 @@ def input_rows(server):
 def drop_rows(server):
     """A dropped .docx reaches the stub editor and restores an iconified window."""
     folder = home()
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env(server, folder), stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    time.sleep(1)
+    wm = server.window_manager(env(server, folder))
     os.makedirs(folder + "/bin")
     alone = folder + "/bin/tavrinel-hub"
     try:

@@ -711,10 +711,7 @@ def wm_state(server, window):
 
 def minimised_rows(server):
     folder = home()
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    wait_for(lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
-                                    env=server.tool_env()).stdout.find(b"window id") >= 0, timeout=30)
+    wm = server.window_manager(server.env(folder))
     counts = {}
     for minimise in (False, True):
         p = start(server, ["--quit-after", "5000", "--dump-frame", "n.png"], folder)

@@ -172,15 +172,14 @@ def select_all_row(server):
 
 
 def main():
-    missing = [t for t in ("Xvfb", "xdotool", "openbox", "setxkbmap") if not shutil.which(t)]
+    missing = [t for t in ("Xvfb", "xdotool", "xprop", "openbox", "setxkbmap") if not shutil.which(t)]
     if missing:
         print("skipped: no " + " ".join(missing))
         return 77
     server = w.Server()
     folder = w.home()
     # Activating a window needs a window manager.
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
+    wm = server.window_manager(server.env(folder))
     try:
         rows = [link_row, paragraph_row, comment_row, select_all_row]
         if "--only" in sys.argv:

@@ -1083,7 +1083,7 @@ def minimised_row(server):
 
 
 def main():
-    missing = [t for t in ("Xvfb", "xclip", "xdotool", "xmodmap", "openbox", "setxkbmap", "xsettingsd", "import")
+    missing = [t for t in ("Xvfb", "xclip", "xdotool", "xmodmap", "xprop", "openbox", "setxkbmap", "xsettingsd", "import")
                if not shutil.which(t)]
     for module, package in (("docx", "python3-docx"), ("msoffcrypto", "python3-msoffcrypto-tool"), ("PIL", "python3-pil")):
         try:
@@ -1097,8 +1097,7 @@ def main():
         return 77
     server = w.Server()
     folder = w.home()
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
+    wm = server.window_manager(server.env(folder))
     try:
         # mixed_pages_row (with --office) runs by --only: this file has a page
         # fewer than in LibreOffice's PDF. The body face (Caladea) has no

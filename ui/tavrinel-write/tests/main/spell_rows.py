@@ -118,7 +118,7 @@ def menu_rows(server):
 
 
 def main():
-    missing = [t for t in ("Xvfb", "xdotool", "openbox") if not shutil.which(t)]
+    missing = [t for t in ("Xvfb", "xdotool", "xprop", "openbox") if not shutil.which(t)]
     try:
         import docx  # noqa: F401
     except ImportError:
@@ -128,8 +128,7 @@ def main():
         return 77
     server = w.Server()
     folder = w.home()
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
+    wm = server.window_manager(server.env(folder))
     try:
         panel_row(server)
         menu_rows(server)

@@ -255,12 +255,7 @@ def wait_until(what, timeout=30):
 
 def title_drag_row(server):
     folder = home()
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    env = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
-    # The window manager is there once it names its check window on the root.
-    wait_until(lambda: "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                                                     capture_output=True, text=True, env=env).stdout)
+    wm = server.window_manager(server.env(folder))
     s = session(server, folder, ["--quit-after", "60000"])
     moved = before = after = None
     if s.window:
@@ -386,7 +381,7 @@ def xio_row():
 
 
 def main():
-    missing = [t for t in ("Xvfb", "xclip", "xdotool", "openbox", "xsettingsd", "import") if not shutil.which(t)]
+    missing = [t for t in ("Xvfb", "xclip", "xdotool", "xprop", "openbox", "xsettingsd", "import") if not shutil.which(t)]
     if missing:
         print("skipped: no " + " ".join(missing))
         return 77
