@@ -246,8 +246,10 @@ TEST(Supervisor, RefreshSlot) {
     ASSERT_TRUE(busy->jobs().try_send(content_worker::Job{std::nullopt, "/d/a.docx", 4, {}, 0}));
     std::this_thread::sleep_for(1s);
     busy->arm_refresh(true);
-    twice->arm_refresh(true);
+    // Read before the arming, which reads its own clock: a thread put off
+    // between the two would see the tick come early.
     auto later = std::chrono::steady_clock::now();
+    twice->arm_refresh(true);
     cleared->arm_refresh(false);
     auto tick = next_reply(*twice, 35s);
     auto after = std::chrono::steady_clock::now() - later;
