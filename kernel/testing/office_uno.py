@@ -1,6 +1,7 @@
 """LibreOffice driven through the python3-uno bridge, for the scripts of the
 tests and benches that check or time what Writer and Calc do: one headless
 soffice with a throw-away profile, reached over a private pipe."""
+import atexit
 import os
 import subprocess
 import sys
@@ -16,12 +17,40 @@ def prop(name, value):
     return p
 
 
+_offices = []
+
+
+def _end_bridges():
+    """Ends the bridges and the offices before the interpreter ends: a
+    bridge's writer thread still running while Python finalizes crashes the
+    process (a SIGSEGV in libuno_cppu) after every row has passed."""
+    local = uno.getComponentContext()
+    factory = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.BridgeFactory", local)
+    for bridge in factory.getExistingBridges() if factory else ():
+        try:
+            bridge.dispose()
+        except Exception:
+            pass
+    for office in _offices:
+        if office.poll() is None:
+            office.terminate()
+        try:
+            office.wait(60)
+        except subprocess.TimeoutExpired:
+            office.kill()
+            office.wait()
+
+
+atexit.register(_end_bridges)
+
+
 def connect_context(profile, name):
     """Starts soffice with the profile folder; (the process, its remote context)."""
     pipe = f"{name}_{os.getpid()}"
     office = subprocess.Popen(["soffice", f"-env:UserInstallation=file://{os.path.abspath(profile)}", "--headless",
                                "--invisible", "--norestore", "--nologo", f"--accept=pipe,name={pipe};urp;"],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _offices.append(office)
     local = uno.getComponentContext()
     resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
     # soffice takes seconds to start on a loaded machine.
