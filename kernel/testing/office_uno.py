@@ -17,13 +17,10 @@ def prop(name, value):
     return p
 
 
-_offices = []
-
-
 def _end_bridges():
-    """Ends the bridges and the offices before the interpreter ends: a
-    bridge's writer thread still running while Python finalizes crashes the
-    process (a SIGSEGV in libuno_cppu) after every row has passed."""
+    """Ends the bridges before the interpreter ends: a bridge's writer thread
+    still running while Python finalizes crashes the process (a SIGSEGV in
+    libuno_cppu) after every row has passed."""
     local = uno.getComponentContext()
     factory = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.BridgeFactory", local)
     for bridge in factory.getExistingBridges() if factory else ():
@@ -31,14 +28,6 @@ def _end_bridges():
             bridge.dispose()
         except Exception:
             pass
-    for office in _offices:
-        if office.poll() is None:
-            office.terminate()
-        try:
-            office.wait(60)
-        except subprocess.TimeoutExpired:
-            office.kill()
-            office.wait()
 
 
 atexit.register(_end_bridges)
@@ -50,7 +39,6 @@ def connect_context(profile, name):
     office = subprocess.Popen(["soffice", f"-env:UserInstallation=file://{os.path.abspath(profile)}", "--headless",
                                "--invisible", "--norestore", "--nologo", f"--accept=pipe,name={pipe};urp;"],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _offices.append(office)
     local = uno.getComponentContext()
     resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
     # soffice takes seconds to start on a loaded machine.
