@@ -9,6 +9,22 @@
 
 namespace tavrinel_base {
 
+// The value in `slot` to write: made when there is none, copied first when
+// another holder shares it.
+template <class T>
+T& own_shared(std::shared_ptr<T>& slot) {
+    if (!slot) {
+        slot = std::make_shared<T>();
+    } else if (slot.use_count() != 1) {
+        slot = std::make_shared<T>(*slot);
+    } else {
+        // The count fell to one when the last other holder let go, maybe on
+        // another thread: its reads come before these writes.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *slot;
+}
+
 // Copies hold one value; `own` gives a writer its own copy first when
 // another holder shares it. A shared value is never written: only the
 // holder's own thread adds holders (by copying the holder), so a count of
@@ -30,18 +46,7 @@ class CopyOnWrite {
     const T* operator->() const { return &read(); }
 
     // The value to write, copied first when another holder shares it.
-    T& own() {
-        if (!value_) {
-            value_ = std::make_shared<T>();
-        } else if (value_.use_count() != 1) {
-            value_ = std::make_shared<T>(*value_);
-        } else {
-            // The count fell to one when the last other holder let go, maybe
-            // on another thread: its reads come before these writes.
-            std::atomic_thread_fence(std::memory_order_acquire);
-        }
-        return *value_;
-    }
+    T& own() { return own_shared(value_); }
     // A value of its own replacing the held one, without copying it first.
     void assign(T value) { value_ = std::make_shared<T>(std::move(value)); }
 

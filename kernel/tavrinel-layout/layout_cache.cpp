@@ -57,18 +57,6 @@ bool same_style(const ParagraphStyle& a, const ParagraphStyle& b) {
            a.skip_blank_runs == b.skip_blank_runs && a.align == b.align;
 }
 
-// Erases the entries `keep` refuses; the count of those left.
-template <class Entries, class Keep>
-std::size_t keep_only(Entries& entries, Keep keep) {
-    std::size_t size = 0;
-    for (auto it = entries.begin(); it != entries.end();) {
-        std::erase_if(it->second, [&](auto& e) { return !keep(e); });
-        size += it->second.size();
-        it = it->second.empty() ? entries.erase(it) : std::next(it);
-    }
-    return size;
-}
-
 template <class T>
 std::size_t held(const std::vector<T>& v) {
     return v.capacity() * sizeof(T) + BLOCK;
@@ -221,27 +209,20 @@ void LayoutCache::begin_full_pass() {
 
 void LayoutCache::end_full_pass() {
     for (auto it = entries_.begin(); it != entries_.end();) {
-        std::erase_if(it->second, [&](const Entry& e) { return e.pass != pass_; });
+        std::erase_if(it->second, [&](const Entry& e) {
+            if (e.pass == pass_) return false;
+            forget(e);
+            return true;
+        });
         for (Entry& e : it->second) e.whole = true;
         it = it->second.empty() ? entries_.erase(it) : std::next(it);
-    }
-    size_ = bytes_ = ready_bytes_ = 0;
-    for (const auto& [hash, bucket] : entries_) {
-        size_ += bucket.size();
-        for (const Entry& e : bucket) {
-            bytes_ += e.cost;
-            if (e.laid) ready_bytes_ += e.cost;
-        }
     }
     after_full_ = size_;
     made_.clear();
 }
 
 void LayoutCache::end_partial_pass() {
-    size_ -= cache_passes::let_go_unasked(entries_, made_, pass_, [&](const Entry& e) {
-        bytes_ -= e.cost;
-        if (e.laid) ready_bytes_ -= e.cost;
-    });
+    cache_passes::let_go_unasked(entries_, made_, pass_, [&](const Entry& e) { forget(e); });
     ++pass_;
     if (size_ <= 2 * after_full_ + SLACK) return;
     start_over();

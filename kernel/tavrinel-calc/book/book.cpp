@@ -29,17 +29,7 @@ const CellMap::Row* CellMap::row_of(std::uint32_t row) const {
 
 CellMap::Page& CellMap::own(std::size_t p) {
     if (p >= pages_.size()) pages_.resize(p + 1);
-    std::shared_ptr<Page>& slot = pages_[p];
-    if (!slot) {
-        slot = std::make_shared<Page>();
-    } else if (slot.use_count() != 1) {
-        slot = std::make_shared<Page>(*slot);
-    } else {
-        // The count fell to one when the last other holder let go, maybe on
-        // another thread: its reads of the page come before these writes.
-        std::atomic_thread_fence(std::memory_order_acquire);
-    }
-    return *slot;
+    return tavrinel_base::own_shared(pages_[p]);
 }
 
 const Cell* CellMap::find(std::uint32_t row, std::uint32_t col) const {

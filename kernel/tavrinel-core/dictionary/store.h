@@ -25,8 +25,6 @@
 namespace tavrinel_core::dictionary_store {
 
 inline constexpr std::size_t MAX_FILE_BYTES = 0x40000;
-// One byte past the limit tells "exactly at the limit" from "too large".
-inline constexpr std::size_t READ_BYTES = MAX_FILE_BYTES + 1;
 inline constexpr std::size_t MAX_WORDS = 4096;
 inline constexpr std::size_t MAX_WORD_BYTES = 1024;
 // A listing is held in memory whole; a folder this full is not a dictionaries folder.

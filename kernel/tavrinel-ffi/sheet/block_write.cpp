@@ -335,13 +335,9 @@ extern "C" int tavrinel_book_write_block(TavrinelBook* book, uint32_t sheet, uin
         std::vector<Texts> texts;
         if (int rc = check_cells(cells, count, bytes, byte_count, style_count, inputs, texts); rc != render::OK)
             return rc;
-        std::vector<CellStyle> looks;
-        looks.reserve(style_count);
-        for (std::uint64_t i = 0; i < style_count; ++i) {
-            auto look = styles::from_record(styles[i]);
-            if (!look) return render::BAD_ARGUMENT;
-            looks.push_back(std::move(*look));
-        }
+        auto converted = styles::from_records(styles, style_count);
+        if (!converted) return render::BAD_ARGUMENT;
+        const std::vector<CellStyle>& looks = *converted;
         std::vector<TavrinelCellStyle> records;
         if (undo != nullptr) records.resize(count);
         const Before before = before_images(b, sheet, r, inputs, undo != nullptr ? records.data() : nullptr);

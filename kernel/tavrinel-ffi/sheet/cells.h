@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "tavrinel-base/text_hash.h"
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/format/display.h"
 #include "tavrinel-ffi/sheet/handle.h"
@@ -40,11 +41,7 @@ std::string edit_text(const TavrinelBook& book, std::uint32_t sheet, std::uint32
 // time. Up to MAX_BYTES of texts are kept.
 struct TextEdits {
     static constexpr std::size_t MAX_BYTES = std::size_t{16} << 20;
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> known;
+    std::unordered_map<std::string, std::string, tavrinel_base::TextHash, std::equal_to<>> known;
     std::size_t bytes = 0;
 };
 // The edit text of a cell whose value `v` is read and whose format is ready;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tavrinel-base/text_hash.h"
 #include "tavrinel-ffi/sheet/frame.h"
 #include "tavrinel-ffi/sheet/sheet_protect.h"
 #include "tavrinel-ffi/sheet/style_runs.h"
@@ -59,13 +60,9 @@ class CodesOut {
     const std::vector<std::string_view>& codes() const { return codes_; }
 
   private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
     std::vector<TavrinelStyleRun> runs_;
     std::vector<std::string_view> codes_;  // into the book's map, alive for the call
-    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> index_;
+    std::unordered_map<std::string, std::uint32_t, tavrinel_base::TextHash, std::equal_to<>> index_;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "tavrinel-ffi/sheet/style_runs.h"
 
+#include "tavrinel-base/text_hash.h"
 #include "tavrinel-ffi/sheet/frame.h"
 #include "tavrinel-ffi/sheet/sheet_protect.h"
 #include "tavrinel-ffi/sheet/styles.h"
@@ -61,11 +62,7 @@ class RunsOut {
     std::vector<TavrinelStyleRun> runs_;
     std::vector<TavrinelCellStyle> styles_;
     // Looked up by the record's bytes without making a key each time.
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> index_;
+    std::unordered_map<std::string, std::uint32_t, tavrinel_base::TextHash, std::equal_to<>> index_;
 };
 
 // Whether a cell holding `now` already shows `look`, its protection flags aside.
@@ -156,13 +153,9 @@ extern "C" int tavrinel_book_write_style_runs(TavrinelBook* book, uint32_t sheet
         const std::uint64_t count = r->cells();
         if (style_count > count) return refuse(RUN_STYLE_TEXT);
         if (int rc = check_runs(runs, run_count, count, style_count, RUN_STYLE_TEXT); rc != render::OK) return rc;
-        std::vector<CellStyle> looks;
-        looks.reserve(style_count);
-        for (std::uint64_t i = 0; i < style_count; ++i) {
-            auto look = styles::from_record(styles[i]);
-            if (!look) return render::BAD_ARGUMENT;
-            looks.push_back(std::move(*look));
-        }
+        auto converted = styles::from_records(styles, style_count);
+        if (!converted) return render::BAD_ARGUMENT;
+        const std::vector<CellStyle>& looks = *converted;
         // Sheet protection's format rule holds for the whole sheet: asked once,
         // before the first cell that changes, so a refusal writes nothing.
         bool allowed = false;

@@ -83,6 +83,17 @@ std::optional<CellStyle> from_record(const TavrinelCellStyle& r) {
     return s;
 }
 
+std::optional<std::vector<CellStyle>> from_records(const TavrinelCellStyle* records, std::uint64_t count) {
+    std::vector<CellStyle> looks;
+    looks.reserve(count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        auto look = from_record(records[i]);
+        if (!look) return std::nullopt;
+        looks.push_back(std::move(*look));
+    }
+    return looks;
+}
+
 bool general(std::string_view code) {
     constexpr std::string_view G = "general";
     if (code.size() != G.size()) return false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "tavrinel-ffi/sheet/handle.h"
 
@@ -27,6 +28,8 @@ TavrinelCellStyle to_record(const CellStyle& style);
 // The record as a style without the protection flags, or nothing with the
 // refusal recorded.
 std::optional<CellStyle> from_record(const TavrinelCellStyle& record);
+// The records of a call as styles, or nothing with the first refusal recorded.
+std::optional<std::vector<CellStyle>> from_records(const TavrinelCellStyle* records, std::uint64_t count);
 
 // "General" in any letter case.
 bool general(std::string_view code);

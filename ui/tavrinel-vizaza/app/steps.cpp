@@ -264,21 +264,56 @@ Applied apply_in_blocks(book::Book& book, std::vector<Edit> edits, std::vector<S
     return out;
 }
 
+namespace {
+
+book::Result<std::uint64_t> write_area(book::Book& book, const step::Restyled& a, bool after) {
+    const grid::Range& r = a.range;
+    return book.write_style_runs(a.sheet, r.first_row, r.first_col, r.last_row, r.last_col, a.runs,
+                                 after ? a.after : a.before);
+}
+
+book::Result<std::uint64_t> write_area(book::Book& book, const step::Recoded& a, bool after) {
+    const grid::Range& r = a.range;
+    return book.write_code_runs(a.sheet, r.first_row, r.first_col, r.last_row, r.last_col, a.runs,
+                                after ? a.after : a.before);
+}
+
+// The areas up to the first refusal written; the rest dropped.
+template <class Area>
+std::optional<std::string> write_first(book::Book& book, std::vector<Area>& areas) {
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        if (auto w = write_area(book, areas[i], true); !w) {
+            areas.resize(i);
+            return std::move(w.error());
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void add_run(std::vector<TavrinelStyleRun>& runs, std::uint64_t& changed, std::uint32_t style, std::uint32_t length) {
+    if (length == 0) return;
+    if (style != TAVRINEL_STYLE_RUN_KEEP) changed += length;
+    if (!runs.empty() && runs.back().style == style)
+        runs.back().length += length;
+    else
+        runs.push_back({style, length});
+}
+
+std::optional<std::string> write_styles(book::Book& book, step::Styles& step) {
+    if (auto failed = write_first(book, step.areas)) {
+        step.codes.clear();
+        return failed;
+    }
+    return write_first(book, step.codes);
+}
+
 book::Result<> replay_styles(book::Book& book, const step::Styles& step, bool redo) {
-    const auto styles = [&](const step::Restyled& a) {
-        const grid::Range& r = a.range;
-        return book.write_style_runs(a.sheet, r.first_row, r.first_col, r.last_row, r.last_col, a.runs,
-                                     redo ? a.after : a.before);
-    };
-    const auto codes = [&](const step::Recoded& a) {
-        const grid::Range& r = a.range;
-        return book.write_code_runs(a.sheet, r.first_row, r.first_col, r.last_row, r.last_col, a.runs,
-                                    redo ? a.after : a.before);
-    };
     const std::size_t n = step.areas.size(), m = step.codes.size();
     for (std::size_t k = 0; k < n + m; ++k) {
         const std::size_t i = redo ? k : n + m - 1 - k;
-        auto written = i < n ? styles(step.areas[i]) : codes(step.codes[i - n]);
+        auto written = i < n ? write_area(book, step.areas[i], redo) : write_area(book, step.codes[i - n], redo);
         if (!written) return std::unexpected(written.error());
     }
     return {};

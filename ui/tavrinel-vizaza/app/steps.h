@@ -220,6 +220,13 @@ struct SheetCell {
     bool operator==(const SheetCell&) const = default;
 };
 
+// Adds `length` cells of `style` to an area's runs, joined to a last run of
+// the same style; `changed` counts the cells of runs that are not kept.
+void add_run(std::vector<TavrinelStyleRun>& runs, std::uint64_t& changed, std::uint32_t style, std::uint32_t length);
+// A new style step's areas (styles, then codes) written in order, each in one
+// kernel call. At the first refusal the areas not written leave the step,
+// which still undoes those that were, and the refusal is returned.
+std::optional<std::string> write_styles(book::Book& book, step::Styles& step);
 // A style step's areas (styles, then codes) written back, last first
 // (undo), or again in order (redo), each in one kernel call; stops at the
 // first refusal.

@@ -150,33 +150,14 @@ std::optional<std::string> App::step_selection_decimals(bool add) {
             const std::uint64_t left = MAX_CELLS - std::min<std::uint64_t>(visited, MAX_CELLS);
             const std::uint32_t taken = static_cast<std::uint32_t>(std::min<std::uint64_t>(run.length, left));
             const std::uint32_t code = run.style < index.size() ? index[run.style] : TAVRINEL_STYLE_RUN_KEEP;
-            const auto put = [&](std::uint32_t style, std::uint32_t length) {
-                if (length == 0) return;
-                if (style != TAVRINEL_STYLE_RUN_KEEP) area.cells += length;
-                if (!area.runs.empty() && area.runs.back().style == style)
-                    area.runs.back().length += length;
-                else
-                    area.runs.push_back({style, length});
-            };
-            put(code, taken);
-            put(TAVRINEL_STYLE_RUN_KEEP, run.length - taken);
+            add_run(area.runs, area.cells, code, taken);
+            add_run(area.runs, area.cells, TAVRINEL_STYLE_RUN_KEEP, run.length - taken);
             visited += run.length;
         }
         if (area.cells > 0) step.codes.push_back(std::move(area));
     }
     if (step.codes.empty()) return {};
-    std::optional<std::string> failed;
-    std::size_t written = 0;
-    for (const step::Recoded& a : step.codes) {
-        const grid::Range& r = a.range;
-        auto w = book.write_code_runs(a.sheet, r.first_row, r.first_col, r.last_row, r.last_col, a.runs, a.after);
-        if (!w) {
-            failed = std::move(w.error());
-            break;
-        }
-        ++written;
-    }
-    step.codes.resize(written);
+    auto failed = write_styles(book, step);
     // Recorded even after a failure, so the areas written can be undone.
     if (!step.codes.empty()) push_step(std::move(step));
     return failed;

@@ -71,29 +71,13 @@ std::optional<std::string> App::restyle(const std::function<void(CellStyle&)>& c
             area.after.push_back(now.to_ffi());
         }
         if (area.before.empty()) continue;
-        for (const TavrinelStyleRun& run : read->runs) {
-            const std::uint32_t style = run.style < index.size() ? index[run.style] : TAVRINEL_STYLE_RUN_KEEP;
-            if (style != TAVRINEL_STYLE_RUN_KEEP) area.cells += run.length;
-            if (!area.runs.empty() && area.runs.back().style == style)
-                area.runs.back().length += run.length;
-            else
-                area.runs.push_back({style, run.length});
-        }
+        for (const TavrinelStyleRun& run : read->runs)
+            add_run(area.runs, area.cells, run.style < index.size() ? index[run.style] : TAVRINEL_STYLE_RUN_KEEP,
+                    run.length);
         step.areas.push_back(std::move(area));
     }
     if (step.areas.empty()) return {};
-    std::optional<std::string> failed;
-    std::size_t written = 0;
-    for (const step::Restyled& a : step.areas) {
-        const grid::Range& r = a.range;
-        auto w = book.write_style_runs(a.sheet, r.first_row, r.first_col, r.last_row, r.last_col, a.runs, a.after);
-        if (!w) {
-            failed = std::move(w.error());
-            break;
-        }
-        ++written;
-    }
-    step.areas.resize(written);
+    auto failed = write_styles(book, step);
     // Recorded even after a failure, so the areas written can be undone.
     if (!step.areas.empty()) push_step(std::move(step));
     return failed;

@@ -148,7 +148,7 @@ void App::palette_pass(Ui& ui, float width, float height) {
         palette_after_click.clear();
         return;
     }
-    palette_line();
+    tavrinel_ui::textfield::LineEdit& line = palette_line();
     const std::string query = *palette_query;
 
     const ui::Hit backdrop = ia.block(ui::Id::of("palette-bg"), {0, 0, width, height});
@@ -172,8 +172,7 @@ void App::palette_pass(Ui& ui, float width, float height) {
 
     ui.painter.icon("search", x + 23, y + 22, 18, ui.color(slot::muted_text));
     const Rect input{x + 40, y, w - 52, 44};
-    palette_line().draw_unframed(ui, ui::Id::of("palette-input-hit"), input, input, palette::PLACEHOLDER, TextStyle{15},
-                                 true);
+    line.draw_unframed(ui, ui::Id::of("palette-input-hit"), input, input, palette::PLACEHOLDER, TextStyle{15}, true);
     ia.text_field(ui::Id::of("palette-input"), input, palette::INPUT_NAME, query);
     if (palette_line_pressed(ia)) {
         for (const ui::KeyPress& k : std::exchange(palette_after_click, {})) palette_key(ia, k);
