@@ -19,6 +19,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../../../../kernel/testing"))
@@ -200,8 +201,14 @@ class Server(XServer):
         return {"DISPLAY": self.display, "PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8"}
 
     def x(self, *args):
-        return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True, timeout=30,
-                              env=self.env())
+        # A call that hangs (windowactivate --sync on a window that is never
+        # made active) is a failed call: the row's own checks tell what it missed.
+        command = ["xdotool"] + [str(a) for a in args]
+        try:
+            return subprocess.run(command, capture_output=True, text=True, timeout=30, env=self.env())
+        except subprocess.TimeoutExpired:
+            print("xdotool %s: no answer in 30 s" % " ".join(command[1:]), flush=True)
+            return subprocess.CompletedProcess(command, 124, "", "")
 
     def front(self, window):
         self.x("windowactivate", "--sync", window)
@@ -443,7 +450,10 @@ def recent_rows(server):
             entry = []
 
             def touched():
-                got = broker_peer.recent(row.runtime, row.profile) or []
+                try:
+                    got = broker_peer.recent(row.runtime, row.profile) or []
+                except (OSError, ValueError):
+                    return False
                 entry[:] = [e for e in got if e["path"] == report]
                 return entry and entry[0]["last_opened"] >= before
             check("the save reaches the shared list with its time", wait_for(touched, 30), entry)
@@ -743,7 +753,14 @@ def main():
         check("the Russian letters typed here are on the keyboard",
               server.bind_letters(["Итог", "бюдж", "Несохранённый текст"]))
         for row in rows:
-            row(server)
+            try:
+                row(server)
+            except Exception as e:  # the row fails by name, with where it stopped; the next one still runs
+                traceback.print_exc(file=sys.stdout)
+                frames = traceback.extract_tb(e.__traceback__)
+                where = next((f for f in reversed(frames) if f.filename == os.path.abspath(__file__)), frames[-1])
+                check(row.__name__ + " runs to its end", False,
+                      "%s: %s (line %d: %s)" % (type(e).__name__, e, where.lineno, where.line))
     finally:
         server.end()
     return 1 if failures else 0
