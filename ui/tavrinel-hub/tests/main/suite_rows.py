@@ -145,11 +145,16 @@ class Row:
     def broker(self):
         return self.ours("tavrinel-broker")
 
-    def recent_paths(self):
+    def recent(self):
+        """The broker's shared list, or None while it does not answer."""
         try:
-            return [e["path"] for e in broker_peer.recent(self.runtime, self.profile) or []]
+            return broker_peer.recent(self.runtime, self.profile) or []
         except (OSError, ValueError):
             return None
+
+    def recent_paths(self):
+        got = self.recent()
+        return None if got is None else [e["path"] for e in got]
 
     def live(self):
         try:
@@ -450,11 +455,7 @@ def recent_rows(server):
             entry = []
 
             def touched():
-                try:
-                    got = broker_peer.recent(row.runtime, row.profile) or []
-                except (OSError, ValueError):
-                    return False
-                entry[:] = [e for e in got if e["path"] == report]
+                entry[:] = [e for e in row.recent() or [] if e["path"] == report]
                 return entry and entry[0]["last_opened"] >= before
             check("the save reaches the shared list with its time", wait_for(touched, 30), entry)
             # The saved document heads the list; its time cell reads "сегодня, …".
