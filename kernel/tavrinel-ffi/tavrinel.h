@@ -882,6 +882,8 @@ int tavrinel_book_validate_input(TavrinelBook* book, uint32_t sheet, uint32_t ro
 
 /* 1 when the row passes the sheet's autofilter (or there is none), 0 when it is filtered out. */
 uint8_t tavrinel_book_filter_row_visible(const TavrinelBook* book, uint32_t sheet, uint32_t row) TAVRINEL_NOEXCEPT;
+/* 1 when the header of the sheet's autofilter hides the column's filter button, else 0. */
+uint8_t tavrinel_book_filter_button_hidden(const TavrinelBook* book, uint32_t sheet, uint32_t col) TAVRINEL_NOEXCEPT;
 
 /* Printing a sheet. Margins in millimetres; paper_size an XLSX paper code (0 not set);
  * scale 0 (100 %) or 10-400 percent; fit counts 0 for any number of pages. The print

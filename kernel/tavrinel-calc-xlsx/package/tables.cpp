@@ -44,9 +44,7 @@ Table read(const Element& root, std::uint32_t sheet) {
     // hides are filtered rows, not rows hidden by hand.
     std::optional<sheet_layout::AutoFilter> filter;
     if (const Element* af = root.child("x:autoFilter"))
-        if (auto f = sheet_layout::read_autofilter(*af);
-            f && !(f->values.empty() && f->dates.empty() && f->conditions.empty()))
-            filter = std::move(f);
+        if (auto f = sheet_layout::read_autofilter(*af); f && !f->bare()) filter = std::move(f);
     auto totals_count = count(root, "totalsRowCount");
     if (!totals_count || *totals_count == 0 || !any_total) totals.clear();
     if (const Element* info = root.child("x:tableStyleInfo")) {

@@ -128,6 +128,17 @@ std::optional<AutoFilter> read_autofilter(const Element& e) {
         if (!offset) continue;
         // A later column element with the same offset replaces the earlier
         // one whole, so no column has both a condition and a value list.
+        f.extras.erase(*offset);
+        ColumnExtra extra{.hidden_button = flag(column.attr("hiddenButton"))};
+        if (const Element* icon = column.child("x:iconFilter"))
+            extra.icon = IconFilter{std::string(icon->attr("iconSet").value_or("")), index(*icon, "iconId")};
+        if (extra.hidden_button || extra.icon) f.extras.emplace(*offset, extra);
+        if (extra.icon) {
+            f.values.erase(*offset);
+            f.dates.erase(*offset);
+            f.conditions.erase(*offset);
+            continue;
+        }
         if (auto cond = filter::ColumnCond::read(column)) {
             f.values.erase(*offset);
             f.dates.erase(*offset);

@@ -176,17 +176,30 @@ std::string SheetLayout::merges_xml() const {
 
 std::string autofilter_xml(const AutoFilter& f, const Merge& area, const cond::DxfRegistrar& dxf) {
     std::string out = "<autoFilter ref=\"" + area_ref(area) + "\"";
-    if (f.values.empty() && f.dates.empty() && f.conditions.empty()) return out + "/>";
+    if (f.bare()) return out + "/>";
     out += '>';
     std::set<std::uint32_t> cols;
     for (auto& [c, _] : f.values) cols.insert(c);
     for (auto& [c, _] : f.dates) cols.insert(c);
     for (auto& [c, _] : f.conditions) cols.insert(c);
+    for (auto& [c, _] : f.extras) cols.insert(c);
     auto text_dxf = [&](std::string_view x) -> std::uint64_t { return dxf(cond::Dxf{x}); };
     for (auto c : cols) {
-        out += "<filterColumn colId=\"" + std::to_string(c) + "\">";
-        if (auto cc = find(f.conditions, c)) {
+        out += "<filterColumn colId=\"" + std::to_string(c) + "\"";
+        const ColumnExtra* extra = find(f.extras, c);
+        if (extra && extra->hidden_button) out += " hiddenButton=\"1\"";
+        const filter::ColumnCond* cc = find(f.conditions, c);
+        if (!cc && !(extra && extra->icon) && !find(f.values, c) && !find(f.dates, c)) {
+            out += "/>";
+            continue;
+        }
+        out += '>';
+        if (cc) {
             out += cc->xml_with(text_dxf);
+        } else if (extra && extra->icon) {
+            out += "<iconFilter iconSet=\"" + attr_text(extra->icon->icon_set) + "\"";
+            if (extra->icon->icon_id) attr_int(out, "iconId", *extra->icon->icon_id);
+            out += "/>";
         } else {
             out += "<filters>";
             if (auto vs = find(f.values, c))

@@ -93,6 +93,9 @@ void heap(const sheet_layout::AutoFilter& f, Counter& c) {
     }
     map(f.dates, c);
     for (const auto& [k, groups] : f.dates) buffer(groups, c);
+    map(f.extras, c);
+    for (const auto& [k, extra] : f.extras)
+        if (extra.icon) text(extra.icon->icon_set, c);
     map(f.conditions, c);
     for (const auto& [k, cond] : f.conditions) {
         if (const auto* custom = std::get_if<filter::CustomCond>(&cond.v)) {

@@ -194,6 +194,7 @@ void SheetLayout::restructure(bool rows, std::uint32_t at, std::int64_t count, s
                 rekey(autofilter->values, old_first, moved->first_col, at, count);
                 rekey(autofilter->dates, old_first, moved->first_col, at, count);
                 rekey(autofilter->conditions, old_first, moved->first_col, at, count);
+                rekey(autofilter->extras, old_first, moved->first_col, at, count);
             }
         }
     }

@@ -61,13 +61,33 @@ wire::Result<TableLook> TableLook::take(wire::Reader& r) {
     return t;
 }
 
+void IconFilter::put(wire::Bytes& out) const {
+    wire::put_all(out, icon_set, icon_id);
+}
+
+wire::Result<IconFilter> IconFilter::take(wire::Reader& r) {
+    IconFilter f;
+    TAVRINEL_TRY(wire::take_all(r, f.icon_set, f.icon_id));
+    return f;
+}
+
+void ColumnExtra::put(wire::Bytes& out) const {
+    wire::put_all(out, hidden_button, icon);
+}
+
+wire::Result<ColumnExtra> ColumnExtra::take(wire::Reader& r) {
+    ColumnExtra e;
+    TAVRINEL_TRY(wire::take_all(r, e.hidden_button, e.icon));
+    return e;
+}
+
 void AutoFilter::put(wire::Bytes& out) const {
-    wire::put_all(out, area, values, dates, conditions);
+    wire::put_all(out, area, values, dates, conditions, extras);
 }
 
 wire::Result<AutoFilter> AutoFilter::take(wire::Reader& r) {
     AutoFilter f;
-    TAVRINEL_TRY(wire::take_all(r, f.area, f.values, f.dates, f.conditions));
+    TAVRINEL_TRY(wire::take_all(r, f.area, f.values, f.dates, f.conditions, f.extras));
     return f;
 }
 

@@ -27,6 +27,28 @@
 
 namespace tavrinel_calc_xlsx::sheet_layout {
 
+// An icon filter, kept as read and not evaluated: the icon set's name and
+// the icon's index in it (none: the cells without an icon).
+struct IconFilter {
+    std::string icon_set;
+    std::optional<std::uint32_t> icon_id;
+
+    friend bool operator==(const IconFilter&, const IconFilter&) = default;
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<IconFilter> take(tavrinel_wire::Reader& r);
+};
+
+// What a column keeps beside its condition: whether its header hides the
+// filter button, and its icon filter.
+struct ColumnExtra {
+    bool hidden_button = false;
+    std::optional<IconFilter> icon;
+
+    friend bool operator==(const ColumnExtra&, const ColumnExtra&) = default;
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<ColumnExtra> take(tavrinel_wire::Reader& r);
+};
+
 // The autofilter; its maps are keyed by the column's offset from the first
 // column of `area`.
 struct AutoFilter {
@@ -34,6 +56,14 @@ struct AutoFilter {
     std::map<std::uint32_t, std::vector<std::string>> values;
     std::map<std::uint32_t, std::vector<filter::DateGroup>> dates;
     std::map<std::uint32_t, filter::ColumnCond> conditions;
+    std::map<std::uint32_t, ColumnExtra> extras;
+
+    // No column holds anything.
+    bool bare() const { return values.empty() && dates.empty() && conditions.empty() && extras.empty(); }
+    bool button_hidden(std::uint32_t offset) const {
+        auto it = extras.find(offset);
+        return it != extras.end() && it->second.hidden_button;
+    }
 
     friend bool operator==(const AutoFilter&, const AutoFilter&) = default;
     void put(tavrinel_wire::Bytes& out) const;

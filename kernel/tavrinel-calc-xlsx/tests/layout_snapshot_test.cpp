@@ -85,9 +85,14 @@ TEST(SheetLayoutSnapshot, FieldExamples) {
          concat({zeros(17), {0xac, 0x02, 0x00}, zeros(2)})},
         {"autofilter A1:D10",
          [](sl::SheetLayout& s) {
-             s.autofilter = sl::AutoFilter{{0, 0, 9, 3}, {}, {}, {}};
+             s.autofilter = sl::AutoFilter{{0, 0, 9, 3}, {}, {}, {}, {}};
          },
-         concat({zeros(19), {0x01, 0x00, 0x00, 0x09, 0x03, 0x00, 0x00, 0x00}, zeros(1)})},
+         concat({zeros(19), {0x01, 0x00, 0x00, 0x09, 0x03, 0x00, 0x00, 0x00, 0x00}, zeros(1)})},
+        {"autofilter A1:D10, button 1 hidden",
+         [](sl::SheetLayout& s) {
+             s.autofilter = sl::AutoFilter{{0, 0, 9, 3}, {}, {}, {}, {{1, {true, std::nullopt}}}};
+         },
+         concat({zeros(19), {0x01, 0x00, 0x00, 0x09, 0x03, 0x00, 0x00, 0x00, 0x01, 0x01, 0x01, 0x00}, zeros(1)})},
     };
     for (const auto& c : cases) {
         sl::SheetLayout s;

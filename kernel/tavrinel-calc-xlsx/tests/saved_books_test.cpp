@@ -10,6 +10,7 @@
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/formula/address.h"
+#include "testing/reference.h"
 #include "tools.h"
 
 namespace fs = std::filesystem;
@@ -147,6 +148,78 @@ TEST(SavedBooks, StyledBookKeepsItsViewTableStylesAndBars) {
     read_to_write::make(read, wb, extras);
     const auto bytes = xlsx::write::write_xlsx_with(wb, extras);
     check_styled(parsed_bytes(bytes, "written"), "written back");
+}
+
+namespace layout = tavrinel_calc_xlsx::sheet_layout;
+
+// The filter columns of the filter-buttons book: the table's hidden Region
+// button, its icon filter on Sales and its hidden Team button over a value
+// list; the second sheet's hidden Age button.
+void check_filter_columns(const xlsx::XlsxBook& book, const std::string& what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(book.sheets.size(), 2u);
+    const layout::TableLook* look = book.sheets[0].layout.table_look("Table1");
+    ASSERT_TRUE(look && look->filter);
+    const layout::AutoFilter& table = *look->filter;
+    EXPECT_EQ(table.extras.size(), 3u);
+    EXPECT_TRUE(table.button_hidden(0));
+    EXPECT_FALSE(table.button_hidden(1));
+    EXPECT_TRUE(table.button_hidden(2));
+    ASSERT_TRUE(table.extras.contains(1));
+    EXPECT_EQ(table.extras.at(1).icon, (layout::IconFilter{"3Arrows", 2}));
+    EXPECT_EQ(table.values.at(2), std::vector<std::string>{"Blue"});
+    EXPECT_TRUE(table.conditions.empty());
+    const auto& sheet = book.sheets[1].layout.autofilter;
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->extras.size(), 1u);
+    EXPECT_TRUE(sheet->button_hidden(1));
+}
+
+std::vector<std::uint8_t> written_back(const xlsx::XlsxBook& read) {
+    tavrinel_calc::book::Workbook wb;
+    xlsx::write::XlsxExtras extras;
+    read_to_write::make(read, wb, extras);
+    return xlsx::write::write_xlsx_with(wb, extras);
+}
+
+TEST(SavedBooks, HiddenFilterButtonsAndIconFiltersAreKept) {
+    const xlsx::XlsxBook read = parsed("filter-buttons.xlsx");
+    check_filter_columns(read, "as read");
+    check_filter_columns(parsed_bytes(written_back(read), "written"), "written back");
+}
+
+// A column inserted inside the filter moves the hidden button with its
+// column; one before the filter moves the whole filter.
+TEST(SavedBooks, HiddenFilterButtonsFollowTheirColumns) {
+    xlsx::XlsxBook read = parsed("filter-buttons.xlsx");
+    auto& plain = read.sheets[1].layout;
+    plain.restructure(false, 1, 1, "Plain");
+    ASSERT_TRUE(plain.autofilter);
+    EXPECT_EQ(plain.autofilter->area, (layout::Merge{0, 0, 3, 3}));
+    EXPECT_FALSE(plain.autofilter->button_hidden(1));
+    EXPECT_TRUE(plain.autofilter->button_hidden(2));
+    plain.restructure(false, 0, 2, "Plain");
+    EXPECT_EQ(plain.autofilter->area, (layout::Merge{0, 2, 3, 5}));
+    EXPECT_TRUE(plain.autofilter->button_hidden(2));
+    plain.restructure(false, 4, -1, "Plain");
+    EXPECT_TRUE(plain.autofilter->extras.empty());
+    const auto again = parsed_bytes(written_back(read), "written");
+    ASSERT_TRUE(again.sheets[1].layout.autofilter);
+    EXPECT_TRUE(again.sheets[1].layout.autofilter->extras.empty());
+}
+
+// openpyxl reads from our copy the filter columns it reads from the original.
+TEST(SavedBooks, OpenpyxlReadsTheKeptFilterColumns) {
+    TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_python_module("openpyxl"), "python3-openpyxl");
+    const auto copy = sheet_test::scratch() / "filter-buttons-copy.xlsx";
+    const auto bytes = written_back(parsed("filter-buttons.xlsx"));
+    sheet_test::write_file(copy, std::string(bytes.begin(), bytes.end()));
+    const auto facts = sheet_test::scratch() / "filter-columns.txt";
+    ASSERT_TRUE(sheet_test::run("/usr/bin/python3 " + sheet_test::quote(sheet_test::script("filter_columns.py")) + " " +
+                                sheet_test::quote(copy.string()) + " >" + sheet_test::quote(facts.string())))
+        << sheet_test::last_stderr();
+    EXPECT_EQ(sheet_test::read_file(facts),
+              "Table1 0 hidden\nTable1 1 icon 3Arrows 2\nTable1 2 hidden Blue\nPlain 1 hidden\n");
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

@@ -27,10 +27,6 @@ struct Code::Layout {
     bool has_point = false, has_exp = false, exp_plus = false, grouping = false;
     std::uint32_t w = 0, fd = 0, exp_digits = 0, scaling = 0, percents = 0;
 
-    // Number beside an exponent: a comma in the integer part shows a zero
-    // mantissa as "0".
-    bool zero_mantissa = false;
-
     // Fraction: the whole part's items are [whole_begin, whole_end) (mixed
     // only), the numerator's [num_begin, num_end) with the literals up to the
     // slash after them, the denominator's items [slash + 1, den_end), whose
@@ -38,8 +34,13 @@ struct Code::Layout {
     // Literals before the first placeholder and after the denominator stand
     // where they are written.
     std::size_t whole_begin = 0, whole_end = 0, num_begin = 0, num_end = 0, slash = 0, den_end = 0;
-    std::uint32_t nd = 0, dd = 0;
+    std::uint32_t nd = 0, dd = 0, den_zeros = 0;
     bool mixed = false;
+    // A "?" in the fraction keeps the room it does not use as spaces; with
+    // only "#" and "0" that room is left out.
+    bool keeps_room = false;
+    // A "0" in the numerator shows a whole value's fraction as 0/1.
+    bool num_zero = false;
     std::optional<std::uint64_t> fixed_den;
     std::string den_before, den_after;
 
@@ -104,10 +105,9 @@ void number_layout(const Section& s, Layout& l) {
         for (std::size_t k = last_frac + 1; k < l.frac_end; ++k) l.scaling += items[k].kind == Kind::Comma;
     for (const Item& it : items) l.percents += it.kind == Kind::Percent;
     // Beside an exponent a comma only stands between the parts ("#,e-#" of
-    // 123456.789 is "1e5", of 0 "0e0") and a percent sign is only shown
-    // ("#%e-#" of 123456.789 is "1%e5").
+    // 123456.789 is "1e5") and a percent sign is only shown ("#%e-#" of
+    // 123456.789 is "1%e5").
     if (l.has_exp) {
-        for (std::size_t k = 0; k < l.int_end; ++k) l.zero_mantissa = l.zero_mantissa || items[k].kind == Kind::Comma;
         l.scaling = 0;
         l.percents = 0;
     }
@@ -129,11 +129,14 @@ void denominator_layout(const std::vector<Item>& items, Layout& l) {
         if (it.kind == Kind::Digit) {
             if (state == State::After) continue;
             ++den_digits;
-            if (state == State::Written && it.ch == '0')
+            if (state == State::Written && it.ch == '0') {
                 written += '0';
-            else
-                // A literal among placeholders means nothing: "?/1?" searches.
-                state = State::Placeholders;
+                continue;
+            }
+            // A literal among placeholders means nothing: "?/1?" searches.
+            state = State::Placeholders;
+            l.den_zeros += it.ch == '0';
+            l.keeps_room = l.keeps_room || it.ch == '?';
             continue;
         }
         if (it.kind != Kind::Literal) break;
@@ -173,6 +176,11 @@ void fraction_layout(const Section& s, Layout& l) {
     while (k < l.num_end && items[k].kind != Kind::Digit) ++k;
     l.num_begin = k;
     l.nd = count_digits(items, l.num_begin, l.num_end);
+    for (std::size_t j = l.num_begin; j < l.num_end; ++j) {
+        if (items[j].kind != Kind::Digit) continue;
+        l.keeps_room = l.keeps_room || items[j].ch == '?';
+        l.num_zero = l.num_zero || items[j].ch == '0';
+    }
     l.whole_begin = first_of(items, Kind::Digit);
     l.mixed = l.whole_begin < l.num_begin;
     l.whole_end = l.whole_begin;
@@ -312,62 +320,65 @@ void fraction_part(std::string& out, const Section& s, const Layout& l, std::str
     }
 }
 
-// `digits` over the placeholders among items [from, to), literals written
-// where they stand: the placeholders right of the leftmost take one digit
-// each from the right, the leftmost takes the rest. One left without a digit
-// shows its filler when `fill` ("0" a zero, "?" a space), else nothing.
-// `sign` goes before the first digit written. Whether a digit was written.
+// `digits` over the placeholders among items [from, to), literals and percent
+// signs written where they stand: the placeholders right of the leftmost take
+// one digit each from the right, the leftmost takes the rest. One left
+// without a digit shows its filler ("0" a zero, "?" a space, "#" nothing);
+// only the rightmost MAX_WIDTH do. `sign` goes before the first placeholder.
+// Whether a digit or zero was written.
 bool place_digits(std::string& out, const std::vector<Item>& items, std::size_t from, std::size_t to,
-                  std::string_view digits, bool fill, std::string_view sign = {}) {
+                  std::string_view digits, std::string_view sign = {}) {
     std::size_t placeholders = 0;
     for (std::size_t k = from; k < to; ++k) placeholders += items[k].kind == Kind::Digit;
     const std::size_t len = digits.size();
     const std::size_t right_taken = placeholders > 0 ? std::min(len, placeholders - 1) : 0;
     std::size_t next = 0, ordinal = 0;
     bool wrote = false;
-    auto write = [&](std::string_view d) {
-        if (d.empty()) return;
-        if (!wrote) out += sign;
-        out += d;
-        wrote = true;
-    };
     for (std::size_t k = from; k < to; ++k) {
         const Item& it = items[k];
         if (it.kind == Kind::Literal) {
             out += it.text;
             continue;
         }
+        if (it.kind == Kind::Percent) {
+            out += '%';
+            continue;
+        }
         if (it.kind != Kind::Digit) continue;
         const bool leftmost = ordinal++ == 0;
+        if (leftmost) out += sign;
         const std::size_t from_right = placeholders - ordinal;  // 0 is the rightmost
         const std::size_t take = leftmost ? len - right_taken : (from_right < right_taken ? 1 : 0);
         if (take > 0) {
-            write(digits.substr(next, take));
+            out += digits.substr(next, take);
             next += take;
-        } else if (fill && it.ch == '0') {
-            write("0");
-        } else if (fill && it.ch == '?') {
+            wrote = true;
+        } else if (from_right < MAX_WIDTH && it.ch == '0') {
+            out += '0';
+            wrote = true;
+        } else if (from_right < MAX_WIDTH && it.ch == '?') {
             out += ' ';
         }
     }
     return wrote;
 }
 
-// The exponent's digits, padded with zeros to its placeholders, stand among
-// the literals of the exponent part as the integer part's do ("|#|e-|#|" of
-// 123456.789 is "|1|e|5|"); its sign goes with its first digit.
+// The exponent's digits stand among the literals of the exponent part as the
+// integer part's do ("|#|e-|#|" of 123456.789 is "|1|e|5|"), its unused
+// placeholders padding as there ("?" a space, "#" nothing); its sign goes
+// before its first placeholder ("e+???" of 1e42 is "e+ 42").
 void exponent_part(std::string& out, const Section& s, const Layout& l, std::int64_t e) {
     const std::string& letter = s.items[l.exp_begin - 1].text;
     out += letter.empty() ? "E" : letter;
     const std::string_view sign = e < 0 ? "-" : l.exp_plus ? "+" : "";
     thread_local std::string digits;
     digits.clear();
-    decimal::append_padded(digits, std::uint64_t(e < 0 ? -e : e), std::max<std::uint32_t>(l.exp_digits, 1));
+    decimal::append_padded(digits, std::uint64_t(e < 0 ? -e : e), 1);
     if (l.exp_digits == 0) {
         out += sign;
         out += digits;
     }
-    place_digits(out, s.items, l.exp_begin, s.items.size(), digits, false, sign);
+    place_digits(out, s.items, l.exp_begin, s.items.size(), digits, sign);
 }
 
 void append_plain(std::string& out, const Section& s, const Layout& l, double x, const NumberLocale& loc) {
@@ -394,7 +405,8 @@ void append_plain(std::string& out, const Section& s, const Layout& l, double x,
         decimal::rounded(a, 0, l.fd, int_digits, frac_digits);
     }
     bool zero = int_digits == "0" && frac_digits.find_first_not_of('0') == std::string::npos;
-    if (int_digits == "0" && !(zero && l.zero_mantissa)) int_digits.clear();
+    // Beside an exponent a zero keeps the mantissa's one digit.
+    if (int_digits == "0" && !(zero && l.has_exp)) int_digits.clear();
     if (v < 0 && !zero) out += '-';
     integer_part(out, s, l, int_digits, loc.group);
     if (l.has_point) {
@@ -404,14 +416,44 @@ void append_plain(std::string& out, const Section& s, const Layout& l, double x,
     if (l.has_exp) exponent_part(out, s, l, e);
 }
 
-void pad_left(std::string& out, std::string_view text, std::uint32_t width) {
-    if (width > text.size()) out.append(width - text.size(), ' ');
-    out += text;
+std::size_t chars(std::string_view text) {
+    std::size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+std::size_t literal_chars(const std::vector<Item>& items, std::size_t from, std::size_t to) {
+    std::size_t n = 0;
+    for (std::size_t k = from; k < to; ++k)
+        if (items[k].kind == Kind::Literal) n += chars(items[k].text);
+    return n;
 }
 
 void literals(std::string& out, const std::vector<Item>& items, std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to; ++k)
         if (items[k].kind == Kind::Literal) out += items[k].text;
+}
+
+// The numerator right-aligned in its placeholders, the unused ones on the
+// left padding with "0" for a "0" and a space otherwise ("?0#" of 3 is " 03").
+void numerator(std::string& out, const Section& s, const Layout& l, std::string_view num) {
+    std::size_t pad = l.nd > num.size() ? l.nd - num.size() : 0;
+    for (std::size_t k = l.num_begin; k < l.num_end && pad > 0; ++k) {
+        if (s.items[k].kind != Kind::Digit) continue;
+        out += s.items[k].ch == '0' ? '0' : ' ';
+        --pad;
+    }
+    out += num;
+}
+
+// The denominator left-aligned, padded with spaces on the right, after zeros
+// on its left up to its "0" placeholders ("000" of 4 is "004").
+void denominator(std::string& out, const Layout& l, std::string_view den) {
+    const std::size_t start = out.size();
+    if (l.den_zeros > den.size()) out.append(l.den_zeros - den.size(), '0');
+    out += den;
+    const std::size_t width = std::max<std::uint32_t>(l.dd, 1);
+    if (out.size() - start < width) out.append(width - (out.size() - start), ' ');
 }
 
 void append_fraction(std::string& out, const Section& s, const Layout& l, double x) {
@@ -434,45 +476,42 @@ void append_fraction(std::string& out, const Section& s, const Layout& l, double
         i += 1;
         q.numerator = 0;
     }
-    const std::size_t start = out.size();
+    // A zero numerator is over 1, or over the denominator written.
+    if (q.numerator == 0) q.denominator = l.fixed_den ? double(*l.fixed_den) : 1;
+    // A whole value shows no fraction, only its room, unless a "0" asks for 0/1.
+    const bool whole_value = l.mixed && q.numerator == 0 && !l.num_zero;
     // Like plain numbers, a fraction that shows as zero has no minus sign.
     if (x < 0 && (i != 0 || q.numerator != 0)) out += '-';
     const std::size_t lead_end = l.mixed ? l.whole_begin : l.num_begin;
     literals(out, items, 0, lead_end);
     if (l.mixed) {
-        // The whole part shows as a number's integer part does; when it shows
-        // no digit, spaces keep the room of the literals after it ("?\:?/?"
-        // of 0.75 is "   3/4").
+        // The whole part shows as a number's integer part does. The literals
+        // after it stand only when it shows a digit and a fraction follows;
+        // otherwise they are room ("# ?/?" of 0.5 is " 1/2", "#\:#/#" "3/4").
         std::string digits;
         if (i != 0 || q.numerator == 0) decimal::append_integer(digits, i);
-        const bool shown = place_digits(out, items, l.whole_begin, l.whole_end, digits, true);
-        for (std::size_t k = l.whole_end; k < l.num_begin; ++k) {
-            if (items[k].kind != Kind::Literal) continue;
-            if (shown)
-                out += items[k].text;
-            else
-                for (unsigned char c : items[k].text) out.append((c & 0xC0) != 0x80 ? 1 : 0, ' ');
-        }
+        const bool shown = place_digits(out, items, l.whole_begin, l.whole_end, digits);
+        if (shown && !whole_value)
+            literals(out, items, l.whole_end, l.num_begin);
+        else if (l.keeps_room)
+            out.append(literal_chars(items, l.whole_end, l.num_begin), ' ');
     }
-    const std::uint32_t den_width = std::max<std::uint32_t>(l.dd, 1);
-    if (q.numerator != 0 || !l.mixed) {
+    if (whole_value) {
+        if (l.keeps_room)
+            out.append(
+                l.nd + literal_chars(items, l.num_begin, l.slash) + 1 + chars(l.den_before) + (l.fixed_den ? 0 : l.dd),
+                ' ');
+    } else {
         std::string num, den;
         decimal::append_integer(num, q.numerator);
         decimal::append_integer(den, q.denominator);
-        pad_left(out, num, l.nd);
+        numerator(out, s, l, num);
         literals(out, items, l.num_begin, l.slash);
         out += '/';
         out += l.den_before;
-        out += den;
-        if (den_width > den.size()) out.append(den_width - den.size(), ' ');
-        out += l.den_after;
-    } else {
-        // A whole number: the fraction's room is left blank, then trimmed away.
-        out.append(l.nd + den_width + 1, ' ');
-        std::string_view kept = date::trim_space(std::string_view(out).substr(start));
-        out.resize(kept.empty() ? start : std::size_t(kept.data() + kept.size() - out.data()));
-        out += l.den_after;
+        denominator(out, l, den);
     }
+    out += l.den_after;
     literals(out, items, l.den_end, items.size());
 }
 

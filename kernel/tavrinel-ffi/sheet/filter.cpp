@@ -250,6 +250,15 @@ Map carried(const Map& old, std::uint32_t old_first, std::uint32_t first, std::u
     return out;
 }
 
+// A column given another condition loses its icon filter; a hidden button
+// stays hidden.
+void drop_icon(xl::AutoFilter& f, std::uint32_t at) {
+    auto it = f.extras.find(at);
+    if (it == f.extras.end()) return;
+    it->second.icon.reset();
+    if (!it->second.hidden_button) f.extras.erase(it);
+}
+
 // The autofilter column frame: the column's offset inside the range, with
 // the two refusals of a sheet without filter and a column outside it.
 std::optional<std::uint32_t> column_of(TavrinelBook& b, std::uint32_t sheet, std::uint32_t col) {
@@ -274,6 +283,7 @@ int column_setter(TavrinelBook* book, std::uint32_t sheet, std::uint32_t col, st
         const auto offset = column_of(b, sheet, col);
         if (!offset) return render::BAD_ARGUMENT;
         xl::AutoFilter& f = *b.layout_of(sheet)->autofilter;
+        drop_icon(f, *offset);
         if (int rc = change(f, *offset); rc != render::OK) return rc;
         b.changed();
         refresh_row_visibility(b, sheet);
@@ -358,6 +368,7 @@ extern "C" int tavrinel_book_set_autofilter(TavrinelBook* book, uint32_t sheet, 
                 next.values = carried(old.values, from, r.c1, r.c2);
                 next.dates = carried(old.dates, from, r.c1, r.c2);
                 next.conditions = carried(old.conditions, from, r.c1, r.c2);
+                next.extras = carried(old.extras, from, r.c1, r.c2);
             }
             layout->autofilter = std::move(next);
             refresh_row_visibility(b, sheet);
@@ -611,4 +622,19 @@ extern "C" int tavrinel_book_filter_value(const TavrinelBook* book, uint32_t she
         render::fail("нет значения " + std::to_string(index) + " / no value " + std::to_string(index));
         return render::BAD_ARGUMENT;
     });
+}
+
+extern "C" uint8_t tavrinel_book_filter_button_hidden(const TavrinelBook* book, uint32_t sheet, uint32_t col) noexcept {
+    try {
+        return book_value<uint8_t>(book, 0, [&](const TavrinelBook& b) -> uint8_t {
+            const xl::AutoFilter* f = filter_at(b, sheet);
+            const auto at = f ? read_offset(*f, col) : std::nullopt;
+            return at && f->button_hidden(*at) ? 1 : 0;
+        });
+    } catch (const std::bad_alloc&) {
+        std::terminate();
+    } catch (...) {
+        // This test records nothing; a failure shows the button.
+        return 0;
+    }
 }

@@ -379,6 +379,8 @@ class Book {
     Result<> set_filter_none_selected(std::uint32_t sheet, std::uint32_t col);
     // Whether the column has a value or date list filter (read only in the kernel).
     bool filter_value_list(std::uint32_t sheet, std::uint32_t col) const;
+    // The header of the sheet's autofilter shows no button over the column.
+    bool filter_button_hidden(std::uint32_t sheet, std::uint32_t col) const;
     // Whether the row passes every column of the sheet's filter; true without one.
     bool filter_row_visible(std::uint32_t sheet, std::uint32_t row) const;
     // Year, month and day of a cell the kernel reads as a date.

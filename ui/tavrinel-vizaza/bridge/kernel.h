@@ -105,6 +105,7 @@ struct Kernel {
     decltype(&tavrinel_book_set_filter_none_selected) set_filter_none_selected =
         &tavrinel_book_set_filter_none_selected;
     decltype(&tavrinel_book_filter_row_visible) filter_row_visible = &tavrinel_book_filter_row_visible;
+    decltype(&tavrinel_book_filter_button_hidden) filter_button_hidden = &tavrinel_book_filter_button_hidden;
     decltype(&tavrinel_book_cell_date) cell_date = &tavrinel_book_cell_date;
     decltype(&tavrinel_book_comment) comment = &tavrinel_book_comment;
     decltype(&tavrinel_book_comment_count) comment_count = &tavrinel_book_comment_count;

@@ -224,6 +224,10 @@ bool Book::filter_value_list(std::uint32_t sheet, std::uint32_t col) const {
     return handle_ && kernel().filter_cond(handle_, sheet, col, &r) == 0 && r.kind == 1;
 }
 
+bool Book::filter_button_hidden(std::uint32_t sheet, std::uint32_t col) const {
+    return handle_ && kernel().filter_button_hidden(handle_, sheet, col) != 0;
+}
+
 bool Book::filter_row_visible(std::uint32_t sheet, std::uint32_t row) const {
     return !handle_ || kernel().filter_row_visible(handle_, sheet, row) != 0;
 }

@@ -14,7 +14,10 @@ make_saved_books.py OUT writes:
   light blue stripes) with green italic headers, and two data bars with the
   extension's colours, direction and axis: one only in the extension, one
   a plain rule the extension completes. The extension and the unfixed row
-  height are written into openpyxl's XML by hand.
+  height are written into openpyxl's XML by hand;
+- OUT/filter-buttons.xlsx: a table whose header hides the Region column's
+  filter button, filters Sales by an icon and Team by a value list, and on a
+  second sheet an autofilter whose header hides its second column's button.
 """
 import re
 import zipfile
@@ -25,7 +28,7 @@ from openpyxl.formatting.rule import DataBarRule
 from openpyxl.styles import Border, Font, PatternFill, Side
 from openpyxl.styles.differential import DifferentialStyle
 from openpyxl.styles.table import TableStyle, TableStyleElement, TableStyleList
-from openpyxl.worksheet.filters import AutoFilter, FilterColumn, Filters
+from openpyxl.worksheet.filters import AutoFilter, FilterColumn, Filters, IconFilter
 from openpyxl.worksheet.table import Table, TableColumn, TableStyleInfo
 
 out = sys.argv[1]
@@ -177,6 +180,33 @@ def styled():
             z.writestr(name, data)
 
 
+def filter_buttons():
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Sales"
+    ws.append(["Region", "Sales", "Team"])
+    for region, sales in zip(REGIONS, SALES):
+        ws.append([region, sales, "Blue" if sales < 1000 else "Red"])
+    table = Table(displayName="Table1", ref=f"A1:C{len(REGIONS) + 1}",
+                  tableColumns=[TableColumn(id=1, name="Region"), TableColumn(id=2, name="Sales"),
+                                TableColumn(id=3, name="Team")])
+    table.tableStyleInfo = TableStyleInfo(name="TableStyleMedium2", showRowStripes=True)
+    table.autoFilter = AutoFilter(ref=table.ref, filterColumn=[
+        FilterColumn(colId=0, hiddenButton=True),
+        FilterColumn(colId=1, iconFilter=IconFilter(iconSet="3Arrows", iconId=2)),
+        FilterColumn(colId=2, hiddenButton=True, filters=Filters(filter=["Blue"])),
+    ])
+    ws.add_table(table)
+    plain = wb.create_sheet("Plain")
+    plain.append(["Name", "Age", "Town"])
+    for row in [("Ann", 31, "Oslo"), ("Bob", 45, "Rome"), ("Eve", 27, "Oslo")]:
+        plain.append(row)
+    plain.auto_filter.ref = "A1:C4"
+    plain.auto_filter.filterColumn.append(FilterColumn(colId=1, hiddenButton=True))
+    wb.save(f"{out}/filter-buttons.xlsx")
+
+
 text_aggregates()
 table_filter()
 styled()
+filter_buttons()

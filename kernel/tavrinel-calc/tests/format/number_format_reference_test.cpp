@@ -264,8 +264,8 @@ std::string rtrim(std::string s) {
 }
 
 // Where the generated corpus may differ from ssf, and why.
-// - A mixed fraction of a whole number drops its blank fraction; ssf keeps
-//   the spaces ("3" against "3    ").
+// - A whole number under a mixed fraction with a written denominator keeps
+//   no room for the denominator's digits; ssf does ("3   " against "3    ").
 // - ssf's fraction search is approximate; here every denominator the code
 //   allows is considered, so the fraction shown is at least as close.
 bool allowed(const Case& c, const std::string& mine, const std::string& theirs) {
@@ -318,7 +318,7 @@ const Divergence DIVERGENCES[] = {
     {"General \"kg\"", 2.5, nullptr, "2.5 kg", "2.5", "literals beside General are shown"},
     {"0 General", 2.5, nullptr, "3 ", "3 2.5", "a section with placeholders is a number section"},
     {"#,##0", -0.4, nullptr, "0", "-0", "a number that rounds to zero has no minus sign"},
-    {"# ?/4", -0.1, nullptr, "0", "-    ", "a fraction that shows as zero has no minus sign"},
+    {"# ?/4", -0.1, nullptr, "0   ", "-    ", "a fraction that shows as zero has no minus sign"},
     {"?/?", 345.91, nullptr, "3113/9", "346/1", "the closest fraction, as every denominator allowed is considered"},
     {"0", 1.2345678901234567e20, nullptr, "123456789012346000000", "123456789012345670000",
      "15 significant digits, then zeros"},

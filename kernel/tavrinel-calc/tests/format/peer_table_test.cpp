@@ -1,9 +1,7 @@
 // Number formats against the table LibreOffice and Gnumeric agree on
 // (tests/data/number-formats.tsv, made by number_formats.py beside it).
 // Rows where either program refuses the code or the two differ are not
-// compared. One difference is ours: a whole number under a mixed fraction
-// code drops the blank room of its fraction ("5", where both show "5   "),
-// as it does beside the SSF reference.
+// compared.
 #include "tavrinel-calc/format/render.h"
 
 #include <gtest/gtest.h>
@@ -47,10 +45,7 @@ TEST(NumberRendering, AsBothPeersShowIt) {
     const auto rows = agreed_rows();
     ASSERT_FALSE(rows.empty());
     for (const PeerRow& r : rows) {
-        std::string want = r.text;
-        if (r.code.find("?/") != std::string::npos && want.find('/') == std::string::npos)
-            while (!want.empty() && want.back() == ' ') want.pop_back();
-        EXPECT_EQ(format_number_in(r.value, r.code, ENGLISH, date::DateSystem::Date1900), want)
+        EXPECT_EQ(format_number_in(r.value, r.code, ENGLISH, date::DateSystem::Date1900), r.text)
             << r.code << " of " << r.value;
     }
 }

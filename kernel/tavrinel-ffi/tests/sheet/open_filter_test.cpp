@@ -102,6 +102,38 @@ TEST(BookOpen, RowsATablesFilterHidesAreFiltered) {
     EXPECT_EQ(read, "A1:B9 [(0, ['East'])]\n");
 }
 
+// The second sheet of filter-buttons.xlsx (make_saved_books.py) hides the
+// Age button of its autofilter over A1:C4: the button stays hidden when the
+// filter's range changes, a value list is set on its column and the book is
+// saved and opened again.
+TEST(BookOpen, HiddenFilterButtonsStayHidden) {
+    ffi_test::TempDir dir;
+    const auto book =
+        std::filesystem::path(TAVRINEL_SOURCE_DIR) / "kernel/tavrinel-calc-xlsx/tests/data/books/filter-buttons.xlsx";
+    const std::string saved = (dir / "saved.xlsx").string();
+    {
+        TavrinelBook* out = nullptr;
+        ASSERT_EQ(tavrinel_book_open(book.string().c_str(), "en", &out), 0) << last();
+        Book b(out);
+        for (uint32_t c = 0; c < 4; ++c) EXPECT_EQ(tavrinel_book_filter_button_hidden(b, 1, c), c == 1) << c;
+        EXPECT_EQ(tavrinel_book_filter_button_hidden(b, 0, 0), 0);  // the table's buttons are its own
+        EXPECT_EQ(tavrinel_book_set_autofilter(b, 1, 1, 0, 1, 3, 2), 0) << last();
+        EXPECT_EQ(tavrinel_book_filter_button_hidden(b, 1, 1), 1);
+        EXPECT_EQ(tavrinel_book_filter_button_hidden(b, 1, 2), 0);
+        const char* const values[] = {"31"};
+        EXPECT_EQ(tavrinel_book_set_filter_values(b, 1, 1, values, 1), 0) << last();
+        EXPECT_EQ(tavrinel_book_filter_button_hidden(b, 1, 1), 1);
+        ASSERT_EQ(tavrinel_book_save_xlsx(b, saved.c_str()), 0) << last();
+    }
+    TavrinelBook* out = nullptr;
+    ASSERT_EQ(tavrinel_book_open(saved.c_str(), "en", &out), 0) << last();
+    Book b(out);
+    EXPECT_EQ(tavrinel_book_filter_button_hidden(b, 1, 0), 0);
+    EXPECT_EQ(tavrinel_book_filter_button_hidden(b, 1, 1), 1);
+    EXPECT_EQ(tavrinel_book_filter_row_visible(b, 1, 1), 1);  // Ann, 31
+    EXPECT_EQ(tavrinel_book_filter_row_visible(b, 1, 2), 0);
+}
+
 // Opens `path` once with the worker's reply standing in (the in-process
 // decoding sent through the wire and back, then checked) and once in-process.
 void same_both_ways(const std::string& path) {

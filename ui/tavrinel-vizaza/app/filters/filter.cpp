@@ -66,6 +66,7 @@ std::optional<AutoFilter> load_book_filter(const book::Book& book, std::uint32_t
     AutoFilter f;
     f.range = grid::Range::make(found->first_row, found->first_col, found->last_row, found->last_col);
     for (std::uint32_t col = f.range.first_col;; ++col) {
+        if (book.filter_button_hidden(sheet, col)) f.hidden_buttons.insert(col);
         if (auto cond = book.filter_cond(sheet, col)) {
             f.conds.emplace(col, std::move(*cond));
         } else {

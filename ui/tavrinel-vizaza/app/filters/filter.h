@@ -33,6 +33,8 @@ struct AutoFilter {
     std::map<std::uint32_t, std::set<std::string>> hidden_texts;
     std::set<std::uint32_t> none_selected;
     std::map<std::uint32_t, book::FilterCond> conds;
+    // The columns whose header shows no button.
+    std::set<std::uint32_t> hidden_buttons;
     bool operator==(const AutoFilter&) const = default;
 
     bool filtered(std::uint32_t col) const {

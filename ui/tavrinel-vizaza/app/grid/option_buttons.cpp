@@ -137,15 +137,16 @@ void buttons(App& app, Pass& pass) {
     }
 }
 
-// The filter buttons in the header row of the sheet's autofilter; one opens
-// the column's drop-down, or closes it when it is open for that column.
+// The filter buttons in the header row of the sheet's autofilter, but where
+// the file hides them; one opens the column's drop-down, or closes it when it
+// is open for that column.
 void filter_buttons(App& app, Pass& pass) {
     if (app.active_sheet >= app.filters.size() || !app.filters[app.active_sheet]) return;
     const AutoFilter& f = *app.filters[app.active_sheet];
     auto& ui = pass.ui;
     for (std::uint32_t col = f.range.first_col; col <= f.range.last_col; ++col) {
         const auto cell = app.cell_rect(f.range.first_row, col);
-        if (!cell) continue;
+        if (!cell || f.hidden_buttons.contains(col)) continue;
         const Rect r{cell->x + cell->width - FILTER_BUTTON_INSET, cell->y + (cell->height - FILTER_BUTTON_SIDE) / 2,
                      FILTER_BUTTON_SIDE, FILTER_BUTTON_SIDE};
         const Id id = filter_button_id(col);

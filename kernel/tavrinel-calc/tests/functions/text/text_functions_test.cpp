@@ -332,7 +332,7 @@ TEST(TextFunctions, NumberUnderATextCode) {
 // fractions and a day and month without a year are no numbers.
 TEST(TextFunctions, FormatsAndNumberReadingAsSpecified) {
     const Row rows[] = {
-        {"=TEXT(8537,\"# ?/?\")", "\"8537\""},     {"=TEXT(0.0001234,\"# ??/??\")", "\"0\""},
+        {"=TEXT(8537,\"# ?/?\")", "\"8537    \""}, {"=TEXT(0.0001234,\"# ??/??\")", "\"0      \""},
         {"=NUMBERVALUE(\"2,5\",\",\")", "25"},     {"=NUMBERVALUE(\"-0,125\",\",\")", "-125"},
         {"=NUMBERVALUE(\"12,5%\",\",\")", "1.25"}, {"=NUMBERVALUE(\"2,5\",\",\",\".\")", "2.5"},
         {"=VALUE(\"1 1/2\")", "#VALUE!"},          {"=VALUE(\"0 3/4\")", "#VALUE!"},
@@ -345,13 +345,10 @@ TEST(TextFunctions, FormatsAndNumberReadingAsSpecified) {
 // in a plain number; "#" leaves it out.
 TEST(TextFunctions, ZeroPlaceholderBeforeAFraction) {
     const Row rows[] = {
-        {"=TEXT(0.7,\"0 ?/16\")", "\"0 11/16\""},
-        {"=TEXT(0.7,\"# ?/16\")", "\" 11/16\""},
-        {"=TEXT(-0.7,\"0 ?/16\")", "\"-0 11/16\""},
-        {"=TEXT(1.7,\"0 ?/16\")", "\"1 11/16\""},
-        {"=TEXT(0.5,\"0 ?/?\")", "\"0 1/2\""},
-        {"=TEXT(0,\"0 ?/?\")", "\"0\""},
-        {"=TEXT(3,\"0 ?/?\")", "\"3\""},
+        {"=TEXT(0.7,\"0 ?/16\")", "\"0 11/16\""},   {"=TEXT(0.7,\"# ?/16\")", "\" 11/16\""},
+        {"=TEXT(-0.7,\"0 ?/16\")", "\"-0 11/16\""}, {"=TEXT(1.7,\"0 ?/16\")", "\"1 11/16\""},
+        {"=TEXT(0.5,\"0 ?/?\")", "\"0 1/2\""},      {"=TEXT(0,\"0 ?/?\")", "\"0    \""},
+        {"=TEXT(3,\"0 ?/?\")", "\"3    \""},
     };
     function_test::check(rows, fill);
 }

@@ -467,4 +467,19 @@ TEST(FilterMenu, TheButtonTogglesAndAPressOutsideCloses) {
     EXPECT_FALSE(d.node("Фильтр: Город"));
 }
 
+// The second sheet of filter-buttons.xlsx hides its Age column's button.
+TEST(FilterMenu, NoButtonWhereTheFileHidesIt) {
+    App a = blank_app();
+    auto opened = book::Book::open(std::string(TAVRINEL_SOURCE_DIR) +
+                                   "/kernel/tavrinel-calc-xlsx/tests/data/books/filter-buttons.xlsx");
+    ASSERT_TRUE(opened) << opened.error();
+    a.book = std::move(*opened);
+    a.reset_view();
+    a.active_sheet = 1;
+    Drop d(std::move(a));
+    EXPECT_TRUE(d.node("Фильтр: Name"));
+    EXPECT_FALSE(d.node("Фильтр: Age"));
+    EXPECT_TRUE(d.node("Фильтр: Town"));
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL
