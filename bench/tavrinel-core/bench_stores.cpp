@@ -157,7 +157,8 @@ void BM_ReadCustom(benchmark::State& state) {
 
 void BM_PlainReadWithUtf8Check(benchmark::State& state) {
     const fs::path path = work() / "read" / "custom.dic";
-    std::string buffer(store::READ_BYTES, '\0');
+    // As read_custom reads: one byte past the largest file it takes.
+    std::string buffer(store::MAX_FILE_BYTES + 1, '\0');
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());

@@ -2,7 +2,7 @@
 # Clipboard throughput beside xclip 0.13 in one run, medians of five:
 #   xclip serving to xclip -o (the reference), ours serving to xclip -o, and
 #   ours reading what xclip -i offers.
-# Run as: xvfb-run -a bash bench/tavrinel-platform/clipboard.sh build/bench/bench/tavrinel-platform/bench-clipboard
+# Run as: xvfb-run -a bash bench/tavrinel-platform/clipboard.sh build/release/bench/tavrinel-platform/bench-clipboard
 set -uo pipefail
 bench=$1
 work=$(mktemp -d)

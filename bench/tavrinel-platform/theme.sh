@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The start-up read of theme and motion: with the stand-in portal on a bus
 # of its own, then with no bus at all.
-# Run as: bash bench/tavrinel-platform/theme.sh build/bench/bench/tavrinel-platform/bench-platform
+# Run as: bash bench/tavrinel-platform/theme.sh build/release/bench/tavrinel-platform/bench-platform
 set -uo pipefail
 bench=$1
 data=$(cd "$(dirname "$0")/../../ui/tavrinel-platform/tests/data" && pwd)

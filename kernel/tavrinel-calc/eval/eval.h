@@ -16,6 +16,7 @@
 #include "tavrinel-calc/book/name_index.h"
 #include "tavrinel-calc/eval/budget.h"
 #include "tavrinel-calc/eval/stack.h"
+#include "tavrinel-calc/eval/thread_stack.h"
 #include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/functions/registry.h"
 #include "tavrinel-calc/graph/graph.h"
@@ -43,8 +44,6 @@ inline constexpr std::uint64_t CACHE_MIN_CELLS = 64;
 inline constexpr std::uint64_t CACHE_BUDGET = 20'000'000;
 // A spill covers at most this many cells; a larger result is blocked (#SPILL!).
 inline constexpr std::uint64_t MAX_SPILL_CELLS = 4'194'304;
-// Stack of the recalculation thread: reserved, committed only as used.
-inline constexpr std::size_t RECALC_STACK = 536'870'912;
 
 // A fresh budget of memory and work for one recalculation (or one evaluation
 // outside it), watching the workbook's cancel flag.
@@ -233,7 +232,8 @@ std::string fold(std::string_view s);
 void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c, Value v);
 // `first`: see Workbook::recalc_first; empty for the whole recalculation.
 book::RecalcStatus recalc_inner(book::Workbook& book, std::span<const graph::Area> first);
-// Runs `f` on a thread with the recalculation stack and waits for it.
+// Runs `f` on a thread with the recalculation stack and waits for it;
+// ThreadUnavailable when the thread cannot start.
 void run_on_recalc_thread(void (*f)(void*), void* arg);
 
 template <class F>

@@ -62,11 +62,15 @@ WorkerPool& WorkerPool::shared() {
 }
 
 WorkerPool::WorkerPool(std::size_t workers) : state_(new State) {
+    // Under an address-space limit each worker's stack keeps to its share
+    // of the room, as the recalculation thread's does.
+    const std::size_t stack = recalc_stack_size();
+    workers = threads_within(workers, stack);
     state_->args.reserve(workers);
     for (std::size_t i = 0; i < workers; ++i) state_->args.push_back({this, i + 1});
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, RECALC_STACK);
+    pthread_attr_setstacksize(&attr, stack);
     for (std::size_t i = 0; i < workers; ++i) {
         pthread_t t;
         // A pool short of threads still runs its jobs, on fewer of them.

@@ -14,8 +14,8 @@ inline constexpr std::size_t MAX_POOL_WORKERS = 8;
 class WorkerPool {
   public:
     // The process's pool: started on first use with one thread per core
-    // beyond the caller's, at most MAX_POOL_WORKERS, each with the
-    // recalculation's stack.
+    // beyond the caller's, at most MAX_POOL_WORKERS, each with the stack a
+    // recalculation thread gets, fewer where the address space holds fewer.
     static WorkerPool& shared();
 
     ~WorkerPool();

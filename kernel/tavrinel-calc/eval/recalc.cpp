@@ -314,12 +314,12 @@ std::shared_ptr<ArrayBudget> budget_for(const book::Workbook& book) {
 void run_on_recalc_thread(void (*f)(void*), void* arg) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, RECALC_STACK);
+    pthread_attr_setstacksize(&attr, recalc_stack_size());
     ThreadCall call{f, arg, nullptr};
     pthread_t thread;
     int rc = pthread_create(&thread, &attr, thread_main, &call);
     pthread_attr_destroy(&attr);
-    if (rc != 0) throw std::runtime_error(std::string("поток пересчёта / recalculation thread: ") + std::strerror(rc));
+    if (rc != 0) throw ThreadUnavailable(std::string("поток пересчёта / recalculation thread: ") + std::strerror(rc));
     pthread_join(thread, nullptr);
     if (call.error) std::rethrow_exception(call.error);
 }

@@ -24,6 +24,8 @@ using Bytes = tavrinel_wire::Bytes;
 
 // Failure codes an `Error` reply and the decoders carry.
 inline constexpr std::int32_t UNDECODABLE = -2;
+// The file may be sound: what decoding needs here (a thread) was not to be had.
+inline constexpr std::int32_t INTERNAL = -5;
 inline constexpr std::int32_t PASSWORD = -6;
 inline constexpr std::int32_t CANCELLED = -8;
 

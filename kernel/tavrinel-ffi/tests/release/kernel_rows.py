@@ -4,7 +4,9 @@ build changes hold. parse_worker: the spreadsheet and the word processor
 open large files decoded in the kernel's parse worker, and the worker each
 program keeps is read from outside (its /proc limits, filter, environment
 and resident size); the spreadsheet's PDF export of a large book, without a
-window, is read back by pdfinfo. formula_depth: a LAMBDA that recurses a
+window, is read back by pdfinfo; so are the kernel's workbooks with formulas
+(tests/data/books), each total computed in the worker, and a book of 200,000
+formula cells opens in the spreadsheet. formula_depth: a LAMBDA that recurses a
 million times ends as an error value in the exported PDF, not in a crash.
 
 usage: kernel_rows.py BIN FONTS [ROW…]    the rows named (parse_worker, formula_depth), or both
@@ -19,8 +21,12 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../testing"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+BOOKS = os.path.join(HERE, "../data/books")
+sys.path.insert(0, os.path.join(HERE, "../../../testing"))
+sys.path.insert(0, BOOKS)
 from x_server import XServer  # noqa: E402
+import make_books  # noqa: E402
 
 BIN, FONTS = (os.path.abspath(a) for a in sys.argv[1:3])
 WORKER_ARGUMENT = b"--tavrinel-parse-worker"
@@ -166,6 +172,18 @@ def export_row(home):
           r.returncode == 0 and said and pages and pages.group(1) == said.group(1), (r.returncode, r.stdout, r.stderr))
 
 
+def books_row(home):
+    for name in make_books.WORDS:
+        out = os.path.join(home, name + ".pdf")
+        r = subprocess.run([os.path.join(BIN, "tavrinel-vizaza"), "--export-pdf", out, os.path.join(BOOKS, name)],
+                           cwd=home, env=env(None, home), capture_output=True, text=True, timeout=300)
+        text = subprocess.run(["pdftotext", out, "-"], capture_output=True, text=True).stdout.split() \
+            if r.returncode == 0 else []
+        check("%s exported to PDF: its totals over the other sheets and the defined name computed (pdftotext)" % name,
+              str(make_books.TOTAL) in text and str(make_books.NET) in text and make_books.WORDS[name] in text,
+              (r.returncode, r.stderr[-500:], text[-40:]))
+
+
 def formula_depth(home):
     import openpyxl
     path = os.path.join(home, "deep.xlsx")
@@ -189,9 +207,11 @@ def parse_worker(home):
     try:
         window_row(server, home, "tavrinel-vizaza", "book.xlsx", lambda p: book(p, 20000))
         window_row(server, home, "tavrinel-write", "long.docx", lambda p: document(p, 3000))
+        window_row(server, home, "tavrinel-vizaza", "large.xlsx", make_books.large)
     finally:
         server.end()
     export_row(home)
+    books_row(home)
 
 
 def main():

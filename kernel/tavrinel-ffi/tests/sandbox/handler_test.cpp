@@ -1,8 +1,11 @@
 #include "tavrinel-ffi/sandbox/handler.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "codec-kzx/package/layout.h"
@@ -505,6 +508,35 @@ TEST(Jobs, RegisteringANameTwiceKeepsTheSecond) {
     register_job("twice", [](auto) -> std::expected<Bytes, std::string> { return Bytes{1}; });
     register_job("twice", [](auto) -> std::expected<Bytes, std::string> { return Bytes{2}; });
     EXPECT_EQ((*find_job("twice"))({}), Bytes{2});
+}
+
+// Decodes `file` with room for the decode, not for a recalculation thread's
+// least stack; ends 0 when the reply is the error that says so.
+[[noreturn]] void decode_with_little_room(const std::string& file) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    rlim_t mapped = 0;
+    while (std::getline(status, line))
+        if (line.starts_with("VmSize:")) mapped = std::stoull(line.substr(7)) * 1024;
+    const rlimit limit{mapped + (4 << 20), mapped + (4 << 20)};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+    Bytes payload;
+    Request{request::DecodeBook{Bytes(file.begin(), file.end())}}.put(payload);
+    auto reply = tavrinel_wire::decode<Reply>(handle(payload));
+    const auto* error = reply ? std::get_if<reply::Error>(&reply->value) : nullptr;
+    const bool said =
+        error && error->code == INTERNAL && error->message.starts_with("поток пересчёта / recalculation thread: ");
+    std::fprintf(stderr, "%s\n", error ? error->message.c_str() : "no error reply");
+    std::_Exit(said ? 0 : 1);
+}
+
+// A parse worker left less room than a recalculation thread needs answers
+// with that cause, as an error reply: main let the thread's failure end the
+// worker, which the caller took as the parser crashing.
+TEST(DecodeUnderALimit, ARecalculationThreadThatCannotStartIsAnError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string file = read_file(std::string(TAVRINEL_OPEN_FIXTURES) + "/../books/openpyxl.xlsx");
+    EXPECT_EXIT(decode_with_little_room(file), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

@@ -3,7 +3,12 @@
 run: the previews of a DOCX, an XLSX and an ODT on the Recent page, a search
 for a word inside each, and both opened in their editors through the broker.
 The preview and content workers run confined as the program confines them,
-so the kernel's parse worker below them starts under their limits.
+so the kernel's parse worker below them starts under their limits, and its
+recalculation of a workbook's formulas with them: the same rows take the
+kernel's workbooks written by openpyxl and saved by LibreOffice (sheets,
+formulas over other sheets, styles, a defined name, a table) and one of
+200,000 formula cells. That one is previewed but not searched: the content
+index reads at most 50,000 cells of a workbook.
 
 usage: release_rows.py BIN [ROW…]    the program folder; the rows named, or all
 
@@ -24,6 +29,11 @@ WHITE = (255, 255, 255)
 GRID_LINE = (0xD8, 0xDC, 0xE2)
 # Words that are in the documents' text and in no name or folder.
 DOCX_WORD, XLSX_WORD, ODT_WORD = "zephyrquartz", "quokkaledger", "marmotvelvet"
+BOOKS = os.path.join(s.HERE, "../../../../kernel/tavrinel-ffi/tests/data/books")
+sys.path.insert(0, BOOKS)
+import make_books  # noqa: E402
+# The Recent page's rows, one group, 42 px apart.
+ROW_Y = [s.RECENT_ROW_Y[0] + 42 * n for n in range(6)]
 
 
 def docx(path):
@@ -110,29 +120,47 @@ def made(row):
     return paths
 
 
+def books(row):
+    """The kernel's two workbooks with formulas, and the large one made here."""
+    paths = {}
+    for name in make_books.WORDS:
+        paths[name] = os.path.join(row.docs, name)
+        shutil.copyfile(os.path.join(BOOKS, name), paths[name])
+    paths["large"] = os.path.join(row.docs, "Расчёт.xlsx")
+    make_books.large(paths["large"])
+    return paths
+
+
+def previewed(server, row, window, kinds):
+    """Each (name, path, look) listed newest last, selected on the Recent page, shows its look."""
+    listed(row, [path for _, path, _ in kinds])
+    server.click(window, s.RAIL_RECENT)
+    for at, (name, path, want) in enumerate(reversed(kinds)):
+        server.click(window, (400, ROW_Y[at]))
+        seen = []
+
+        def ready():
+            seen[:] = [shown(s.capture(server, window, row.root))]
+            return seen[0] and seen[0][0] == want
+        s.wait_for(ready, 60, 0.5)
+        s.check("the %s's preview shows its %s" % (name, "sheet" if want == "grid" else "first page"),
+                seen and seen[0] and seen[0][0] == want, seen)
+
+
 def preview_rows(server):
     """Each document selected on the Recent page shows its first page or its sheet's corner."""
-    row = s.Row(server)
-    try:
-        paths = made(row)
-        hub, window, up = s.start_hub(row)
-        if not s.check("the hub starts with the broker beside it", window and up, (window, row.broker())):
-            return
-        # Newest first on the page: the ODT, the XLSX, the DOCX.
-        listed(row, [paths["docx"], paths["xlsx"], paths["odt"]])
-        server.click(window, s.RAIL_RECENT)
-        for kind, at, want in (("odt", 0, "page"), ("xlsx", 1, "grid"), ("docx", 2, "page")):
-            server.click(window, (400, s.RECENT_ROW_Y[at]))
-            seen = []
-
-            def ready():
-                seen[:] = [shown(s.capture(server, window, row.root))]
-                return seen[0] and seen[0][0] == want
-            s.wait_for(ready, 30, 0.5)
-            s.check("the %s's preview shows its %s" % (kind.upper(), "sheet" if want == "grid" else "first page"),
-                    seen and seen[0] and seen[0][0] == want, seen)
-    finally:
-        row.end()
+    for set_of in (made, books):
+        row = s.Row(server)
+        try:
+            paths = set_of(row)
+            hub, window, up = s.start_hub(row)
+            if not s.check("the hub starts with the broker beside it", window and up, (window, row.broker())):
+                return
+            looks = [(kind.upper() if len(kind) < 5 else "workbook " + os.path.basename(path), path,
+                      "page" if kind in ("docx", "odt") else "grid") for kind, path in paths.items()]
+            previewed(server, row, window, looks)
+        finally:
+            row.end()
 
 
 def search_rows(server):
@@ -140,12 +168,16 @@ def search_rows(server):
     row = s.Row(server)
     try:
         paths = made(row)
+        paths.update(books(row))
+        del paths["large"]
         hub, window, up = s.start_hub(row)
         if not s.check("the hub starts with the broker beside it", window and up, (window, row.broker())):
             return
-        listed(row, [paths["docx"], paths["xlsx"], paths["odt"]])
-        for kind, word, program in (("docx", DOCX_WORD, "tavrinel-write"), ("xlsx", XLSX_WORD, "tavrinel-vizaza"),
-                                    ("odt", ODT_WORD, "tavrinel-write")):
+        listed(row, list(paths.values()))
+        words = [("docx", DOCX_WORD, "tavrinel-write"), ("xlsx", XLSX_WORD, "tavrinel-vizaza"),
+                 ("odt", ODT_WORD, "tavrinel-write")]
+        words += [(name, word, "tavrinel-vizaza") for name, word in make_books.WORDS.items()]
+        for kind, word, program in words:
             server.click(window, s.RAIL_RECENT)
             server.keys(window, "ctrl+f", "ctrl+a", "BackSpace")
             server.type(window, word)
@@ -158,7 +190,7 @@ def search_rows(server):
                 opened = s.wait_for(lambda: opened_in(row, program, paths[kind]), 15)
                 if opened:
                     break
-            s.check("«%s», a word inside the %s, finds it: Enter opens it" % (word, kind.upper()), opened,
+            s.check("«%s», a word inside the %s, finds it: Enter opens it" % (word, kind), opened,
                     row.live())
             server.keys(window, "Escape")
     finally:

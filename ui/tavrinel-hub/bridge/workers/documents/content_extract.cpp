@@ -55,7 +55,8 @@ std::expected<std::string, std::uint8_t> document_text(const std::string& path) 
 
 std::expected<std::string, std::uint8_t> workbook_text(const std::string& path) {
     doc_file::Book b;
-    if (tavrinel_book_open(path.c_str(), "ru-RU", &b.book) != 0 || !b.book) return std::unexpected(UNREADABLE);
+    if (int rc = tavrinel_book_open(path.c_str(), "ru-RU", &b.book); rc != 0 || !b.book)
+        return std::unexpected(rc != 0 ? doc_file::open_failed(rc) : UNREADABLE);
     std::string text;
     std::uint64_t cells = 0;
     const std::int32_t sheets = tavrinel_book_sheet_count(b.book);
@@ -119,6 +120,7 @@ Answer answer(const content_worker::Job& job) {
     if (before.status != 0) return {job.seq, before.status, std::nullopt, {}};
     if (doc_file::unchanged(job.stamp, *before.stamp)) return {job.seq, 9, before.stamp, {}};
     std::expected<std::string, std::uint8_t> made = std::unexpected(UNSUPPORTED);
+    std::string cause;
     if (job.kind == 1 && doc_file::plain_text_name(job.path)) {
         made = raw_text(job.path);
     } else if (auto text_path = doc_file::kernel_path(job.path)) {
@@ -126,9 +128,11 @@ Answer answer(const content_worker::Job& job) {
         if (auto cause = doc_file::decoding_unavailable())
             return {job.seq, UNAVAILABLE, before.stamp, {}, std::move(*cause)};
         made = job.kind == 1 ? workbook_text(*text_path) : document_text(*text_path);
+        if (!made && made.error() == UNAVAILABLE) cause = doc_file::open_cause(*text_path);
     }
     auto after = doc_file::recheck(job.path, *before.stamp);
     if (after.status != 0) return {job.seq, after.status, after.stamp, {}};
+    if (!made && made.error() == UNAVAILABLE) return {job.seq, UNAVAILABLE, before.stamp, {}, std::move(cause)};
     if (!made) return {job.seq, made.error(), before.stamp, {}};
     return {job.seq, 0, before.stamp, std::move(*made)};
 }

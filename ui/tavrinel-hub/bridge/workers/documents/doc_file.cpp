@@ -45,6 +45,18 @@ std::optional<std::string> kernel_path(const fs::path& path) {
     return s;
 }
 
+std::uint8_t open_failed(int rc) {
+    return rc == tavrinel_ffi::sandbox::INTERNAL ? static_cast<std::uint8_t>(content_worker::FileStatus::Unavailable)
+                                                 : 1;
+}
+
+std::string open_cause(const std::string& path) {
+    std::string_view said = tavrinel_last_error();
+    const std::string lead = path + ": ";
+    if (said.starts_with(lead)) said.remove_prefix(lead.size());
+    return std::string(said);
+}
+
 bool plain_text_name(const fs::path& p) {
     const std::string name = p.filename().native();
     auto dot = name.rfind('.');

@@ -38,6 +38,14 @@ void confine_decoding();
 // kernel's words; nothing when it can.
 std::optional<std::string> decoding_unavailable();
 
+// A failed open's file-job status: 8 when the kernel could not do the work
+// here though the file may be sound (a recalculation thread that would not
+// start), else 1, unreadable.
+std::uint8_t open_failed(int rc);
+// The kernel's words for the open that failed last on this thread, less the
+// path it begins with.
+std::string open_cause(const std::string& path);
+
 // A workbook kind given a plain text: exactly "txt" or "csv", any letter
 // case, after a last dot that is not the name's first character.
 bool plain_text_name(const std::filesystem::path& path);

@@ -66,7 +66,8 @@ std::expected<preview::Preview, std::uint8_t> page(const std::string& path) {
 
 std::expected<preview::Preview, std::uint8_t> grid(const std::string& path) {
     doc_file::Book b;
-    if (tavrinel_book_open(path.c_str(), "ru-RU", &b.book) != 0 || !b.book) return std::unexpected(UNREADABLE);
+    if (int rc = tavrinel_book_open(path.c_str(), "ru-RU", &b.book); rc != 0 || !b.book)
+        return std::unexpected(rc != 0 ? doc_file::open_failed(rc) : UNREADABLE);
     const std::int32_t sheets = tavrinel_book_sheet_count(b.book);
     if (sheets > MAX_SHEETS) return std::unexpected(TOO_LARGE);
     std::optional<std::uint32_t> shown;
@@ -105,6 +106,8 @@ preview_worker::Answer answer(const content_worker::Job& job) {
     auto made = job.kind == 1 ? grid(*text_path) : page(*text_path);
     auto after = doc_file::recheck(job.path, *before.stamp);
     if (after.status != 0) return {job.seq, after.status, after.stamp, std::nullopt};
+    if (!made && made.error() == UNAVAILABLE)
+        return {job.seq, UNAVAILABLE, before.stamp, std::nullopt, doc_file::open_cause(*text_path)};
     if (!made) return {job.seq, made.error(), before.stamp, std::nullopt};
     return {job.seq, 0, before.stamp, std::move(*made)};
 }

@@ -6,7 +6,9 @@
 
 #include "documents.h"
 #include "tavrinel-ffi/sandbox/client.h"
+#include "tavrinel-ffi/sheet/open.h"
 #include "tavrinel-ffi/tavrinel.h"
+#include "tavrinel-hub/bridge/workers/documents/content_extract.h"
 #include "tavrinel-hub/bridge/workers/documents/preview_extract.h"
 #include "tavrinel-hub/bridge/workers/process/supervisor_kinds.h"
 #include "tavrinel-hub/bridge/workers/process/worker_process.h"
@@ -192,6 +194,38 @@ TEST(PreviewPayload, DecodesOnlyWhatFits) {
     EXPECT_EQ(preview_worker::encode_reply({5, 0, FileVersion{}, preview::Preview{grid}}).error(), "string limit");
     EXPECT_EQ(preview_worker::encode_reply({5, 0, FileVersion{}, preview::Preview{preview::Message{"x"}}}).error(),
               "no preview payload");
+}
+
+// A parse worker under the start centre's limit whose recalculation thread
+// could not start answers with that cause: the preview and the content
+// search say it, where main called the file damaged. A refusal of the file
+// itself stays "unreadable".
+TEST(PreviewUnderALimit, AFailedRecalculationIsSaidByItsCause) {
+    namespace sb = tavrinel_ffi::sandbox;
+    const std::string said = "поток пересчёта / recalculation thread: Resource temporarily unavailable";
+    struct Case {
+        const char* what;
+        std::int32_t code;
+        std::uint8_t status;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"no recalculation thread", sb::INTERNAL, 8, said},
+        {"a file the decoder refuses", sb::UNDECODABLE, 1, ""},
+    };
+    const fs::path path = hub_test::documents().folder / "grid.xlsx";
+    for (const auto& c : cases) {
+        tavrinel_ffi::sheet::testing::set_reply_hook([&](auto) {
+            return std::optional<sb::Reply>(sb::Reply{sb::reply::Error{c.code, said}});
+        });
+        const auto shown = preview_extract::answer(Job{std::nullopt, path, 3, {}, 1});
+        const auto found = content_extract::answer(Job{std::nullopt, path, 4, {}, 1});
+        tavrinel_ffi::sheet::testing::set_reply_hook(nullptr);
+        EXPECT_EQ(shown.status, c.status) << c.what;
+        EXPECT_EQ(shown.cause, c.cause) << c.what;
+        EXPECT_EQ(found.status, c.status) << c.what;
+        EXPECT_EQ(found.cause, c.cause) << c.what;
+    }
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
