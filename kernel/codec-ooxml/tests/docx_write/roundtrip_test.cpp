@@ -2,9 +2,11 @@
 // seeded random set read back to their models, but for the losses below.
 #include "codec-ooxml/docx/docx.h"
 #include "codec-ooxml/docx_write/package.h"
+#include "codec-ooxml/package/opc.h"
 #include "fixture_set.h"
 #include "projection.h"
 #include "random_model.h"
+#include "references.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,48 @@ void expect_same_content(const Document& doc, const std::string& what) {
     ADD_FAILURE() << what << ", line " << k << ": read back " << (k < got.size() ? py_repr(got[k]) : "(end)")
                   << ", written " << (k < want.size() ? py_repr(want[k]) : "(end)") << ", after "
                   << (k > 0 ? py_repr(want[k - 1]) : "");
+}
+
+std::string part_text(const std::vector<uint8_t>& bytes, std::string_view name) {
+    auto p = codec_ooxml::opc::Package::open(std::vector<uint8_t>(bytes));
+    if (!p) return "<no package>";
+    auto bytes_of = p->part(name);
+    if (!bytes_of || !*bytes_of) return "<missing " + std::string(name) + ">";
+    return std::string((*bytes_of)->begin(), (*bytes_of)->end());
+}
+
+// A symbol with no Unicode reading keeps its code and, as the face of its
+// character, the font it was read with; it is written back as that font's
+// w:sym, and reads back the same.
+TEST(WriteRoundTrip, SymbolsKeepTheirFont) {
+    const auto bytes = offcrypto_test::test_data("../corpus/data/hw-symbol-fonts.docx");
+    auto read = codec_ooxml::docx::read_docx(bytes);
+    ASSERT_TRUE(read) << read.error().display();
+    std::vector<std::pair<std::string, std::string>> symbols;
+    std::string texts;
+    for (const tavrinel_text_model::Paragraph* p : read->paragraphs())
+        for (const Inline& i : p->inlines)
+            if (const auto* t = i.as<Inline::Text>()) {
+                const std::string font = t->props.fonts ? t->props.fonts->ascii.value_or("") : "";
+                if (font != "Verdana")
+                    symbols.emplace_back(font, t->text);
+                else
+                    texts += t->text;
+            }
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"Wingdings 2", "\uF052\uF0A3\uF097"}, {"Wingdings 3", "\uF075\uF066"}, {"Webdings", "\uF061\uF034"}};
+    EXPECT_EQ(symbols, want);
+    EXPECT_EQ(texts, "Boxes  done.Arrows  and ");
+    auto saved = write_docx_checked(*read);
+    ASSERT_TRUE(saved);
+    const std::string document = part_text(*saved, "word/document.xml");
+    for (const char* sym :
+         {R"(<w:sym w:font="Wingdings 2" w:char="F052"/>)", R"(<w:sym w:font="Wingdings 2" w:char="F097"/>)",
+          R"(<w:sym w:font="Wingdings 3" w:char="F075"/>)", R"(<w:sym w:font="Webdings" w:char="F034"/>)"})
+        EXPECT_TRUE(document.contains(sym)) << sym << " in " << document;
+    auto again = codec_ooxml::docx::read_docx(*saved);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->sections, read->sections);
 }
 
 TEST(WriteRoundTrip, FixturesReadBackToTheirContent) {

@@ -843,9 +843,23 @@ def hw_emoji_symbols():
     pkg.write("hw-emoji-symbols.docx")
 
 
+def hw_symbol_fonts():
+    """Symbols of fonts that have no Unicode reading here, as Word's Insert Symbol
+    writes them: a w:sym in a run whose own face is a text face."""
+    def sym(font, code):
+        return f'<w:r><w:rPr><w:rFonts w:ascii="Verdana" w:hAnsi="Verdana"/></w:rPr><w:sym w:font="{font}" w:char="{code}"/></w:r>'
+    verdana = '<w:rPr><w:rFonts w:ascii="Verdana" w:hAnsi="Verdana"/></w:rPr>'
+    body = (para(run("Boxes ", verdana) + sym("Wingdings 2", "F052") + sym("Wingdings 2", "F0A3") +
+                 sym("Wingdings 2", "F097") + run(" done.", verdana)) +
+            para(run("Arrows ", verdana) + sym("Wingdings 3", "F075") + sym("Wingdings 3", "F066") +
+                 run(" and ", verdana) + sym("Webdings", "F061") + sym("Webdings", "F034")))
+    Package(body).write("hw-symbol-fonts.docx")
+
+
 for make in (pd_runs, pd_paragraphs, pd_styles, pd_lists, pd_tables, pd_sections, pd_headers, pd_pictures, pd_breaks,
              pd_properties, pd_long, pd_notes, pd_comments, pd_links_fields, pd_changes, hw_ruby, hw_vml_pictures,
              hw_vml_group, hw_vml_group_text_box,
              hw_header_canvas, hw_body_canvas, hw_wps_shapes, hw_wpg_group, hw_w14_ink, hw_w15_choice, hw_spaces,
-             hw_headings_plain, hw_headings_outline, hw_headings_mixed, hw_headings_own_styles, hw_emoji_symbols):
+             hw_headings_plain, hw_headings_outline, hw_headings_mixed, hw_headings_own_styles, hw_emoji_symbols,
+             hw_symbol_fonts):
     make()
