@@ -81,6 +81,33 @@ TEST(WriteRoundTrip, SymbolsKeepTheirFont) {
     EXPECT_EQ(again->sections, read->sections);
 }
 
+// A shape type defined by a text box that is written back as a DrawingML
+// anchor is carried by the later kept group that names it, once, ahead of
+// the group's shapes; a group that defines its own types takes none.
+TEST(WriteRoundTrip, AKeptGroupCarriesTheShapeTypesItNames) {
+    const auto bytes = offcrypto_test::test_data("../corpus/data/hw-vml-after-anchors.docx");
+    auto read = codec_ooxml::docx::read_docx(bytes);
+    ASSERT_TRUE(read) << read.error().display();
+    auto saved = write_docx_checked(*read);
+    ASSERT_TRUE(saved);
+    const std::string document = part_text(*saved, "word/document.xml");
+    const std::string_view type = "<v:shapetype id=\"_x0000_t202\"";
+    EXPECT_EQ(document.find(type), document.rfind(type)) << document;
+    const size_t defined = document.find(type), group = document.find("<v:group");
+    ASSERT_NE(defined, std::string::npos) << document;
+    ASSERT_NE(group, std::string::npos);
+    EXPECT_LT(defined, group);
+    EXPECT_GT(defined, document.find("First box"));
+    EXPECT_LT(defined, document.find("Group box one"));
+    // Read again, the group keeps the one definition it has.
+    auto again = codec_ooxml::docx::read_docx(*saved);
+    ASSERT_TRUE(again);
+    auto twice = write_docx_checked(*again);
+    ASSERT_TRUE(twice);
+    const std::string second = part_text(*twice, "word/document.xml");
+    EXPECT_EQ(second.find(type), second.rfind(type));
+}
+
 TEST(WriteRoundTrip, FixturesReadBackToTheirContent) {
     for (const auto& [name, doc] : fixture_set()) expect_same_content(doc, name);
 }
