@@ -339,6 +339,8 @@ int tavrinel_doc_comment_text(const TavrinelDoc* doc, uint32_t index, int32_t fi
 int tavrinel_doc_set_comment_text(TavrinelDoc* doc, uint32_t index, const char* text, size_t length) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_set_comment_done(TavrinelDoc* doc, uint32_t index, uint8_t done) TAVRINEL_NOEXCEPT;
 bool tavrinel_doc_tracking(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+// The file was saved tracking: the window turns tracking on in the user's name.
+bool tavrinel_doc_saved_tracking(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_set_tracking(TavrinelDoc* doc, const char* author, size_t length) TAVRINEL_NOEXCEPT;
 uint32_t tavrinel_doc_revision_count(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_revision_info(const TavrinelDoc* doc, uint32_t index, int32_t* kind, char* dst, size_t capacity,

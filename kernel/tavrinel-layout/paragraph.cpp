@@ -10,6 +10,7 @@
 #include "tavrinel-layout/linebreak.h"
 #include "tavrinel-layout/measure.h"
 #include "tavrinel-layout/metrics.h"
+#include "tavrinel-text-model/symbol_stand_ins.h"
 #include "tavrinel-unicode/bidi.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
@@ -92,6 +93,7 @@ struct Cut {
     FontId font;
     std::uint8_t level;
     std::size_t run;
+    char32_t instead = 0;  // a symbol drawn as its stand-in, alone in its cut
 };
 
 // Per-character font choice; a segment also ends at every change of bidi
@@ -118,6 +120,16 @@ std::vector<Cut> cut_runs(const font::FontStore& store, std::string_view text, s
             const std::size_t at = p;
             const char32_t c = utf::next_utf8(text.substr(0, run.end), p);
             FontId font = run.font;
+            const auto stand_in = run.symbol_font && c >= 0xF020 && c <= 0xF0FF
+                                      ? tavrinel_text_model::symbols::stand_in(run.symbol_font, c)
+                                      : std::nullopt;
+            if (stand_in && !object_at[at]) {
+                font = maps_in(run.font, *stand_in) ? run.font : fallback(run.font, *stand_in);
+                if (open) cuts.back().end = at;
+                cuts.push_back({at, p, font, byte_levels[at], ri, *stand_in});
+                open = false;
+                continue;
+            }
             if (object_at[at]) {
                 font = run.font;
             } else if (c < 0x80 ? c <= 0x20 || c == 0x7F  // ASCII white space is the space or a control
@@ -131,7 +143,7 @@ std::vector<Cut> cut_runs(const font::FontStore& store, std::string_view text, s
                 font = fallback(run.font, c);
             }
             const std::uint8_t level = byte_levels[at];
-            if (!open || font != cuts.back().font || level != cuts.back().level) {
+            if (!open || font != cuts.back().font || level != cuts.back().level || cuts.back().instead) {
                 if (open) cuts.back().end = at;
                 cuts.push_back({at, run.end, font, level, ri});
                 open = true;
@@ -228,7 +240,7 @@ ParagraphLayout layout_paragraph_with_objects(const font::FontStore& store, std:
     std::vector<Segment> segments;
     segments.reserve(cuts.size());
     for (const Cut& c : cuts)
-        segments.push_back(make_segment(store, text, c.start, c.end, c.font, c.level % 2 == 1, runs[c.run]));
+        segments.push_back(make_segment(store, text, c.start, c.end, c.font, c.level % 2 == 1, runs[c.run], c.instead));
 
     // Segments whose glyphs keep their clusters in text order (all left-to-right
     // ones but odd shapings): each line then reads only its own stretch of them.

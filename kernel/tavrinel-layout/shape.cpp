@@ -136,7 +136,7 @@ std::optional<ShapedGlyph> first_glyph(const font::FontFace& face, FontId font, 
 }  // namespace
 
 Segment make_segment(const font::FontStore& store, std::string_view text, std::size_t start, std::size_t end,
-                     FontId font, bool rtl, const TextRun& run) {
+                     FontId font, bool rtl, const TextRun& run, char32_t instead) {
     Segment seg;
     seg.start = start;
     seg.end = end;
@@ -144,8 +144,16 @@ Segment make_segment(const font::FontStore& store, std::string_view text, std::s
     seg.rise = run.rise;
     seg.rtl = rtl;
     if (const font::FontFace* face = store.face(font)) {
-        seg.glyphs =
-            shape::shape_segment_with_options(*face, font, text, start, end, run.size, {run.lang, rtl, run.kern});
+        if (instead != 0) {
+            std::string one;
+            tavrinel_unicode::utf::append_utf8(one, instead);
+            seg.glyphs =
+                shape::shape_segment_with_options(*face, font, one, 0, one.size(), run.size, {run.lang, rtl, false});
+            for (ShapedGlyph& g : seg.glyphs) g.cluster = start;
+        } else {
+            seg.glyphs =
+                shape::shape_segment_with_options(*face, font, text, start, end, run.size, {run.lang, rtl, run.kern});
+        }
         // The hyphen stands at a line's end, shaped on its own left to right.
         seg.hyphen = first_glyph(*face, font, U'-', run.size, run.lang);
         const std::string_view range = text.substr(std::min(start, text.size()), end > start ? end - start : 0);

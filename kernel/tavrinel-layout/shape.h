@@ -57,6 +57,9 @@ struct TextRun {
     FontId font = 0;  // the run's requested face
     bool kern = false;
     std::size_t start = 0, end = 0;  // on character boundaries
+    // A symbol font the store lacks: its private-use codes are drawn as the
+    // stand-ins of its table (`symbols::stand_in`).
+    std::uint8_t symbol_font = 0;
 };
 
 struct Segment {
@@ -73,7 +76,8 @@ struct Segment {
 // The leader characters a tab may be filled with.
 inline constexpr char32_t LEADERS[] = {U'.', U'-', U'_', U'\u00B7'};
 
+// With `instead`, the one character from `start` is drawn as that character.
 Segment make_segment(const font::FontStore& store, std::string_view text, std::size_t start, std::size_t end,
-                     FontId font, bool rtl, const TextRun& run);
+                     FontId font, bool rtl, const TextRun& run, char32_t instead = 0);
 
 }  // namespace tavrinel_layout::paragraph

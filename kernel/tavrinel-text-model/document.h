@@ -51,6 +51,8 @@ struct DocSettings {
     std::optional<bool> auto_hyphenation;
     // 0x00RRGGBB behind every page; absent is white paper.
     std::optional<std::uint32_t> page_color;
+    // Edits are tracked as changes; the file keeps the mode for the next opening.
+    bool track_changes = false;
     bool operator==(const DocSettings&) const = default;
 };
 

@@ -29,6 +29,8 @@ void read_setting(const Element& e, DocSettings& s) {
         s.auto_hyphenation = flag();
     } else if (*name == "page-color") {
         s.page_color = xml::parse_color(xml::trimmed(value));
+    } else if (*name == "track-changes") {
+        s.track_changes = flag().value_or(false);
     }
 }
 
@@ -61,6 +63,7 @@ Element settings_el(const DocSettings& s) {
     if (s.endnote_format) add("endnote-format", "string", std::string(numfmt_word(*s.endnote_format)));
     add_bool("auto-hyphenation", s.auto_hyphenation);
     if (s.page_color) add("page-color", "color", xml::color_out(*s.page_color));
+    if (s.track_changes) add("track-changes", "bool", xml::bool_out(true));
     Element root{"m:settings"};
     root.children.emplace_back(std::move(group));
     return root;

@@ -171,11 +171,13 @@ TEST(KzxSettings, WritingAndReading) {
                      .split_page_break_and_paragraph_mark = true,
                      .endnote_format = NumFormat::LowerRoman,
                      .auto_hyphenation = false,
-                     .page_color = 0x00FFCC};
+                     .page_color = 0x00FFCC,
+                     .track_changes = true};
     EXPECT_EQ(styles::read_settings(styles::settings_el(full)), full);
     EXPECT_TRUE(
         line(styles::settings_el(full)).contains(R"(<m:setting name="page-color" type="color">#00FFCC</m:setting>)"))
         << line(styles::settings_el(full));
+    EXPECT_FALSE(line(styles::settings_el(DocSettings{})).contains("track-changes"));
 
     auto read = [](std::string_view settings) {
         return styles::read_settings(

@@ -10,6 +10,7 @@
 #include "codec-odf/read/reader.h"
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-base/try.h"
+#include "tavrinel-core/trim.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-xml/parser.h"
 
@@ -194,6 +195,11 @@ std::expected<void, OdtError> read_parts(Reader& reader, const Element& content,
     TAVRINEL_TRY(reader.finish_styles());
     TAVRINEL_TRY(reader.init_outline());
     TAVRINEL_TRY(reader.load_changes(text));
+    // The attribute's default is on: an element without it tracks.
+    for (const Element& child : text.elements())
+        if (child.name == "text:tracked-changes")
+            reader.doc.settings.track_changes =
+                tavrinel_core::trim::trim_white_space(child.attr("text:track-changes").value_or("true")) == "true";
     annotation_ends(text, reader);
     return reader.read_body(text.children);
 }

@@ -406,7 +406,7 @@ PackageParts package_parts(const tm::Document& document) {
     PackageParts parts;
     parts.styles = styles_xml(doc, sections.sections, text.page_sections, content, styles);
     // One buffer of the whole part's size: the body is most of it.
-    const std::string changes = tracked_changes(content.revisions);
+    const std::string changes = tracked_changes(content.revisions, doc.settings.track_changes);
     const std::string_view pieces[] = {DECLARATION,
                                        "<office:document-content ",
                                        PACKAGE_NAMESPACES,

@@ -341,6 +341,43 @@ TEST(ChangeMarkTest, DeletedParagraphsSurviveASave) {
     EXPECT_EQ(texts, (std::vector<std::string>{"a[D1oneD1]", "[D1twoD1]b", "c"}));
 }
 
+// The body's history says whether edits are tracked; its attribute's
+// default is on. A header's history does not set the mode.
+TEST(ChangeHistoryTest, TrackingModeOfTheBody) {
+    const std::pair<std::string, bool> cases[] = {
+        {"<text:p>a</text:p>", false},
+        {"<text:tracked-changes/><text:p>a</text:p>", true},
+        {R"(<text:tracked-changes text:track-changes="true"/><text:p>a</text:p>)", true},
+        {R"(<text:tracked-changes text:track-changes="false"/><text:p>a</text:p>)", false},
+        {R"(<text:tracked-changes text:track-changes="false">)" + insertion("c1") + "</text:tracked-changes><text:p>" +
+             start("c1") + "a" + end("c1") + "</text:p>",
+         false},
+    };
+    for (const auto& [body, on] : cases) {
+        auto got = read_doc(body);
+        ASSERT_TRUE(got.has_value()) << got.error();
+        EXPECT_EQ(got->doc.settings.track_changes, on) << body;
+    }
+}
+
+// Saved tracking, the file says so even with no change yet, and reopens
+// tracking; saved not tracking, it has no history at all.
+TEST(ChangeHistoryTest, TrackingModeSurvivesASave) {
+    for (const bool on : {true, false}) {
+        auto got = read_doc("<text:p>a</text:p>");
+        ASSERT_TRUE(got.has_value()) << got.error();
+        got->doc.settings.track_changes = on;
+        auto parts = write_package::write(got->doc);
+        EXPECT_EQ(write_support::count(parts.content, R"(<text:tracked-changes text:track-changes="true"/>)"),
+                  on ? 1u : 0u)
+            << parts.content;
+        EXPECT_EQ(write_support::count(parts.content, "<text:tracked-changes"), on ? 1u : 0u) << parts.content;
+        auto again = codec_odf::read::read_odt(parts.package);
+        ASSERT_TRUE(again.has_value()) << again.error();
+        EXPECT_EQ(again->document.settings.track_changes, on);
+    }
+}
+
 TEST(ChangeMarkTest, NoteStoryKeepsItsOwnMarks) {
     auto got = read_doc(HISTORY + "<text:p>" + start("i") + "a<text:note><text:note-body><text:p>n" + start("j") +
                         "m</text:p><text:p>o</text:p></text:note-body></text:note>b" + end("i") + "</text:p>");

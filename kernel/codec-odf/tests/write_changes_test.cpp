@@ -229,11 +229,15 @@ TEST(OdfFieldRegionsTest, RememberedChecksFollowTheField) {
 
 TEST(TrackedChangesTest, WrapsRegionsInOrder) {
     EXPECT_EQ(tracked_changes({}), "");
+    EXPECT_EQ(tracked_changes({}, true), R"(<text:tracked-changes text:track-changes="true"/>)");
     const std::vector<std::string> regions = {"<text:changed-region text:id=\"c1\"/>",
                                               "<text:changed-region text:id=\"c2\"/>"};
     EXPECT_EQ(tracked_changes(regions),
               R"(<text:tracked-changes text:track-changes="false"><text:changed-region text:id="c1"/>)"
               R"(<text:changed-region text:id="c2"/></text:tracked-changes>)");
+    EXPECT_EQ(tracked_changes({regions.data(), 1}, true),
+              R"(<text:tracked-changes text:track-changes="true"><text:changed-region text:id="c1"/>)"
+              R"(</text:tracked-changes>)");
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

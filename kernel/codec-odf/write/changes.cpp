@@ -110,9 +110,10 @@ std::map<std::size_t, std::pair<std::size_t, std::size_t>> odf_field_regions(std
     return regions;
 }
 
-std::string tracked_changes(std::span<const std::string> regions) {
-    if (regions.empty()) return {};
-    std::string out = "<text:tracked-changes text:track-changes=\"false\">";
+std::string tracked_changes(std::span<const std::string> regions, bool tracking) {
+    if (regions.empty()) return tracking ? "<text:tracked-changes text:track-changes=\"true\"/>" : std::string();
+    std::string out = tracking ? "<text:tracked-changes text:track-changes=\"true\">"
+                               : "<text:tracked-changes text:track-changes=\"false\">";
     for (const std::string& region : regions) out += region;
     out += "</text:tracked-changes>";
     return out;

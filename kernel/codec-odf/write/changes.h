@@ -64,7 +64,8 @@ std::map<std::size_t, std::pair<std::size_t, std::size_t>> odf_field_regions(
     std::span<const tavrinel_text_model::Inline> inlines, FieldValidity* validity = nullptr);
 
 // The rendered "text:changed-region" elements of a story in one
-// "text:tracked-changes" element; empty for none.
-std::string tracked_changes(std::span<const std::string> regions);
+// "text:tracked-changes" element; empty for none, unless `tracking` is on:
+// the body's element then says so even before any change.
+std::string tracked_changes(std::span<const std::string> regions, bool tracking = false);
 
 }  // namespace codec_odf::write

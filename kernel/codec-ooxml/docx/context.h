@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -74,6 +75,9 @@ struct Ctx {
     std::unordered_map<std::string, std::vector<tavrinel_text_model::Block>> chunks;
     ThemeColors theme_colors = DEFAULT_THEME_COLORS;
     bool in_hyperlink = false;
+    // The part's VML shape types by id: Word defines each once, in the first
+    // drawing that uses it, and a drawing read into the model drops it.
+    std::map<std::string, tavrinel_xml::Element, std::less<>> shape_types;
 
     static Ctx make(const std::vector<opc::Relationship>& rels, const ThemeColors& colors,
                     std::shared_ptr<SharedState> shared);

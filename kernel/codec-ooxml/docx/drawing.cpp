@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <set>
 
 namespace codec_ooxml::docx {
 
@@ -526,7 +527,55 @@ std::optional<Alignment> vml_align(std::string_view word) {
     return known ? std::optional<Alignment>(a) : std::nullopt;
 }
 
+namespace {
+
+// Every element below `e`, depth first, without recursion.
+template <class F>
+void each_below(const tavrinel_xml::Element& e, F&& f) {
+    std::vector<const tavrinel_xml::Element*> stack = {&e};
+    while (!stack.empty()) {
+        const tavrinel_xml::Element* at = stack.back();
+        stack.pop_back();
+        for (const tavrinel_xml::Element& child : at->elements()) {
+            f(child);
+            stack.push_back(&child);
+        }
+    }
+}
+
+// The drawing as it is kept: with the definitions of the shape types it
+// names but does not define, which an earlier drawing of the part held.
+// Without them LibreOffice leaves those shapes out.
+tavrinel_xml::Element with_shape_types(const tavrinel_xml::Element& pict, const Ctx& ctx) {
+    std::set<std::string, std::less<>> defined, named;
+    each_below(pict, [&](const tavrinel_xml::Element& e) {
+        if (e.name == "v:shapetype") {
+            if (const auto id = e.attr("id")) defined.emplace(*id);
+        } else if (const auto type = e.attr("type"); type && type->starts_with('#')) {
+            named.emplace(type->substr(1));
+        }
+    });
+    tavrinel_xml::Element out = pict;
+    size_t at = 0;
+    for (const std::string& id : named)
+        if (!defined.contains(id))
+            if (const auto found = ctx.shape_types.find(id); found != ctx.shape_types.end())
+                out.children.insert(out.children.begin() + static_cast<std::ptrdiff_t>(at++), found->second);
+    return out;
+}
+
+void keep_pict(const tavrinel_xml::Element& pict, const Ctx& ctx, int64_t width, int64_t height,
+               std::optional<Anchor> anchor, const CharProps& props, std::vector<Inline>& out) {
+    keep(with_shape_types(pict, ctx), ForeignKind::Other, ctx, width, height, std::move(anchor), props, out);
+}
+
+}  // namespace
+
 void read_vml(const tavrinel_xml::Element& pict, const CharProps& props, Ctx& ctx, std::vector<Inline>& out) {
+    each_below(pict, [&](const tavrinel_xml::Element& e) {
+        if (e.name != "v:shapetype") return;
+        if (const auto id = e.attr("id"); id && !ctx.shape_types.contains(*id)) ctx.shape_types.emplace(*id, e);
+    });
     // A group is kept whole, placed as the group is: its shapes are placed
     // in the group's own coordinates, which no model here holds. The
     // pictures of a floating group also read as anchored pictures after it.
@@ -536,7 +585,7 @@ void read_vml(const tavrinel_xml::Element& pict, const CharProps& props, Ctx& ct
         const std::optional<Anchor> anchor =
             absolute(style) ? std::optional<Anchor>(vml_anchor(*group, style)) : std::nullopt;
         const size_t before = out.size();
-        keep(pict, ForeignKind::Other, ctx, size("width"), size("height"), anchor, props, out);
+        keep_pict(pict, ctx, size("width"), size("height"), anchor, props, out);
         if (anchor && out.size() > before)
             group_pictures(*group, *anchor, size("width"), size("height"), props, ctx, out);
         return;
@@ -567,8 +616,7 @@ void read_vml(const tavrinel_xml::Element& pict, const CharProps& props, Ctx& ct
             return;
         }
 
-    if (vml_style(style, "visibility") == "hidden")
-        return keep(pict, ForeignKind::Other, ctx, 0, 0, placed(), props, out);
+    if (vml_style(style, "visibility") == "hidden") return keep_pict(pict, ctx, 0, 0, placed(), props, out);
     const std::string_view name = shape->name;
     const auto* textbox = shape->child("v:textbox");
     tavrinel_text_model::Shape s;
@@ -579,8 +627,7 @@ void read_vml(const tavrinel_xml::Element& pict, const CharProps& props, Ctx& ct
     else if (name == "v:rect" || textbox)
         s.kind = ShapeKind::Rect;
     else
-        return keep(pict, ForeignKind::Other, ctx, size("width").value_or(0), size("height").value_or(0), placed(),
-                    props, out);
+        return keep_pict(pict, ctx, size("width").value_or(0), size("height").value_or(0), placed(), props, out);
 
     const auto width = size("width"), height = size("height");
     if (!width || !height || *width < 1 || *height < 1) return;

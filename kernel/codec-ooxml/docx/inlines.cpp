@@ -7,6 +7,7 @@
 #include "codec-ooxml/docx/run_props.h"
 #include "codec-ooxml/xml/numbers.h"
 #include "tavrinel-base/ascii.h"
+#include "tavrinel-text-model/symbol_stand_ins.h"
 #include "tavrinel-text-model/symbols.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -238,7 +239,23 @@ void run_child(const tavrinel_xml::Element& c, const CharProps& props, std::opti
                                                                     : BreakType::Line;
         out.emplace_back(Inline::Break{kind, props});
     } else if (name == "w:sym") {
-        if (const auto ch = sym_char(c)) push_char(out, *ch, props);
+        const auto ch = sym_char(c);
+        if (!ch) return;
+        const std::string_view font = c.attr("w:font").value_or("");
+        const auto code = numbers::hex32(c.attr("w:char").value_or(""));
+        // A code with no Unicode character stays private use, in the face that
+        // draws it: the run's own face would show a letter or nothing.
+        const char32_t kept = *ch >= 0xF020 && *ch <= 0xF0FF                                ? *ch
+                              : *ch >= 0x20 && *ch <= 0xFF && symbols::is_symbol_font(font) ? *ch + 0xF000
+                                                                                            : 0;
+        if (*ch != code || font.empty() || kept == 0) {
+            push_char(out, *ch, props);
+            return;
+        }
+        CharProps in_font = props;
+        const std::string name(font);
+        in_font.fonts = tavrinel_text_model::styles::FontSet{name, name, name, name};
+        push_char(out, kept, in_font);
     } else if (name == "w:softHyphen") {
         push_char(out, 0x00AD, props);
     } else if (name == "w:noBreakHyphen") {

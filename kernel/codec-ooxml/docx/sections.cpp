@@ -68,6 +68,8 @@ SectionProps section_props(Nodes children) {
 void read_settings(Nodes children, DocSettings& s) {
     if (const auto* tab = first_child(children, "w:defaultTabStop"))
         if (const auto v = attr_twips(tab->attrs, "w:val"); v && v->emu > 0) s.default_tab = *v;
+    const auto* track = first_child(children, "w:trackRevisions");
+    s.track_changes = track && on_off(track->attrs);
     const auto* hyphen = first_child(children, "w:autoHyphenation");
     s.auto_hyphenation = hyphen ? std::optional(on_off(hyphen->attrs)) : std::nullopt;
     if (const auto* pr = first_child(children, "w:endnotePr"))

@@ -6,6 +6,7 @@
 #include "codec-ooxml/docx_write/part_writer.h"
 #include "codec-ooxml/docx_write/properties.h"
 #include "codec-ooxml/docx_write/xml_text.h"
+#include "tavrinel-unicode/utf.h"
 
 #include <algorithm>
 #include <charconv>
@@ -355,7 +356,31 @@ bool xml_space(char c) {
 
 }  // namespace
 
+// A private-use character of a run in a named face is a symbol of that face,
+// written as w:sym: as text, other programs draw it in the text's face.
 void PartWriter::text_run(std::string& out, std::string_view text, const CharProps& props, bool deleted) {
+    if (!props.fonts || !props.fonts->ascii) return plain_run(out, text, props, deleted);
+    std::size_t from = 0;
+    bool split = false;
+    for (std::size_t p = 0; p < text.size();) {
+        const std::size_t at = p;
+        const char32_t c = tavrinel_unicode::utf::next_utf8(text, p);
+        if (c < 0xF020 || c > 0xF0FF) continue;
+        if (at > from) plain_run(out, text.substr(from, at - from), props, deleted);
+        out += "<w:r>";
+        append_char_props(out, props);
+        out += "<w:sym w:font=\"";
+        append_esc(out, *props.fonts->ascii);
+        out += "\" w:char=\"";
+        for (int shift = 12; shift >= 0; shift -= 4) out += "0123456789ABCDEF"[(c >> shift) & 15];
+        out += "\"/></w:r>";
+        from = p;
+        split = true;
+    }
+    if (!split || from < text.size()) plain_run(out, text.substr(from), props, deleted);
+}
+
+void PartWriter::plain_run(std::string& out, std::string_view text, const CharProps& props, bool deleted) {
     const std::string_view open_t = deleted ? "<w:delText" : "<w:t";
     const std::string_view close_t = deleted ? "</w:delText></w:r>" : "</w:t></w:r>";
     out += "<w:r>";

@@ -100,6 +100,8 @@ class PartWriter {
     void inline_item(std::string& out, const tavrinel_text_model::Inline& item, Ranges& ranges);
     void text_run(std::string& out, std::string_view text, const tavrinel_text_model::styles::CharProps& props,
                   bool deleted);
+    void plain_run(std::string& out, std::string_view text, const tavrinel_text_model::styles::CharProps& props,
+                   bool deleted);
     void picture(std::string& out, const tavrinel_text_model::Inline::Picture& picture);
     void shape(std::string& out, const tavrinel_text_model::Shape& shape);
     void foreign(std::string& out, const tavrinel_text_model::Foreign& foreign);

@@ -341,6 +341,8 @@ bool blank_name(std::string_view name) {
 
 void Editor::set_tracking(std::optional<std::string> name) {
     author = !name || blank_name(*name) ? std::nullopt : std::move(name);
+    // A mode, not an edit: saved with the file, outside the history.
+    doc.settings.track_changes = author.has_value();
     last_typed = NOTHING_TYPED;
 }
 

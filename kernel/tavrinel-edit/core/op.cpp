@@ -196,7 +196,12 @@ struct Applier {
         return Op::SetFootnote{e.id, put(doc.footnotes, e.id, e.blocks)};
     }
 
-    Result<Op> operator()(const Op::SetSettings& e) { return Op::SetSettings{std::exchange(doc.settings, e.settings)}; }
+    Result<Op> operator()(const Op::SetSettings& e) {
+        // Tracking is a mode the history leaves as it stands.
+        tm::DocSettings next = e.settings;
+        next.track_changes = doc.settings.track_changes;
+        return Op::SetSettings{std::exchange(doc.settings, std::move(next))};
+    }
 
     Result<Op> operator()(const Op::SetRowPagination& e) {
         TAVRINEL_LET(list, path::blocks_mut(doc, e.container));

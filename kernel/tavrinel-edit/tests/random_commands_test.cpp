@@ -44,11 +44,14 @@ TEST(RandomCommands, StaySoundAndUndoToTheOriginal) {
             ASSERT_TRUE(faults.empty()) << where << ": " << faults[0];
         }
         const auto edited = ed.doc;
+        // Tracking is a mode outside the history: undoing leaves it switched.
+        auto original_now = original;
+        original_now.settings.track_changes = edited.settings.track_changes;
         // Twice both ways: a redone step must undo as well as a fresh one.
         for (int round = 0; round < 2; ++round) {
             const std::string where = "document " + std::to_string(d) + " round " + std::to_string(round);
             while (ed.undo()) ASSERT_TRUE(editor_faults(ed).empty()) << where << " undoing: " << editor_faults(ed)[0];
-            ASSERT_EQ(ed.doc, original) << where << ": undoing everything";
+            ASSERT_EQ(ed.doc, original_now) << where << ": undoing everything";
             while (ed.redo()) ASSERT_TRUE(editor_faults(ed).empty()) << where << " redoing: " << editor_faults(ed)[0];
             ASSERT_EQ(ed.doc, edited) << where << ": redoing everything";
         }

@@ -57,6 +57,23 @@ TEST(Stories, SectionSettingsChangeWithinLimits) {
     EXPECT_EQ(ed.doc.settings.auto_hyphenation, true);
 }
 
+// Tracking is saved with the document's settings, and undoing a settings
+// edit made before it was switched leaves it as it is.
+TEST(Stories, TrackingIsASettingTheHistoryLeaves) {
+    Editor ed = editor();
+    ASSERT_EQ(ed.set_auto_hyphenation(true), true);
+    ed.set_tracking("ann");
+    EXPECT_TRUE(ed.doc.settings.track_changes);
+    ASSERT_TRUE(ed.undo());
+    EXPECT_EQ(ed.doc.settings.auto_hyphenation, std::nullopt);
+    EXPECT_TRUE(ed.doc.settings.track_changes);
+    ed.set_tracking("  ");
+    EXPECT_FALSE(ed.doc.settings.track_changes);
+    ASSERT_TRUE(ed.redo());
+    EXPECT_EQ(ed.doc.settings.auto_hyphenation, true);
+    EXPECT_FALSE(ed.doc.settings.track_changes);
+}
+
 TEST(Stories, EvenPagesCopyTheDefaultsAndSwitchOffAtOnce) {
     Editor bare = editor();
     ASSERT_EQ(bare.set_even_odd(true), true);

@@ -286,6 +286,10 @@ extern "C" bool tavrinel_doc_tracking(const TavrinelDoc* doc) noexcept {
     return doc::doc_value(doc, false, [](TavrinelDoc& d) { return d.editor.author.has_value(); });
 }
 
+extern "C" bool tavrinel_doc_saved_tracking(const TavrinelDoc* doc) noexcept {
+    return doc::doc_value(doc, false, [](TavrinelDoc& d) { return d.editor.doc.settings.track_changes; });
+}
+
 extern "C" int tavrinel_doc_set_tracking(TavrinelDoc* doc, const char* author, size_t length) noexcept {
     return render::guarded([&] {
         const auto checked = doc::text_argument(author, length);

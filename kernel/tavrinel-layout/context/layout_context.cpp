@@ -1,5 +1,7 @@
 #include "tavrinel-layout/context/layout_context.h"
 
+#include "tavrinel-base/ascii.h"
+#include "tavrinel-text-model/symbol_stand_ins.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
@@ -77,7 +79,7 @@ font::FontId Ctx::run_face(std::string_view family, bool bold, bool italic) cons
 }
 
 paragraph::TextRun RunStyle::text_run(std::size_t start, std::size_t end) const {
-    return {lang, size, rise, font, kern, start, end};
+    return {lang, size, rise, font, kern, start, end, symbol_font};
 }
 
 RunStyle run_style_of(const Ctx& ctx, const ResolvedChar& rc, Script script) {
@@ -101,6 +103,12 @@ RunStyle run_style_of(const Ctx& ctx, const ResolvedChar& rc, Script script) {
     }
     s.rise = Length{rise + rc.position.emu};
     s.font = ctx.run_face(family, bold, italic);
+    // Installed, the symbol font draws its own codes; else its stand-ins do,
+    // never the face that took its place.
+    if (const std::uint8_t id = tavrinel_text_model::symbols::symbol_font_id(family)) {
+        const font::FontFace* face = ctx.fonts.face(s.font);
+        if (!face || !tavrinel_base::ascii::equal_fold(face->family, family)) s.symbol_font = id;
+    }
     s.kern = rc.kern && *rc.kern != 0 && unscaled >= std::int64_t{*rc.kern} * 6350;
     s.color = rc.color.value_or(0);
     s.underline = rc.underline;

@@ -120,9 +120,10 @@ struct RunStyle {
     bool kern = false;
     Color color = 0;
     bool underline = false, strike = false, hidden = false, caps = false;
+    std::uint8_t symbol_font = 0;  // as `paragraph::TextRun`
 
     bool operator==(const RunStyle&) const = default;
-    // The first five fields, as the mark run of a paragraph.
+    // The fields a paragraph's text runs take, as its mark run.
     paragraph::TextRun text_run(std::size_t start = 0, std::size_t end = 0) const;
 };
 

@@ -9,6 +9,7 @@
 #include "hb_shape.h"
 #include "tavrinel-layout/measure.h"
 #include "tavrinel-layout/metrics.h"
+#include "tavrinel-text-model/symbol_stand_ins.h"
 #include "tavrinel-unicode/utf.h"
 #include "testing/font_bundle.h"
 
@@ -258,6 +259,47 @@ TEST(LayoutParagraph, FallbackFaceLeavesTheLineHeight) {
     const TextRun plain_runs[] = {run_of(0, 2)};
     const auto plain = paragraph::layout_paragraph(store(), "ab", plain_runs, style_of(INCH));
     EXPECT_EQ(p.lines[0].height, plain.lines[0].height);
+}
+
+// A symbol font the store lacks draws its codes as their stand-ins, from a
+// face that has them, one glyph a code at the code's own byte; a code its
+// table lacks, and any code of a run in another font, stay as they are.
+TEST(LayoutParagraph, SymbolsOfAMissingFontDrawTheirStandIns) {
+    REQUIRE_BUNDLE();
+    namespace symbols = tavrinel_text_model::symbols;
+    const std::string text = "a\uF052\uF097b\uF001";
+    TextRun run = run_of(0, text.size());
+    run.symbol_font = symbols::symbol_font_id("wingdings 2");
+    ASSERT_NE(run.symbol_font, 0);
+    const auto p = paragraph::layout_paragraph(store(), text, std::span(&run, 1), style_of(6 * INCH));
+    ASSERT_EQ(p.lines.size(), 1u);
+    const auto& glyphs = p.lines[0].glyphs;
+    ASSERT_EQ(glyphs.size(), 5u);
+    const struct {
+        std::size_t cluster;
+        char32_t drawn;
+    } want[] = {{0, 'a'}, {1, 0x2611}, {4, 0x25CF}, {7, 'b'}, {8, 0xF001}};
+    for (std::size_t i = 0; i < std::size(want); ++i) {
+        EXPECT_EQ(glyphs[i].cluster, want[i].cluster) << i;
+        const auto* face = store().face(glyphs[i].font);
+        ASSERT_TRUE(face) << i;
+        EXPECT_EQ(glyphs[i].glyph, face->glyph(want[i].drawn)) << i;
+        if (want[i].drawn > 0xFF && want[i].drawn != 0xF001) EXPECT_NE(glyphs[i].glyph, 0) << i;
+    }
+    run.symbol_font = 0;
+    const auto plain = paragraph::layout_paragraph(store(), text, std::span(&run, 1), style_of(6 * INCH));
+    EXPECT_EQ(plain.lines[0].glyphs[1].glyph, 0) << "a private-use code no face draws";
+}
+
+// Every stand-in of every table is drawn by some face of the bundle.
+TEST(LayoutParagraph, EveryStandInHasABundleFace) {
+    REQUIRE_BUNDLE();
+    namespace symbols = tavrinel_text_model::symbols;
+    for (const char* font : {"Symbol", "Wingdings", "Wingdings 2", "Wingdings 3", "Webdings"})
+        for (char32_t code = 0xF020; code <= 0xF0FF; ++code)
+            if (const auto c = symbols::stand_in(font, code))
+                EXPECT_TRUE(store().face(CARLITO)->glyph(*c) != 0 || store().fallback(CARLITO, *c))
+                    << font << " " << std::hex << std::uint32_t(code);
 }
 
 TEST(LayoutParagraph, EachRunsFaceAnswersForItsOwnCharacters) {

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "tavrinel-write/app/app.h"
+#include "tavrinel-write/app/review/review.h"
 
 namespace tavrinel_write::app {
 
@@ -19,6 +20,9 @@ void App::add_doc(std::string title, std::optional<std::filesystem::path> path, 
     doc.page_paragraphs.reserve(doc.page_count);
     for (std::uint32_t p = 0; p < doc.page_count; ++p) doc.page_paragraphs.push_back(document.page_paragraphs(p));
     doc.comments = document.comments();
+    // A file saved tracking goes on tracking, now in this user's name.
+    if (document.saved_tracking() && !document.tracking())
+        if (auto on = document.set_tracking(review::user_name().name); !on) notices.push_back(on.error().text);
     doc.serial = next_serial++;
     doc.document = kernel::LockedDoc::make(std::move(document));
     docs.push_back(std::move(doc));

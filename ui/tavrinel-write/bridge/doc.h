@@ -273,6 +273,7 @@ class KernelDoc {
     // 0 the body, 1 a header or footer.
     std::uint8_t story() const;
     bool tracking() const;
+    bool saved_tracking() const;
     std::uint32_t revision_count() const;
     std::optional<RevisionInfo> revision_info(std::uint32_t index) const;
     // 0 outside a table row; else bit 0, bit 1 a header row, bit 2 kept on one page.

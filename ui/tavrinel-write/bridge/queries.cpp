@@ -457,6 +457,10 @@ bool KernelDoc::tracking() const {
     return call(tavrinel_doc_tracking, handle_);
 }
 
+bool KernelDoc::saved_tracking() const {
+    return call(tavrinel_doc_saved_tracking, handle_);
+}
+
 std::uint32_t KernelDoc::revision_count() const {
     return call(tavrinel_doc_revision_count, handle_);
 }

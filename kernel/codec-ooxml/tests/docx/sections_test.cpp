@@ -70,6 +70,21 @@ TEST(SectionProps, ColumnsNumberingAndStart) {
     EXPECT_EQ(read("<w:type w:val=\"oddPage\"/>").start, SectionStart::OddPage);
 }
 
+TEST(Settings, TrackRevisionsTurnsTrackingOn) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", false},
+        {"<w:trackRevisions/>", true},
+        {"<w:trackRevisions w:val=\"true\"/>", true},
+        {"<w:trackRevisions w:val=\"0\"/>", false},
+        {"<w:trackRevisions w:val=\"off\"/>", false},
+    };
+    for (const auto& [xml, on] : cases) EXPECT_EQ(settings(xml).track_changes, on) << xml;
+    // The settings part wins over what the document held before.
+    DocSettings tracking;
+    tracking.track_changes = true;
+    EXPECT_FALSE(settings("", tracking).track_changes);
+}
+
 TEST(Settings, DefaultsTabsAndCompatibility) {
     EXPECT_EQ(settings("<w:defaultTabStop w:val=\"0\"/>").default_tab, Length{457200});
     EXPECT_EQ(settings("<w:defaultTabStop w:val=\"708\"/>").default_tab, Length{449580});

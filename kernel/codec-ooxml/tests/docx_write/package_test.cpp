@@ -307,6 +307,15 @@ TEST(WriteSettings, WritesOnlyWhatIsSetWithCompatInSchemaOrder) {
              return s;
          }(),
          false, "<w:displayBackgroundShape/><w:defaultTabStop w:val=\"720\"/>"},
+        // Saved while tracking, the file opens tracking (after the page
+        // colour's flag, before the tab stop, in the schema's order).
+        {[] {
+             DocSettings s;
+             s.page_color = 0xFFFFCC;
+             s.track_changes = true;
+             return s;
+         }(),
+         false, "<w:displayBackgroundShape/><w:trackRevisions/><w:defaultTabStop w:val=\"720\"/>"},
     };
     for (const auto& c : cases) {
         Document doc;

@@ -194,4 +194,40 @@ TEST(VmlGroupPeers, TextBoxOfAGroupAsOthersSeeIt) {
     }
 }
 
+// A text box that defines its shape type, written back as a DrawingML
+// anchor, then a kept group whose boxes name that type: LibreOffice fills
+// the group's boxes in our save as in the file (without the type's
+// definition it draws their text alone, with no box around it).
+TEST(VmlGroupPeers, AGroupKeepsTheShapeTypesOfEarlierDrawings) {
+    TAVRINEL_REQUIRE_REFERENCE(
+        offcrypto_test::run("command -v soffice >/dev/null") && offcrypto_test::run("command -v pdftoppm >/dev/null"),
+        "libreoffice-writer-nogui and poppler-utils");
+    const fs::path source = fs::path(TAVRINEL_TEST_DATA) / ".." / "corpus" / "data" / "hw-vml-after-anchors.docx";
+    const auto bytes = offcrypto_test::read_file(source);
+    auto read = codec_ooxml::docx::read_docx(bytes);
+    ASSERT_TRUE(read) << read.error();
+    auto saved = codec_ooxml::docx_write::write_docx_checked(*read);
+    ASSERT_TRUE(saved) << saved.error();
+
+    const fs::path root = offcrypto_test::scratch() / "vml-after-anchors";
+    fs::create_directories(root / "pdf");
+    offcrypto_test::write_file(root / "original.docx", bytes);
+    offcrypto_test::write_file(root / "ours.docx", *saved);
+    ASSERT_TRUE(libreoffice::convert({root / "original.docx", root / "ours.docx"}, "pdf", root / "pdf"));
+    for (const std::string name : {"original", "ours"}) {
+        SCOPED_TRACE(name);
+        const fs::path pdf = root / "pdf" / (name + ".pdf");
+        ASSERT_TRUE(offcrypto_test::run("pdftoppm -r " + std::to_string(DPI) + " -singlefile " + quote(pdf.string()) +
+                                        " " + quote((root / name).string())));
+        const auto image = read_ppm(root / (name + ".ppm"));
+        ASSERT_TRUE(image);
+        // The boxes' fill reaches the group's foot (400 pt down) and its
+        // right side (372 pt across) only when the group's boxes are drawn.
+        const auto filled = box_of(*image, {255, 255, 204});
+        ASSERT_TRUE(filled);
+        EXPECT_NEAR(filled->y + filled->height, 400, 2);
+        EXPECT_NEAR(filled->x + filled->width, 372, 2);
+    }
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL

@@ -131,6 +131,35 @@ TEST(DocLocale, TheHandleLaysOutThatPage) {
     }
 }
 
+// Saved while tracking, a file of each kind says so when opened again; the
+// window then turns tracking on in its user's name. Saved after tracking
+// was switched off, it does not.
+TEST(DocSave, AFileSavedTrackingReopensTracking) {
+    REQUIRE_FONTS();
+    TempDir dir;
+    using Save = int (*)(const TavrinelDoc*, const char*);
+    const std::pair<const char*, Save> kinds[] = {
+        {"a.docx", tavrinel_doc_save_docx},
+        {"a.odt", tavrinel_doc_save_odt},
+        {"a.kzx", [](const TavrinelDoc* d, const char* p) { return tavrinel_doc_save_kzx(d, p, nullptr); }},
+    };
+    for (const auto& [name, save] : kinds) {
+        for (const bool on : {true, false}) {
+            Doc d = blank();
+            ASSERT_TRUE(d.get());
+            ASSERT_EQ(tavrinel_doc_set_tracking(d.get(), "Ann", 3), 0);
+            if (!on) ASSERT_EQ(tavrinel_doc_set_tracking(d.get(), nullptr, 0), 0);
+            const fs::path path = dir / name;
+            ASSERT_EQ(save(d.get(), path.c_str()), 0) << name;
+            Doc again = open(path);
+            ASSERT_TRUE(again.get()) << name;
+            EXPECT_EQ(tavrinel_doc_saved_tracking(again.get()), on) << name;
+            EXPECT_FALSE(tavrinel_doc_tracking(again.get())) << name;
+        }
+    }
+    EXPECT_FALSE(tavrinel_doc_saved_tracking(nullptr));
+}
+
 TEST(DocSave, AFileChangedInsideTheSaveIsAConflict) {
     REQUIRE_FONTS();
     Hooks hooks;

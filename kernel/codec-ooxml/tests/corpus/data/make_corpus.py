@@ -843,9 +843,49 @@ def hw_emoji_symbols():
     pkg.write("hw-emoji-symbols.docx")
 
 
+def hw_vml_after_anchors():
+    """A VML text box that defines its shape type, as Word writes the type's
+    first use, read into the model and so written back as a DrawingML anchor;
+    then a floating VML group, kept whole, whose text boxes name that type."""
+    page = "mso-position-horizontal-relative:page;mso-position-vertical-relative:page"
+    shapetype = ('<v:shapetype id="_x0000_t202" coordsize="21600,21600" o:spt="202" path="m,l,21600r21600,l21600,xe">'
+                 '<v:stroke joinstyle="miter"/><v:path gradientshapeok="t" o:connecttype="rect"/></v:shapetype>')
+
+    def box(sid, style, text):
+        return (f'<v:shape id="Text Box {sid}" o:spid="_x0000_s10{sid}" type="#_x0000_t202" style="{style}" '
+                'fillcolor="#ffc" strokecolor="black"><v:textbox><w:txbxContent>'
+                f'<w:p><w:r><w:t>{text}</w:t></w:r></w:p></w:txbxContent></v:textbox></v:shape>')
+    first = ('<w:r><w:pict>' + shapetype +
+             box(25, f"position:absolute;margin-left:72pt;margin-top:100pt;width:150pt;height:40pt;z-index:1;{page}",
+                 "First box") + '</w:pict></w:r>')
+    group = ('<w:r><w:pict><v:group id="Group 1" o:spid="_x0000_s1030" style="position:absolute;margin-left:72pt;'
+             f'margin-top:300pt;width:300pt;height:100pt;z-index:2;{page}" coordorigin="0,0" coordsize="3000,1000">' +
+             box(31, "position:absolute;left:0;top:0;width:1400;height:1000", "Group box one") +
+             box(32, "position:absolute;left:1600;top:0;width:1400;height:1000", "Group box two") +
+             '<v:oval id="Oval 3" o:spid="_x0000_s1033" style="position:absolute;left:1400;top:400;width:200;height:200"'
+             ' fillcolor="#1f3864"/></v:group></w:pict></w:r>')
+    body = para(run("A text box first.") + first) + para(run("Then a group of two boxes.") + group) + para(
+        run("The end."))
+    Package(body).write("hw-vml-after-anchors.docx")
+
+
+def hw_symbol_fonts():
+    """Symbols of fonts that have no Unicode reading here, as Word's Insert Symbol
+    writes them: a w:sym in a run whose own face is a text face."""
+    def sym(font, code):
+        return f'<w:r><w:rPr><w:rFonts w:ascii="Verdana" w:hAnsi="Verdana"/></w:rPr><w:sym w:font="{font}" w:char="{code}"/></w:r>'
+    verdana = '<w:rPr><w:rFonts w:ascii="Verdana" w:hAnsi="Verdana"/></w:rPr>'
+    body = (para(run("Boxes ", verdana) + sym("Wingdings 2", "F052") + sym("Wingdings 2", "F0A3") +
+                 sym("Wingdings 2", "F097") + run(" done.", verdana)) +
+            para(run("Arrows ", verdana) + sym("Wingdings 3", "F075") + sym("Wingdings 3", "F066") +
+                 run(" and ", verdana) + sym("Webdings", "F061") + sym("Webdings", "F034")))
+    Package(body).write("hw-symbol-fonts.docx")
+
+
 for make in (pd_runs, pd_paragraphs, pd_styles, pd_lists, pd_tables, pd_sections, pd_headers, pd_pictures, pd_breaks,
              pd_properties, pd_long, pd_notes, pd_comments, pd_links_fields, pd_changes, hw_ruby, hw_vml_pictures,
              hw_vml_group, hw_vml_group_text_box,
              hw_header_canvas, hw_body_canvas, hw_wps_shapes, hw_wpg_group, hw_w14_ink, hw_w15_choice, hw_spaces,
-             hw_headings_plain, hw_headings_outline, hw_headings_mixed, hw_headings_own_styles, hw_emoji_symbols):
+             hw_headings_plain, hw_headings_outline, hw_headings_mixed, hw_headings_own_styles, hw_emoji_symbols,
+             hw_symbol_fonts, hw_vml_after_anchors):
     make()

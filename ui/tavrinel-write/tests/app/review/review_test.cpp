@@ -83,6 +83,36 @@ TEST(Tracking, ToggleTwiceRestores) {
     EXPECT_FALSE(t.w.app.tracking_on());
 }
 
+// Saved while tracking, a file opens tracking in this user's name, and what
+// is typed then is tracked under it; saved after tracking was switched off,
+// it opens with tracking off.
+TEST(Tracking, AFileSavedTrackingOpensTracking) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        Tracked t("Текст");
+        t.w.app.toggle_tracking();
+        if (!on) t.w.app.toggle_tracking();
+        const auto path = std::filesystem::path(scratch_dir()) / (on ? "tracked-on.docx" : "tracked-off.docx");
+        on_doc(t.w.app, [&](kernel::KernelDoc& d) {
+            const auto saved = d.save_docx(path);
+            ASSERT_TRUE(saved.has_value()) << saved.error().text;
+        });
+        Window again;
+        again.frame();
+        ASSERT_TRUE(again.app.open_path(path).has_value());
+        ASSERT_EQ(again.app.tracking_on(), on);
+        if (!on) continue;
+        on_doc(again.app, [](kernel::KernelDoc& d) {
+            ASSERT_TRUE(d.move(12, false));
+            ASSERT_TRUE(d.insert_text(" ещё"));
+        });
+        const auto ins = facts_of(forms_facts(again.app, again.app.docs.size() - 1, "reopened"), "ins");
+        ASSERT_EQ(ins.size(), 1u);
+        EXPECT_EQ(ins[0][1], "Ревизор");
+        EXPECT_EQ(ins[0][2], " ещё");
+    }
+}
+
 TEST(Tracking, NextChangeWithNoneOrNoDocument) {
     {
         Window w;
