@@ -244,6 +244,13 @@ TEST(Swap, AJournalThatCannotBeTrustedIsSetAsideAndTheTreeJudged) {
              out.replace(out.find("\"exchange\":\"") + 12, 8, "00000000");
              return out;
          }},
+        {"the installation's own items, with no mark of an exchange",
+         [](const std::string& j, const Install&) {
+             std::string out = j;
+             const auto at = out.find("\"exchange\":");
+             out.erase(at, out.find(',', at) + 1 - at);
+             return out;
+         }},
         {"the installation's own items, of other releases",
          [](const std::string& j, const Install&) {
              std::string out = j;
@@ -313,6 +320,26 @@ TEST(Swap, ADamagedJournalNamesTheReleaseFoundOrNone) {
     ASSERT_TRUE(u);
     ASSERT_TRUE(u->interrupted());
     EXPECT_EQ(u->interrupted()->found, manifest::Version::parse("2.0"));
+}
+
+// A journal from a build that kept no releases record carries no mark: with
+// no record beside it, it is trusted and undone or finished as before.
+TEST(Swap, AJournalOfAnOlderBuildIsStillCarriedOut) {
+    Install s;
+    install_killed(s, 1);
+    std::string journal = read(s.updates / "journal.json");
+    const auto at = journal.find("\"exchange\":");
+    journal.erase(at, journal.find(',', at) + 1 - at);
+    write(s.updates / "journal.json", journal);
+    fs::remove(s.updates / "releases.json");
+    const auto u = updater::Updater::with_transport(s.config(), nullptr);
+    ASSERT_TRUE(u) << u.error().russian();
+    ASSERT_TRUE(u->interrupted());
+    EXPECT_FALSE(u->interrupted()->journal_damaged);
+    EXPECT_FALSE(u->interrupted()->finished);
+    EXPECT_FALSE(fs::exists(s.updates / "journal.json"));
+    EXPECT_FALSE(fs::exists(s.updates / "journal.json.damaged"));
+    EXPECT_TRUE(same_tree(s.root, s.old_tree));
 }
 
 // "Under way" only while another process holds the lock; a journal left

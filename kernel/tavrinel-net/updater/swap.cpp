@@ -351,10 +351,11 @@ std::expected<Journal, UpdateError> journal_from(const json::Value& record, cons
     if (!items) return std::unexpected(std::move(items).error());
     for (const std::string& item : *items)
         if (item == INCOMING || item == OUTGOING) return std::unexpected(damaged("unsafe item name"));
+    // No mark: written by a build before the releases record.
     const json::Value* mark = record.get("exchange");
-    if (!mark || !mark->as_string()) return std::unexpected(io_error("journal"));
+    if (mark && !mark->as_string()) return std::unexpected(io_error("journal"));
     Journal j;
-    j.exchange = *mark->as_string();
+    if (mark) j.exchange = *mark->as_string();
     j.source = *source->as_string();
     const bool ours = std::any_of(SOURCES.begin(), SOURCES.end(),
                                   [&](std::string_view name) { return j.source == config.updates_dir / name; });
@@ -531,9 +532,14 @@ std::expected<void, UpdateError> Updater::resolve_journal() {
     const auto releases = releases_from(config_);
     std::expected<Journal, UpdateError> journal = std::unexpected(io_error("journal"));
     if (record) journal = journal_from(*record, config_);
-    if (journal && (!releases || releases->exchange != journal->exchange || releases->from != journal->from ||
-                    releases->to != journal->to))
-        journal = std::unexpected(damaged("journal of another exchange"));
+    // A journal without a mark comes from a build that kept no releases
+    // record, and is trusted as that build trusted it.
+    if (journal) {
+        const bool belongs = releases ? releases->exchange == journal->exchange && releases->from == journal->from &&
+                                            releases->to == journal->to
+                                      : journal->exchange.empty();
+        if (!belongs) journal = std::unexpected(damaged("journal of another exchange"));
+    }
     if (!journal) {
         auto judged = set_aside(config_, releases);
         if (!judged) return std::unexpected(std::move(judged).error());
