@@ -1,33 +1,40 @@
 #pragma once
-// What each connection is doing and since when. A silent client of the same
-// user must not hold the broker's connection slots: one stalled in a frame,
-// one that never greets and one that greeted without taking events and then
-// said nothing for long are closed, and when the slots are full the
-// connection quiet longest (an events subscriber only when no other will do)
-// is closed to make room for a newcomer.
+// What each connection is doing and since when. A silent or slow client of
+// the same user must not hold the broker's connection slots: one whose frame
+// is not whole in time, one whose greeting is not whole in time and one that
+// greeted without taking events and then said nothing for long are closed,
+// and when the slots are full the connection quiet longest (an events
+// subscriber only when no other will do) is closed to make room for a
+// newcomer. Each bound counts from the start of what it waits for, never
+// from the last byte, so a client sending a byte now and then gains nothing.
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "tavrinel-broker/transport.h"
 #include "tavrinel-broker/wire.h"
 
 namespace tavrinel_broker {
 
-// Every frame of ours arrives well within a second; ten leave room for a
-// loaded machine and a slow client.
-inline constexpr std::chrono::seconds FRAME_STALL{10};
-// A client greets the moment it has connected; the same room as a frame.
+// A frame, from its first byte, must be whole within FRAME_STALL plus its
+// length at MIN_FRAME_RATE. Every frame of ours arrives well within a
+// second over a local socket; this leaves room for a loaded machine, and
+// the largest frame (16 MiB) gets more than eight minutes.
+inline constexpr std::chrono::seconds FRAME_STALL{5};
+inline constexpr std::uint32_t MIN_FRAME_RATE = 32 * 1024;  // bytes a second
+// A client greets the moment it has connected: its greeting must be whole
+// this long after the connection, however it arrives.
 inline constexpr std::chrono::seconds GREETING_WAIT{10};
 // A client without events asks and goes: its calls come a few seconds apart
 // at most, so a minute of silence means it is done or stuck. A subscriber
 // (a window) waits for events for hours and is never closed for silence.
 inline constexpr std::chrono::seconds IDLE_LIMIT{60};
-// A connection whose frame is arriving, or whose last request was answered,
-// within this long is in the middle of a conversation and is not closed to
+// A connection whose frame began arriving, or whose last request was
+// answered, within this long is in the middle of a conversation and is not closed to
 // make room: a client's next request follows its reply within milliseconds,
 // and a second covers a loaded machine's scheduling.
 inline constexpr std::chrono::milliseconds EVICT_GRACE{1000};
@@ -44,8 +51,10 @@ class ConnectionWatch {
     std::uint64_t add(Close close, Clock::time_point now, bool turned_away = false);
     std::uint64_t add(const Closer& closer, Clock::time_point now, bool turned_away = false);
     void remove(std::uint64_t id);
-    // Bytes of a frame arrived; the frame is then open until `frame_done`.
-    void bytes_arrived(std::uint64_t id, Clock::time_point at);
+    // A frame's first byte arrived; the frame is open until `frame_done`.
+    void frame_began(std::uint64_t id, Clock::time_point at);
+    // The open frame's length prefix is in.
+    void frame_announced(std::uint64_t id, std::uint32_t length);
     // A whole frame came (or the read ended): its request is being handled.
     void frame_done(std::uint64_t id);
     void greeted(std::uint64_t id, bool subscriber, Clock::time_point now);
@@ -58,11 +67,13 @@ class ConnectionWatch {
   private:
     struct Entry {
         Close close;
-        Clock::time_point last;  // connected, the frame's last byte, or the last answer
+        Clock::time_point connected;
+        Clock::time_point last;                        // connected, greeted, or the last answer
+        std::optional<Clock::time_point> frame_start;  // the open frame's first byte
+        std::uint32_t frame_length = 0;                // once its prefix is in
         bool turned_away = false;
         bool greeted = false;
         bool subscriber = false;
-        bool in_frame = false;
         bool handling = false;
         bool answered = false;  // a request after the greeting was answered at `last`
         bool closed = false;
@@ -75,7 +86,11 @@ class ConnectionWatch {
     std::uint64_t next_ = 0;
 };
 
-// A connection's reader that tells the watch of each byte's arrival.
+// How long a frame of this length may take from its first byte.
+ConnectionWatch::Clock::duration frame_allowance(std::uint32_t length);
+
+// A connection's reader that tells the watch where each frame begins and how
+// long it says it is.
 class WatchedReader final : public Readable {
   public:
     WatchedReader(Readable& inner, ConnectionWatch& watch, std::uint64_t id) : inner_(inner), watch_(watch), id_(id) {}
@@ -85,6 +100,8 @@ class WatchedReader final : public Readable {
     Readable& inner_;
     ConnectionWatch& watch_;
     std::uint64_t id_;
+    std::uint8_t prefix_[4] = {};
+    std::uint64_t taken_ = 0;  // bytes of the frame under way
 };
 
 }  // namespace tavrinel_broker

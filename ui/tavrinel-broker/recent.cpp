@@ -114,9 +114,10 @@ RecentStore RecentStore::open(fs::path file) {
     return RecentStore(std::move(file), std::move(entries), skipped > 0);
 }
 
-fs::path RecentStore::damaged_copy() const {
+fs::path RecentStore::damaged_copy(unsigned nth) const {
     fs::path copy = file_;
     copy += DAMAGED_SUFFIX;
+    if (nth > 1) copy += "." + std::to_string(nth);
     return copy;
 }
 
@@ -222,8 +223,14 @@ std::expected<void, Error> RecentStore::commit(std::vector<Recent> entries) {
     if (damaged_) {
         // The skipped lines stay readable beside the list; a copy that cannot
         // be made keeps the list as it is rather than lose them.
+        // Every kept copy taken, the list goes on without one.
         auto text = read_file(file_, MAX_RECENT_FILE);
-        if (text) TAVRINEL_TRY(replace_whole(file_, damaged_copy(), *text));
+        for (unsigned nth = 1; text && nth <= MAX_DAMAGED_COPIES; ++nth) {
+            std::error_code ec;
+            if (fs::symlink_status(damaged_copy(nth), ec).type() != fs::file_type::not_found) continue;
+            TAVRINEL_TRY(replace_whole(file_, damaged_copy(nth), *text));
+            break;
+        }
     }
     TAVRINEL_TRY(replace_whole(file_, file_, render(entries)));
     // The rename is durable only once the folder is; the list is already

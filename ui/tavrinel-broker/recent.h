@@ -24,6 +24,9 @@ inline constexpr std::string_view RECENT_HEADER = "path\tapp\ttitle\tlast_opened
 // Beside the list, the file as it was when lines of it could not be read,
 // kept by the first change that replaces it.
 inline constexpr std::string_view DAMAGED_SUFFIX = ".damaged";
+// The first damage is the one a user wants back, so a kept copy is never
+// replaced; past this many, a later damage is not kept.
+inline constexpr unsigned MAX_DAMAGED_COPIES = 3;
 
 class RecentStore {
   public:
@@ -41,8 +44,9 @@ class RecentStore {
     std::expected<bool, Error> remove(std::string_view path);
 
     const std::filesystem::path& file() const { return file_; }
-    // "recent.tsv.damaged" beside the list.
-    std::filesystem::path damaged_copy() const;
+    // "recent.tsv.damaged" beside the list; later damages go to ".damaged.2"
+    // and so on, up to MAX_DAMAGED_COPIES (`nth` from 1).
+    std::filesystem::path damaged_copy(unsigned nth = 1) const;
 
   private:
     RecentStore(std::filesystem::path file, std::vector<Recent> entries, bool damaged)

@@ -1,11 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "tavrinel-net/updater/config.h"
@@ -191,43 +195,183 @@ TEST(Swap, AcrossFileSystems) {
     fs::remove_all(other);
 }
 
-// A journal read back from disk names only plain items and our own folders.
-TEST(Swap, HostileJournalIsRefused) {
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An install of 2.0 killed once it has written its first journal (nothing
+// moved yet), or after `moves` of its items moved; the journal left as it was.
+void install_killed(const Install& s, int steps) {
+    ASSERT_TRUE(killed_at(steps, [&] { return install(s.open("1.0"), s).has_value(); }));
+    ASSERT_TRUE(fs::exists(s.updates / "journal.json"));
+    ASSERT_TRUE(fs::exists(s.updates / "releases.json"));
+}
+
+// A journal that cannot be trusted is never acted on and never blocks the
+// engine: it is set aside as journal.json.damaged, and the installation is
+// judged by its files against both recorded releases.
+TEST(Swap, AJournalThatCannotBeTrustedIsSetAsideAndTheTreeJudged) {
     struct Case {
         const char* label;
-        std::string journal;
-        const char* error;
+        std::function<std::string(const std::string& journal, const Install& s)> damage;
     };
-    Install s;
-    const std::string staging = tavrinel_net::json::quote((s.updates / "staging").string());
-    const std::string backup = tavrinel_net::json::quote((s.updates / "previous.new").string());
     const Case cases[] = {
-        {"items escaping", "{\"source\":" + staging + ",\"backup\":" + backup + ",\"items\":[\"../../etc\"]}",
-         "Пакет обновления повреждён (unsafe item name)"},
-        {"no phase", "{\"source\":" + staging + ",\"backup\":" + backup + ",\"items\":[\"app\"]}",
-         "Ошибка файловой системы (journal)"},
-        {"a displaced item not in the list",
-         "{\"kind\":\"apply\",\"phase\":\"swap\",\"source\":" + staging + ",\"backup\":" + backup +
-             ",\"from\":\"1.0\",\"to\":\"2.0\",\"items\":[\"app\"],\"displaced\":[\"lib\"]}",
-         "Ошибка файловой системы (journal)"},
-        {"backup elsewhere",
-         "{\"kind\":\"apply\",\"phase\":\"undo\",\"source\":" + staging +
-             ",\"backup\":\"/etc\",\"from\":\"1.0\",\"to\":\"2.0\",\"items\":[\"app\"]}",
-         "Пакет обновления повреждён (journal names a folder outside the updates folder)"},
-        {"source elsewhere", "{\"source\":\"/etc\",\"backup\":" + backup + ",\"items\":[\"passwd\"]}",
-         "Пакет обновления повреждён (journal names a folder outside the updates folder)"},
-        {"no source", "{\"backup\":" + backup + ",\"items\":[]}", "Ошибка файловой системы (journal)"},
+        {"not JSON", [](const std::string& j, const Install&) { return j.substr(0, j.size() / 2); }},
+        {"empty", [](const std::string&, const Install&) { return std::string(); }},
+        {"no phase",
+         [](const std::string& j, const Install&) {
+             std::string out = j;
+             out.replace(out.find("\"phase\""), 6, "\"pha_e");
+             return out;
+         }},
+        {"naming /etc as its source",
+         [](const std::string& j, const Install& s) {
+             std::string out = j;
+             const std::string staging = tavrinel_net::json::quote((s.updates / "staging").string());
+             out.replace(out.find(staging), staging.size(), "\"/etc\"");
+             return out;
+         }},
+        {"an item escaping the installation",
+         [](const std::string& j, const Install&) {
+             std::string out = j;
+             out.replace(out.find("\"items\":[\"tavrinel-hub\""), 23, "\"items\":[\"../../etc\"");
+             return out;
+         }},
+        {"the installation's own items, of another exchange",
+         [](const std::string& j, const Install&) {
+             std::string out = j;
+             out.replace(out.find("\"exchange\":\"") + 12, 8, "00000000");
+             return out;
+         }},
+        {"the installation's own items, with no mark of an exchange",
+         [](const std::string& j, const Install&) {
+             std::string out = j;
+             const auto at = out.find("\"exchange\":");
+             out.erase(at, out.find(',', at) + 1 - at);
+             return out;
+         }},
+        {"the installation's own items, of other releases",
+         [](const std::string& j, const Install&) {
+             std::string out = j;
+             out.replace(out.find("\"to\":\"2.0.0\""), 12, "\"to\":\"3.0.0\"");
+             return out;
+         }},
     };
     for (const auto& c : cases) {
-        write(s.updates / "journal.json", c.journal);
+        SCOPED_TRACE(c.label);
+        Install s;
+        install_killed(s, 1);
+        const std::string journal = read(s.updates / "journal.json");
+        const std::string bad = c.damage(journal, s);
+        ASSERT_NE(bad, journal);
+        write(s.updates / "journal.json", bad);
         const auto u = updater::Updater::with_transport(s.config(), nullptr);
-        ASSERT_FALSE(u) << c.label;
-        EXPECT_EQ(u.error().russian(), c.error) << c.label;
-        EXPECT_TRUE(fs::exists(s.updates / "journal.json")) << c.label;
-        EXPECT_TRUE(same_tree(s.root, s.old_tree)) << c.label;
+        ASSERT_TRUE(u) << u.error().russian();
+        ASSERT_TRUE(u->interrupted());
+        EXPECT_TRUE(u->interrupted()->journal_damaged);
+        EXPECT_EQ(u->interrupted()->found, manifest::Version::parse("1.0"));
+        EXPECT_FALSE(fs::exists(s.updates / "journal.json"));
+        EXPECT_EQ(read(s.updates / "journal.json.damaged"), bad);
+        EXPECT_TRUE(same_tree(s.root, s.old_tree));
+        // The engine works again: the install goes through.
+        ASSERT_TRUE(install(*u, s));
+        EXPECT_TRUE(same_tree(s.root, s.new_tree));
     }
-    write(s.updates / "journal.json", "{\"source\":");  // not JSON: ignored
-    EXPECT_TRUE(updater::Updater::with_transport(s.config(), nullptr));
+}
+
+// The tree judged: the new release when the exchange had carried it through,
+// neither (a reinstall) when it was stopped half way; a later damaged journal
+// goes beside the first, never over it.
+TEST(Swap, ADamagedJournalNamesTheReleaseFoundOrNone) {
+    struct Case {
+        const char* label;
+        int steps;
+        std::optional<std::string> found;
+    };
+    const Case cases[] = {
+        {"nothing moved", 1, "1.0.0"},
+        {"half the items swapped", 8, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Install s;
+        install_killed(s, c.steps);
+        write(s.updates / "journal.json.damaged", "an earlier one");
+        write(s.updates / "journal.json", "{");
+        const auto u = updater::Updater::with_transport(s.config(), nullptr);
+        ASSERT_TRUE(u) << u.error().russian();
+        ASSERT_TRUE(u->interrupted());
+        EXPECT_TRUE(u->interrupted()->journal_damaged);
+        const auto found = u->interrupted()->found;
+        EXPECT_EQ(found ? std::optional(found->display()) : std::nullopt, c.found);
+        EXPECT_EQ(read(s.updates / "journal.json.damaged"), "an earlier one");
+        EXPECT_EQ(read(s.updates / "journal.json.damaged.2"), "{");
+    }
+    // Carried through by hand to the new release, then the journal damaged.
+    Install s;
+    install_killed(s, 1);
+    for (const auto& item : ITEMS) {
+        fs::remove_all(s.root / item);
+        fs::copy(s.new_tree / item, s.root / item, fs::copy_options::recursive);
+    }
+    write(s.updates / "journal.json", "garbled");
+    const auto u = updater::Updater::with_transport(s.config(), nullptr);
+    ASSERT_TRUE(u);
+    ASSERT_TRUE(u->interrupted());
+    EXPECT_EQ(u->interrupted()->found, manifest::Version::parse("2.0"));
+}
+
+// A journal from a build that kept no releases record carries no mark: with
+// no record beside it, it is trusted and undone or finished as before.
+TEST(Swap, AJournalOfAnOlderBuildIsStillCarriedOut) {
+    Install s;
+    install_killed(s, 1);
+    std::string journal = read(s.updates / "journal.json");
+    const auto at = journal.find("\"exchange\":");
+    journal.erase(at, journal.find(',', at) + 1 - at);
+    write(s.updates / "journal.json", journal);
+    fs::remove(s.updates / "releases.json");
+    const auto u = updater::Updater::with_transport(s.config(), nullptr);
+    ASSERT_TRUE(u) << u.error().russian();
+    ASSERT_TRUE(u->interrupted());
+    EXPECT_FALSE(u->interrupted()->journal_damaged);
+    EXPECT_FALSE(u->interrupted()->finished);
+    EXPECT_FALSE(fs::exists(s.updates / "journal.json"));
+    EXPECT_FALSE(fs::exists(s.updates / "journal.json.damaged"));
+    EXPECT_TRUE(same_tree(s.root, s.old_tree));
+}
+
+// "Under way" only while another process holds the lock; a journal left
+// with the lock free is an earlier exchange left unfinished.
+TEST(Swap, BusyOnlyWhileTheLockIsHeld) {
+    Install s;
+    const auto u = s.open("1.0");
+    write(s.updates / "journal.json", "{}");
+    auto left = install(u, s);
+    ASSERT_FALSE(left);
+    EXPECT_EQ(left.error().english(),
+              "file system error (an earlier install or rollback was left unfinished; reopen the start centre)");
+    fs::remove(s.updates / "journal.json");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int dir = ::open(s.updates.c_str(), O_RDONLY | O_DIRECTORY);
+        ::flock(dir, LOCK_EX);
+        (void)::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    auto busy = install(u, s);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ASSERT_FALSE(busy);
+    EXPECT_EQ(busy.error().english(), "file system error (another install or rollback is under way)");
+    EXPECT_TRUE(same_tree(s.root, s.old_tree));
+    EXPECT_TRUE(install(u, s));
 }
 
 // Killed after each step an install and then a rollback announce: the next

@@ -106,6 +106,11 @@ struct Interrupted {
     // Carried to its end; otherwise undone, the installation as it was.
     bool finished = false;
     manifest::Version from, to;
+    // The journal could not be trusted and was set aside; the installation
+    // was judged by its files instead: the release it holds (`from` or
+    // `to`), none when it matches neither and must be installed again.
+    bool journal_damaged = false;
+    std::optional<manifest::Version> found;
 };
 
 struct Plan;

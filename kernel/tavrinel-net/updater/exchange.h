@@ -14,6 +14,13 @@ namespace tavrinel_net::updater {
 inline constexpr std::string_view PENDING_RECORD = "pending.json";
 inline constexpr std::string_view PREVIOUS_RECORD = "previous.json";
 inline constexpr std::string_view JOURNAL = "journal.json";
+// Written before the journal: both releases' files, by which the
+// installation is judged when the journal cannot be trusted.
+inline constexpr std::string_view RELEASES = "releases.json";
+// A journal set aside; later ones as ".damaged.2" and so on, the first never
+// replaced.
+inline constexpr std::string_view DAMAGED_SUFFIX = ".damaged";
+inline constexpr unsigned MAX_DAMAGED_COPIES = 3;
 
 struct Plan {
     bool rollback = false;

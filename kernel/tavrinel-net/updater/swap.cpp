@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <map>
+#include <random>
 #include <system_error>
 
 #include "tavrinel-file-platform/file.h"
@@ -53,6 +55,8 @@ std::string text_of(const fs::path& p) {
 // What the journal holds: the plan, what the installation held of its items
 // when it began, and the phase reached.
 struct Journal {
+    // The exchange's own mark, the same in the releases record.
+    std::string exchange;
     Phase phase = Phase::Prepare;
     bool rollback = false;
     fs::path source;
@@ -80,6 +84,23 @@ class InstallLock {
 
 UpdateError busy() {
     return io_error("another install or rollback is under way");
+}
+
+// A journal with no process at work on it: the engine that opens next
+// finishes or undoes it.
+UpdateError unfinished() {
+    return io_error("an earlier install or rollback was left unfinished; reopen the start centre");
+}
+
+std::string new_mark() {
+    std::random_device random;
+    std::string out;
+    for (int i = 0; i < 4; ++i) {
+        char piece[9];
+        std::snprintf(piece, sizeof piece, "%08x", static_cast<unsigned>(random()));
+        out += piece;
+    }
+    return out;
 }
 
 std::string ids_json(const std::map<std::string, std::uint64_t, std::less<>>& ids) {
@@ -124,7 +145,7 @@ class Exchange {
 
 std::expected<void, UpdateError> Exchange::record(Phase phase) {
     const std::string text =
-        "{\"kind\":" + json::quote(j.rollback ? "rollback" : "apply") +
+        "{\"exchange\":" + json::quote(j.exchange) + ",\"kind\":" + json::quote(j.rollback ? "rollback" : "apply") +
         ",\"phase\":" + json::quote(PHASES[static_cast<std::size_t>(phase)]) +
         ",\"source\":" + json::quote(text_of(j.source)) + ",\"backup\":" + json::quote(text_of(backup_)) +
         ",\"from\":" + json::quote(j.from.display()) + ",\"to\":" + json::quote(j.to.display()) +
@@ -241,6 +262,7 @@ std::expected<void, UpdateError> Exchange::promote() {
     for (const fs::path& folder : {incoming_, outgoing_})
         if (auto cleared = remove_tree(folder, "clear installation folders"); !cleared) return cleared;
     if (auto cleared = remove_tree(updates_ / JOURNAL, "clear journal"); !cleared) return cleared;
+    if (auto cleared = remove_tree(updates_ / RELEASES, "clear releases"); !cleared) return cleared;
     return sync_folder(updates_);
 }
 
@@ -287,6 +309,7 @@ std::expected<void, UpdateError> Exchange::undo() {
     for (const fs::path& folder : {incoming_, outgoing_})
         if (auto cleared = remove_tree(folder, "clear installation folders"); !cleared) return cleared;
     if (auto cleared = remove_tree(updates_ / JOURNAL, "clear journal"); !cleared) return cleared;
+    if (auto cleared = remove_tree(updates_ / RELEASES, "clear releases"); !cleared) return cleared;
     return sync_folder(updates_);
 }
 
@@ -326,7 +349,13 @@ std::expected<Journal, UpdateError> journal_from(const json::Value& record, cons
     if (!source || !source->as_string() || !backup || !backup->as_string()) return std::unexpected(io_error("journal"));
     auto items = string_list(record);
     if (!items) return std::unexpected(std::move(items).error());
+    for (const std::string& item : *items)
+        if (item == INCOMING || item == OUTGOING) return std::unexpected(damaged("unsafe item name"));
+    // No mark: written by a build before the releases record.
+    const json::Value* mark = record.get("exchange");
+    if (mark && !mark->as_string()) return std::unexpected(io_error("journal"));
     Journal j;
+    if (mark) j.exchange = *mark->as_string();
     j.source = *source->as_string();
     const bool ours = std::any_of(SOURCES.begin(), SOURCES.end(),
                                   [&](std::string_view name) { return j.source == config.updates_dir / name; });
@@ -361,6 +390,76 @@ std::expected<Journal, UpdateError> journal_from(const json::Value& record, cons
     return j;
 }
 
+// Both releases of an exchange, recorded before its journal: the one
+// installed and the one coming in, each with what its items hold (none when
+// the files could not be read, so that release is never found).
+struct Releases {
+    std::string exchange;
+    std::vector<std::string> items;
+    manifest::Version from, to;
+    std::optional<FileList> from_files, to_files;
+};
+
+std::string release_json(const manifest::Version& version, const std::optional<FileList>& files) {
+    return "{\"version\":" + json::quote(version.display()) + (files ? ",\"files\":" + files_json(*files) : "") + "}";
+}
+
+std::string releases_json(const Releases& r) {
+    return "{\"exchange\":" + json::quote(r.exchange) + ",\"items\":" + names_json(r.items) +
+           ",\"from\":" + release_json(r.from, r.from_files) + ",\"to\":" + release_json(r.to, r.to_files) + "}\n";
+}
+
+std::optional<Releases> releases_from(const UpdaterConfig& config) {
+    const auto record = read_state(config.updates_dir, RELEASES);
+    if (!record) return std::nullopt;
+    const json::Value* mark = record->get("exchange");
+    const json::Value* from = record->get("from");
+    const json::Value* to = record->get("to");
+    auto items = string_list(*record);
+    if (!mark || !mark->as_string() || !from || !to || !items) return std::nullopt;
+    const auto from_version = version_member(*from, "version"), to_version = version_member(*to, "version");
+    if (!from_version || !to_version) return std::nullopt;
+    Releases r{*mark->as_string(), std::move(*items), *from_version, *to_version, std::nullopt, std::nullopt};
+    if (from->get("files"))
+        if (auto files = files_from(*from)) r.from_files = std::move(*files);
+    if (to->get("files"))
+        if (auto files = files_from(*to)) r.to_files = std::move(*files);
+    return r;
+}
+
+// A journal that cannot be trusted is set aside, never acted on: it goes
+// beside as a damaged copy (the first one kept), and the installation is
+// judged by its files against both releases.
+std::expected<Interrupted, UpdateError> set_aside(const UpdaterConfig& config,
+                                                  const std::optional<Releases>& releases) {
+    const fs::path journal = config.updates_dir / JOURNAL;
+    std::optional<fs::path> copy;
+    for (unsigned nth = 1; nth <= MAX_DAMAGED_COPIES && !copy; ++nth) {
+        fs::path candidate = journal;
+        candidate += DAMAGED_SUFFIX;
+        if (nth > 1) candidate += "." + std::to_string(nth);
+        if (!present(candidate)) copy = candidate;
+    }
+    if (copy) {
+        if (auto moved = rename_item(journal, *copy); !moved) return std::unexpected(std::move(moved).error());
+    } else if (auto removed = remove_tree(journal, "clear journal"); !removed) {
+        return std::unexpected(std::move(removed).error());
+    }
+    if (auto synced = sync_folder(config.updates_dir); !synced) return std::unexpected(std::move(synced).error());
+    Interrupted judged;
+    judged.journal_damaged = true;
+    if (!releases) return judged;
+    judged.from = releases->from;
+    judged.to = releases->to;
+    const auto now = digest_items(config.install_root, releases->items);
+    if (!now) return judged;
+    if (releases->to_files && *now == *releases->to_files)
+        judged.found = releases->to;
+    else if (releases->from_files && *now == *releases->from_files)
+        judged.found = releases->from;
+    return judged;
+}
+
 }  // namespace
 
 std::string names_json(const std::vector<std::string>& names) {
@@ -374,13 +473,23 @@ std::string names_json(const std::vector<std::string>& names) {
 
 std::expected<Applied, UpdateError> Updater::exchange(const Plan& plan) const {
     const auto lock = InstallLock::take(config_.updates_dir);
-    if (!lock || present(config_.updates_dir / JOURNAL)) return std::unexpected(busy());
+    if (!lock) return std::unexpected(busy());
+    if (present(config_.updates_dir / JOURNAL)) return std::unexpected(unfinished());
     for (const std::string& item : plan.items) {
         if (item == INCOMING || item == OUTGOING) return std::unexpected(damaged("unsafe item name"));
         if (!listed(plan.removals, item) && !present(plan.source / item))
             return std::unexpected(damaged(item + " missing in " + text_of(plan.source)));
     }
+    Releases releases{new_mark(), plan.items, plan.from, plan.to, std::nullopt, std::nullopt};
+    std::vector<std::string> incoming;
+    for (const std::string& item : plan.items)
+        if (!listed(plan.removals, item)) incoming.push_back(item);
+    if (auto files = digest_items(config_.install_root, plan.items)) releases.from_files = std::move(*files);
+    if (auto files = digest_items(plan.source, incoming)) releases.to_files = std::move(*files);
+    if (auto written = atomic_write(config_.updates_dir / RELEASES, releases_json(releases)); !written)
+        return std::unexpected(std::move(written).error());
     Journal j;
+    j.exchange = releases.exchange;
     j.rollback = plan.rollback;
     j.source = plan.source;
     j.items = plan.items;
@@ -412,15 +521,33 @@ std::expected<Applied, UpdateError> Updater::exchange(const Plan& plan) const {
 }
 
 std::expected<void, UpdateError> Updater::resolve_journal() {
-    const auto record = read_state(config_.updates_dir, JOURNAL);
-    if (!record) return {};  // none, or not readable: nothing was recorded
-    auto journal = journal_from(*record, config_);
-    if (!journal) return std::unexpected(std::move(journal).error());
+    const fs::path releases_record = config_.updates_dir / RELEASES;
+    if (!present(config_.updates_dir / JOURNAL) && !present(releases_record)) return {};
     // Another process at work holds the lock and resolves its own journal.
     const auto lock = InstallLock::take(config_.updates_dir);
     if (!lock) return {};
+    // Without a journal the record of an exchange that ended is stale.
+    if (!present(config_.updates_dir / JOURNAL)) return remove_tree(releases_record, "clear releases");
+    const auto record = read_state(config_.updates_dir, JOURNAL);
+    const auto releases = releases_from(config_);
+    std::expected<Journal, UpdateError> journal = std::unexpected(io_error("journal"));
+    if (record) journal = journal_from(*record, config_);
+    // A journal without a mark comes from a build that kept no releases
+    // record, and is trusted as that build trusted it.
+    if (journal) {
+        const bool belongs = releases ? releases->exchange == journal->exchange && releases->from == journal->from &&
+                                            releases->to == journal->to
+                                      : journal->exchange.empty();
+        if (!belongs) journal = std::unexpected(damaged("journal of another exchange"));
+    }
+    if (!journal) {
+        auto judged = set_aside(config_, releases);
+        if (!judged) return std::unexpected(std::move(judged).error());
+        interrupted_ = std::move(*judged);
+        return {};
+    }
     Exchange x(config_, std::move(*journal), nullptr);
-    Interrupted interrupted{x.j.rollback, false, x.j.from, x.j.to};
+    Interrupted interrupted{x.j.rollback, false, x.j.from, x.j.to, false, std::nullopt};
     if (x.j.phase == Phase::Prepare || x.j.phase == Phase::Undo) {
         if (auto undone = x.undo(); !undone) return undone;
     } else {

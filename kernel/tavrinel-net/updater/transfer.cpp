@@ -107,7 +107,42 @@ std::expected<void, UpdateError> copy_tree(const fs::path& from, const fs::path&
     return sync_folder(to);
 }
 
+std::expected<void, UpdateError> digest_tree(const fs::path& path, const std::string& key, FileList& out,
+                                             std::vector<std::uint8_t>& piece) {
+    std::error_code e;
+    const auto status = fs::symlink_status(path, e);
+    if (e) return std::unexpected(io("stat", e));
+    if (fs::is_regular_file(status)) {
+        File in{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+        struct ::stat st {};
+        if (in.fd() < 0 || ::fstat(in.fd(), &st) != 0) return std::unexpected(io("digest", last_error()));
+        auto read = stream(in.fd(), -1, piece);
+        if (!read) return std::unexpected(std::move(read).error());
+        out.emplace(key, ListedFile{read->bytes, read->sha256, (st.st_mode & S_IXUSR) != 0});
+        return {};
+    }
+    if (!fs::is_directory(status)) return std::unexpected(io_error("not a file or folder: " + key));
+    fs::directory_iterator it(path, e);
+    if (e) return std::unexpected(io("readdir", e));
+    for (; it != fs::directory_iterator(); it.increment(e)) {
+        if (e) return std::unexpected(io("readdir", e));
+        const std::string name = it->path().filename().string();
+        if (auto done = digest_tree(it->path(), key + "/" + name, out, piece); !done) return done;
+    }
+    if (e) return std::unexpected(io("readdir", e));
+    return {};
+}
+
 }  // namespace
+
+std::expected<FileList, UpdateError> digest_items(const fs::path& root, const std::vector<std::string>& items) {
+    FileList out;
+    std::vector<std::uint8_t> piece(COPY_PIECE);
+    for (const std::string& item : items)
+        if (present(root / item))
+            if (auto done = digest_tree(root / item, item, out, piece); !done) return std::unexpected(done.error());
+    return out;
+}
 
 bool present(const fs::path& path) {
     std::error_code e;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tavrinel-net/updater/config.h"
 
@@ -37,6 +38,11 @@ bool same_file_system(const std::filesystem::path& from, const std::filesystem::
 // and every listed file below `key` must be there.
 std::expected<void, UpdateError> copy_checked(const std::filesystem::path& from, const std::filesystem::path& to,
                                               const FileList* listed, std::string_view key);
+
+// What the named items below `root` hold, file by file, keyed as a package
+// list is (an absent item adds nothing); links and other kinds are refused.
+std::expected<FileList, UpdateError> digest_items(const std::filesystem::path& root,
+                                                  const std::vector<std::string>& items);
 
 // Removes a file or a folder with everything in it; absent is done.
 std::expected<void, UpdateError> remove_tree(const std::filesystem::path& path, std::string_view label);

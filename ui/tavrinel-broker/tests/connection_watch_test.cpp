@@ -14,12 +14,19 @@ namespace tb = tavrinel_broker;
 using namespace std::chrono_literals;
 using Clock = tb::ConnectionWatch::Clock;
 
-// What a connection did before the moment looked at, each step `ago` before it.
-enum class Did { Connected, Greeted, Subscribed, Asked, Answered, SentPart, TurnedAway };
+// What a connection did before the moment looked at, each step `ago` before
+// it. Began is a frame's first byte, with the length its prefix gave.
+enum class Did { Connected, Greeted, Subscribed, Asked, Answered, Began, TurnedAway };
+
+struct Step {
+    Did did;
+    Clock::duration ago;
+    std::uint32_t length = 0;
+};
 
 struct Connection {
     std::string name;
-    std::vector<std::pair<Did, Clock::duration>> steps;
+    std::vector<Step> steps;
 };
 
 struct Watched {
@@ -29,9 +36,9 @@ struct Watched {
 
     void add(const Connection& c) {
         const auto first = c.steps.front();
-        const bool away = first.first == Did::TurnedAway;
-        const std::uint64_t id = watch.add([this, name = c.name] { closed.insert(name); }, now - first.second, away);
-        for (const auto& [did, ago] : c.steps) {
+        const bool away = first.did == Did::TurnedAway;
+        const std::uint64_t id = watch.add([this, name = c.name] { closed.insert(name); }, now - first.ago, away);
+        for (const auto& [did, ago, length] : c.steps) {
             const auto at = now - ago;
             switch (did) {
                 case Did::Connected:
@@ -39,19 +46,20 @@ struct Watched {
                     break;
                 case Did::Greeted:
                 case Did::Subscribed:
-                    watch.bytes_arrived(id, at);
+                    watch.frame_began(id, at);
                     watch.frame_done(id);
                     watch.greeted(id, did == Did::Subscribed, at);
                     break;
                 case Did::Asked:
-                    watch.bytes_arrived(id, at);
+                    watch.frame_began(id, at);
                     watch.frame_done(id);
                     break;
                 case Did::Answered:
                     watch.request_done(id, at);
                     break;
-                case Did::SentPart:
-                    watch.bytes_arrived(id, at);
+                case Did::Began:
+                    watch.frame_began(id, at);
+                    if (length > 0) watch.frame_announced(id, length);
                     break;
             }
         }
@@ -67,10 +75,24 @@ TEST(ConnectionWatch, SilenceClosesWhatWaitsForNothing) {
     const Case cases[] = {
         {{"never greeted, just connected", {{Did::Connected, 1s}}}, false},
         {{"never greeted, past the wait", {{Did::Connected, greeting}}}, true},
-        {{"part of the greeting, stalled", {{Did::Connected, stall + 1s}, {Did::SentPart, stall}}}, true},
-        {{"part of a frame, still coming",
-          {{Did::Connected, idle + 5s}, {Did::Greeted, idle + 4s}, {Did::SentPart, 1s}}},
+        {{"part of the greeting, stalled", {{Did::Connected, stall + 1s}, {Did::Began, stall}}}, true},
+        {{"a greeting still coming, past the wait", {{Did::Connected, greeting}, {Did::Began, 1s, 4096}}}, true},
+        {{"a greeting still coming, within the wait", {{Did::Connected, greeting - 1s}, {Did::Began, 1s, 4096}}},
          false},
+        {{"part of a frame, still coming", {{Did::Connected, idle + 5s}, {Did::Greeted, idle + 4s}, {Did::Began, 1s}}},
+         false},
+        {{"a frame begun past its stall, length not yet in",
+          {{Did::Connected, idle}, {Did::Greeted, idle}, {Did::Began, stall}}},
+         true},
+        {{"a long frame within its time",
+          {{Did::Connected, idle}, {Did::Greeted, idle}, {Did::Began, stall + 1s, 2 * tb::MIN_FRAME_RATE}}},
+         false},
+        {{"a long frame past its time",
+          {{Did::Connected, idle}, {Did::Greeted, idle}, {Did::Began, stall + 2s, 2 * tb::MIN_FRAME_RATE}}},
+         true},
+        {{"a subscriber's frame past its time",
+          {{Did::Connected, 5h}, {Did::Subscribed, 5h}, {Did::Began, stall + 1s, 100}}},
+         true},
         {{"greeted, quiet within the bound", {{Did::Connected, idle}, {Did::Greeted, idle - 1s}}}, false},
         {{"greeted, quiet past the bound", {{Did::Connected, idle + 1s}, {Did::Greeted, idle}}}, true},
         {{"answered, quiet past the bound",
@@ -123,15 +145,19 @@ TEST(ConnectionWatch, TheQuietestGivesWaySubscribersLast) {
          "silent"},
         {"answered just now, sending a frame, handling: none",
          {{"answered", {{Did::Connected, 9s}, {Did::Greeted, 9s}, {Did::Answered, grace / 2}}},
-          {"sending", {{Did::Connected, 9s}, {Did::Greeted, 9s}, {Did::SentPart, grace / 2}}},
+          {"sending", {{Did::Connected, 9s}, {Did::Greeted, 9s}, {Did::Began, grace / 2}}},
           {"handling", {{Did::Connected, 9s}, {Did::Greeted, 9s}, {Did::Asked, 5s}}}},
          ""},
         {"answered past the grace",
          {{"answered", {{Did::Connected, 9s}, {Did::Greeted, 9s}, {Did::Answered, grace}}}},
          "answered"},
         {"a frame stopped past the grace",
-         {{"stopped", {{Did::Connected, 9s}, {Did::Greeted, 9s}, {Did::SentPart, grace}}}},
+         {{"stopped", {{Did::Connected, 9s}, {Did::Greeted, 9s}, {Did::Began, grace}}}},
          "stopped"},
+        {"the frame begun first, whatever came since",
+         {{"late", {{Did::Connected, 9s}, {Did::Greeted, 9s}, {Did::Began, 2 * grace}}},
+          {"early", {{Did::Connected, 2s}, {Did::Greeted, 2s}, {Did::Began, 3 * grace}}}},
+         "early"},
         {"one being turned away never makes room", {{"away", {{Did::TurnedAway, 5s}}}}, ""},
     };
     for (const Case& c : cases) {

@@ -114,6 +114,24 @@ TEST(RecentLoad, ADamagedLineIsSkippedAndTheFileKeptBesideAtTheNextChange) {
     }
 }
 
+// Each later damage beside the first, never over it, up to the last kept
+// copy; past it the list still changes.
+TEST(RecentLoad, TheFirstDamagedFileIsNeverReplaced) {
+    Store s;
+    auto damaged = [](int n) { return HEADER + "/d/\xff" + std::to_string(n) + ".docx\twrite\tB\t7\t1\t0\n"; };
+    for (unsigned n = 1; n <= MAX_DAMAGED_COPIES + 1; ++n) {
+        auto store = s.open(damaged(static_cast<int>(n)));
+        ASSERT_TRUE(store.touch("/d/new" + std::to_string(n) + ".docx", "write", "N", 10 + n)) << n;
+        EXPECT_EQ(paths_of(RecentStore::open(s.file).list(10)).front(), "/d/new" + std::to_string(n) + ".docx");
+    }
+    Store fresh;
+    EXPECT_EQ(fresh.open("").damaged_copy(2), fresh.dir / "recent.tsv.damaged.2");
+    auto store = RecentStore::open(s.file);
+    for (unsigned n = 1; n <= MAX_DAMAGED_COPIES; ++n)
+        EXPECT_EQ(broker_test::read_text(store.damaged_copy(n)), damaged(static_cast<int>(n))) << n;
+    EXPECT_FALSE(fs::exists(store.damaged_copy(MAX_DAMAGED_COPIES + 1)));
+}
+
 TEST(RecentStore, PathsDifferingInCaseAreTwoDocuments) {
     Store s;
     auto store = RecentStore::open(s.file);

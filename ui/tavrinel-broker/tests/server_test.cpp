@@ -600,9 +600,9 @@ TEST(BrokerLimits, ANewClientIsServedBesideThreeHundredIdleGreetedOnes) {
     for (std::size_t i = 0; i < WINDOWS; ++i) EXPECT_TRUE(as<rep::Pong>(windows[i]->call(req::Ping{}))) << i;
 }
 
-// Every connection in the middle of a frame that keeps coming: none may be
-// cut, so a newcomer is told that the broker is busy, in its own words; once
-// they are quiet, a newcomer is served.
+// Every connection in the middle of a conversation, each asking again as soon
+// as it is answered: none may be cut, so a newcomer is told that the broker
+// is busy, in its own words; once they are quiet, a newcomer is served.
 TEST(BrokerLimits, WhenEveryConnectionIsAtWorkANewcomerIsToldTheBrokerIsBusy) {
     Broker b;
     b.start();
@@ -611,27 +611,172 @@ TEST(BrokerLimits, WhenEveryConnectionIsAtWorkANewcomerIsToldTheBrokerIsBusy) {
     for (std::size_t i = 0; i < tb::server::MAX_CONNECTIONS; ++i) {
         working.push_back(std::make_unique<Peer>(b.address()));
         ASSERT_TRUE(working.back()->hello(b.nonce(), "write", false, 4)) << i;
-        // A frame of a mebibyte, sent a byte at a time below.
-        ASSERT_TRUE(working.back()->send_bytes({0, 0, 0x10, 0})) << i;
     }
+    const auto ping = tb::Message{tb::Message::Call{7, req::Ping{}}}.encode_frame();
     std::atomic<bool> done = false;
-    std::thread trickle([&] {
+    std::thread asking([&] {
+        std::vector<std::uint8_t> sink(1 << 12);
         while (!done) {
-            for (auto& peer : working) peer->send_bytes({1});
+            for (auto& peer : working) {
+                peer->send_bytes(ping);
+                while (::recv(peer->fd(), sink.data(), sink.size(), MSG_DONTWAIT) > 0) {}
+            }
             std::this_thread::sleep_for(50ms);
         }
     });
-    // A few rounds, so that every one of them has sent a byte lately.
+    // A few rounds, so that every one of them has been answered lately.
     std::this_thread::sleep_for(300ms);
     Peer newcomer(b.address());
     auto refused = newcomer.call(req::Hello{"hub", 9, 2, b.nonce(), false});
     EXPECT_EQ(error_text(refused), tb::server::TEXT_BROKER_FULL);
     EXPECT_TRUE(newcomer.closed_silently(2s));
     done = true;
-    trickle.join();
+    asking.join();
     std::this_thread::sleep_for(tb::EVICT_GRACE + 200ms);
     Peer later(b.address());
     EXPECT_TRUE(later.hello(b.nonce(), "hub", false, 9));
+}
+
+// Sends a byte to each of its peers every `every` until it ends: clients
+// keeping a frame coming that they never finish.
+class Drip {
+  public:
+    Drip(std::vector<Peer*> peers, std::chrono::milliseconds every) : peers_(std::move(peers)) {
+        thread_ = std::thread([this, every] {
+            while (!done_) {
+                for (Peer* peer : peers_) peer->send_bytes({'x'});
+                std::this_thread::sleep_for(every);
+            }
+        });
+    }
+    ~Drip() {
+        done_ = true;
+        thread_.join();
+    }
+
+  private:
+    std::vector<Peer*> peers_;
+    std::atomic<bool> done_ = false;
+    std::thread thread_;
+};
+
+// A connection and when its bound runs out.
+struct Slow {
+    std::unique_ptr<Peer> peer;
+    std::chrono::steady_clock::time_point due;
+};
+
+// Room for the watch's own period and a loaded machine.
+constexpr auto CLOSE_MARGIN = tb::WATCH_CHECK + 1s;
+
+// A connection not yet greeted, due a greeting's wait after it connected
+// whatever it sends meanwhile.
+Slow not_greeting(const Broker& b) {
+    return {std::make_unique<Peer>(b.address()), std::chrono::steady_clock::now() + tb::GREETING_WAIT};
+}
+
+// Starts on each the longest greeting, never finished.
+void begin_greetings(std::vector<Slow>& slow) {
+    std::vector<std::uint8_t> prefix(4);
+    tavrinel_base::store_le32(prefix.data(), tb::server::MAX_GREETING_FRAME);
+    for (auto& s : slow) s.peer->send_bytes(prefix);
+}
+
+// A greeted client that starts a frame it never finishes: due the frame's
+// allowance after its first byte.
+Slow dripping_frame(const Broker& b, std::uint32_t pid) {
+    Slow slow{std::make_unique<Peer>(b.address()), {}};
+    EXPECT_TRUE(slow.peer->hello(b.nonce(), "write", false, pid));
+    constexpr std::uint32_t length = 4000;
+    std::vector<std::uint8_t> prefix(4);
+    tavrinel_base::store_le32(prefix.data(), length);
+    slow.due = std::chrono::steady_clock::now() + tb::frame_allowance(length);
+    slow.peer->send_bytes(prefix);
+    return slow;
+}
+
+std::vector<Peer*> peers_of(const std::vector<Slow>& slow) {
+    std::vector<Peer*> out;
+    for (const auto& s : slow) out.push_back(s.peer.get());
+    return out;
+}
+
+// Once the eviction grace of the slow frames' first bytes has passed, a
+// newcomer is served within a second.
+void newcomer_is_served(const Broker& b, std::uint32_t pid) {
+    std::this_thread::sleep_for(tb::EVICT_GRACE + 200ms);
+    const auto start = std::chrono::steady_clock::now();
+    Peer fresh(b.address());
+    ASSERT_TRUE(fresh.hello(b.nonce(), "hub", false, pid));
+    EXPECT_TRUE(as<rep::Pong>(fresh.call(req::Ping{})));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+void closed_in_time(std::vector<Slow>& slow) {
+    for (std::size_t i = 0; i < slow.size(); ++i)
+        EXPECT_TRUE(slow[i].peer->closed_silently(left(slow[i].due + CLOSE_MARGIN))) << i;
+}
+
+// A byte every fifth of a second, each greeting well short of its end and
+// begun late enough that its frame's own allowance would outlast the wait:
+// the bytes neither renew the grace nor put off the greeting's deadline.
+TEST(BrokerLimits, ConnectionsDrippingAGreetingGiveWayAndAreClosedInTime) {
+    Broker b;
+    b.start();
+    ASSERT_TRUE(b.ready());
+    std::vector<Slow> slow;
+    for (std::size_t i = 0; i < tb::server::MAX_CONNECTIONS; ++i) slow.push_back(not_greeting(b));
+    std::this_thread::sleep_for(tb::GREETING_WAIT - tb::FRAME_STALL + 2s);
+    begin_greetings(slow);
+    Drip drip(peers_of(slow), 200ms);
+    newcomer_is_served(b, 8);
+    closed_in_time(slow);
+}
+
+TEST(BrokerLimits, GreetedClientsDrippingAFrameGiveWayAndAreClosedInTime) {
+    Broker b;
+    b.start();
+    ASSERT_TRUE(b.ready());
+    std::vector<Slow> slow;
+    for (std::size_t i = 0; i < tb::server::MAX_CONNECTIONS; ++i)
+        slow.push_back(dripping_frame(b, static_cast<std::uint32_t>(i)));
+    Drip drip(peers_of(slow), 200ms);
+    newcomer_is_served(b, 8);
+    closed_in_time(slow);
+}
+
+// Windows, idle and silent clients beside both kinds of slow ones: the
+// newcomer is served, the slow and the silent are closed in time, and the
+// windows are still served.
+TEST(BrokerLimits, SlowSendersAmongWindowsAndIdleClients) {
+    Broker b;
+    b.start();
+    ASSERT_TRUE(b.ready());
+    constexpr std::size_t WINDOWS = 16, IDLE = 60;
+    std::vector<std::unique_ptr<Peer>> windows, idle;
+    std::vector<Slow> slow;
+    for (std::size_t i = 0; i < WINDOWS; ++i) {
+        windows.push_back(std::make_unique<Peer>(b.address()));
+        ASSERT_TRUE(windows.back()->hello(b.nonce(), "write", true, 100 + static_cast<std::uint32_t>(i))) << i;
+    }
+    for (std::size_t i = 0; i < IDLE; ++i) {
+        idle.push_back(std::make_unique<Peer>(b.address()));
+        ASSERT_TRUE(idle.back()->hello(b.nonce(), "vizaza", false, 7)) << i;
+    }
+    std::vector<Slow> silent, greeting;
+    const std::size_t each = (tb::server::MAX_CONNECTIONS - WINDOWS - IDLE) / 3;
+    for (std::size_t i = 0; i < each; ++i) {
+        silent.push_back(not_greeting(b));
+        greeting.push_back(not_greeting(b));
+        slow.push_back(dripping_frame(b, 300 + static_cast<std::uint32_t>(i)));
+    }
+    begin_greetings(greeting);
+    for (auto& g : greeting) slow.push_back(std::move(g));
+    Drip drip(peers_of(slow), 200ms);
+    newcomer_is_served(b, 8);
+    closed_in_time(slow);
+    closed_in_time(silent);
+    for (std::size_t i = 0; i < WINDOWS; ++i) EXPECT_TRUE(as<rep::Pong>(windows[i]->call(req::Ping{}))) << i;
 }
 
 TEST(BrokerLimits, TheProfileFolderIsCreatedPrivate) {

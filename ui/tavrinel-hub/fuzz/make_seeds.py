@@ -22,11 +22,11 @@ def entry(p, app=0, flags=3):
     return path(p) + bytes([app]) + struct.pack("<QQ", 1_700_000_000, 42) + bytes([flags])
 
 
-HEADER = b"ZQHB" + struct.pack("<I", 1)
+HEADER = b"ZQHB" + struct.pack("<I", 2)
 
 
-def reply(job_id, status, applied, entries):
-    return HEADER + struct.pack("<QBII", job_id, status, applied, len(entries)) + b"".join(entries)
+def reply(job_id, status, applied, entries, left_out=0):
+    return HEADER + struct.pack("<QBIII", job_id, status, applied, len(entries), left_out) + b"".join(entries)
 
 
 def job(job_id, profile, actions):
@@ -35,6 +35,7 @@ def job(job_id, profile, actions):
 
 write("hub-broker-recents", {
     "reply-ok": reply(9, 0, 1, [entry("/d/a.docx")]),
+    "reply-left-out": reply(9, 0, 1, [entry("/d/a.docx")], 12),
     "reply-broker": reply(9, 1, 2, []),
     "reply-limit": reply(9, 3, 0, []),
     "reply-16-bytes": reply(9, 0, 0, [])[:16],

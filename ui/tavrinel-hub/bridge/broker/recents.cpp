@@ -59,16 +59,19 @@ std::expected<void, Error> apply(Client& client, const bw::Action& a) {
 }
 
 // The broker's entries as rows: those of no known application left out, and
-// those whose path is too long for the payload, so that one such line of the
-// shared list does not hide the others.
-std::optional<std::vector<Recent>> rows_of(const std::vector<tb::Recent>& entries) {
+// those whose path is too long for the payload counted as left out, so that
+// one such line of the shared list does not hide the others.
+std::optional<std::vector<Recent>> rows_of(const std::vector<tb::Recent>& entries, std::uint32_t& left_out) {
     std::vector<Recent> rows;
     for (const auto& e : entries) {
         fs::path p(e.path);
         auto app = tb::app_from_id(e.app);
         if (!app) app = tb::kind_from_path(e.path);
         if (!app) continue;
-        if (content_worker::native_bytes(p).size() > bw::MAX_PATH_BYTES) continue;
+        if (content_worker::native_bytes(p).size() > bw::MAX_PATH_BYTES) {
+            ++left_out;
+            continue;
+        }
         Recent r{p, static_cast<std::uint8_t>(*app), e.last_opened, 0, e.pinned, false};
         struct stat st {};
         if (::stat(p.c_str(), &st) == 0) {
@@ -290,9 +293,13 @@ bw::Reply BrokerRecents::answer(const bw::Job& job) {
     auto listed = (*client)->recent(BROKER_LIST_LIMIT);
     if (!listed) return failed(job.id, all);
     if (listed->size() > BROKER_LIST_LIMIT) return failed(job.id, all, bw::ReplyStatus::Limit);
-    auto rows = rows_of(*listed);
+    std::uint32_t left_out = 0;
+    auto rows = rows_of(*listed, left_out);
     if (!rows) return failed(job.id, all, bw::ReplyStatus::Limit);
-    return bw::Reply{std::move(*rows), job.id, all, bw::ReplyStatus::Ok};
+    // The newest that fit, rather than none when the paths are long.
+    bw::Reply reply{std::move(*rows), job.id, all, bw::ReplyStatus::Ok, left_out};
+    bw::keep_what_fits(reply);
+    return reply;
 }
 
 bool BrokerRecents::worker_main() {

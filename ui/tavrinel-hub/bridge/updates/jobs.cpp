@@ -45,6 +45,9 @@ std::optional<std::string> missing_for_install() {
 
 std::string interrupted_text(const updater::Interrupted& i) {
     const std::string from = i.from.display(), to = i.to.display();
+    if (i.journal_damaged)
+        return i.found ? filled(TEXT_JOURNAL_DAMAGED_FOUND, {i.found->display(), i.found->display()})
+                       : std::string(TEXT_JOURNAL_DAMAGED_REINSTALL);
     if (i.rollback)
         return i.finished ? filled(TEXT_INTERRUPTED_ROLLED_BACK, {from, to})
                           : filled(TEXT_INTERRUPTED_ROLLBACK_UNDONE, {from});

@@ -28,6 +28,14 @@ inline constexpr const char* TEXT_INTERRUPTED_INSTALLED =
 inline constexpr const char* TEXT_INTERRUPTED_INSTALL_UNDONE = "Прерванная установка {} отменена, версия прежняя: {}";
 inline constexpr const char* TEXT_INTERRUPTED_ROLLED_BACK = "Прерванный откат завершён: {} → {}";
 inline constexpr const char* TEXT_INTERRUPTED_ROLLBACK_UNDONE = "Прерванный откат отменён, версия прежняя: {}";
+// A journal that could not be trusted was set aside (journal.json.damaged)
+// and the installation judged by its files.
+inline constexpr const char* TEXT_JOURNAL_DAMAGED_FOUND =
+    "Журнал обновления повреждён и отложен; установлена версия {} / the update journal was damaged and set aside; "
+    "version {} is installed";
+inline constexpr const char* TEXT_JOURNAL_DAMAGED_REINSTALL =
+    "Журнал обновления повреждён и отложен; установка не совпадает ни с одной версией — переустановите программу / "
+    "the update journal was damaged and set aside; the installation matches no release, reinstall the suite";
 
 // A variable's value, none when unset.
 using Lookup = std::function<std::optional<std::string>(const char* name)>;

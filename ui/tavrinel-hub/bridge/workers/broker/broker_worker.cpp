@@ -23,7 +23,10 @@ constexpr std::size_t ID_AT = 8;
 constexpr std::size_t STATUS_AT = 16;
 constexpr std::size_t APPLIED_AT = 17;
 constexpr std::size_t COUNT_AT = 21;
-constexpr std::size_t ENTRIES_AT = 25;
+constexpr std::size_t LEFT_OUT_AT = 25;
+constexpr std::size_t ENTRIES_AT = 29;
+// An entry's fields besides its path's bytes.
+constexpr std::size_t ENTRY_FIXED = 4 + 1 + 8 + 8 + 1;
 
 std::array<std::uint8_t, worker_limits::HEADER_SIZE> magic() {
     return worker_limits::header(worker_limits::Worker{"", KIND, VERSION});
@@ -112,7 +115,8 @@ std::expected<std::vector<std::uint8_t>, Error> encode_request(const Job& job) {
 
 std::expected<std::vector<std::uint8_t>, Error> encode_reply(const Reply& reply) {
     if (reply.id == 0 || reply.applied > MAX_ACTIONS || reply.rows.size() > MAX_ENTRIES ||
-        (!reply.rows.empty() && reply.status != ReplyStatus::Ok))
+        reply.left_out > MAX_ENTRIES - reply.rows.size() ||
+        ((!reply.rows.empty() || reply.left_out != 0) && reply.status != ReplyStatus::Ok))
         return std::unexpected(invalid());
     std::vector<std::uint8_t> out;
     put_header(out);
@@ -120,9 +124,20 @@ std::expected<std::vector<std::uint8_t>, Error> encode_reply(const Reply& reply)
     out.push_back(static_cast<std::uint8_t>(reply.status));
     tavrinel_base::append_le<std::uint32_t>(out, reply.applied);
     tavrinel_base::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(reply.rows.size()));
+    tavrinel_base::append_le<std::uint32_t>(out, reply.left_out);
     for (const auto& row : reply.rows) TAVRINEL_TRY(entry_into(out, row));
     if (out.size() > MAX_PAYLOAD) return std::unexpected(invalid());
     return out;
+}
+
+void keep_what_fits(Reply& reply) {
+    std::size_t size = ENTRIES_AT, kept = 0;
+    for (; kept < reply.rows.size(); ++kept) {
+        size += ENTRY_FIXED + content_worker::native_bytes(reply.rows[kept].path).size();
+        if (size > MAX_PAYLOAD) break;
+    }
+    reply.left_out += static_cast<std::uint32_t>(reply.rows.size() - kept);
+    reply.rows.resize(kept);
 }
 
 std::expected<Job, Error> decode_request(std::span<const std::uint8_t> payload) {
@@ -161,14 +176,17 @@ std::expected<Reply, Error> decode_reply(std::span<const std::uint8_t> payload) 
         return std::unexpected(invalid());
     if (payload.size() < STATUS_AT + 1 || !payload_status(payload[STATUS_AT])) return std::unexpected(invalid());
     if (payload.size() < APPLIED_AT + 4 || u32_at(payload, APPLIED_AT) > MAX_ACTIONS) return std::unexpected(invalid());
-    if (payload.size() < ENTRIES_AT || u32_at(payload, COUNT_AT) > MAX_ENTRIES) return std::unexpected(invalid());
+    if (payload.size() < ENTRIES_AT || u32_at(payload, COUNT_AT) > MAX_ENTRIES ||
+        u32_at(payload, LEFT_OUT_AT) > MAX_ENTRIES - u32_at(payload, COUNT_AT))
+        return std::unexpected(invalid());
     Reply reply;
     reply.id = tavrinel_base::load_le64(payload.data() + ID_AT);
     reply.status = static_cast<ReplyStatus>(payload[STATUS_AT]);
     reply.applied = u32_at(payload, APPLIED_AT);
     std::uint32_t count = u32_at(payload, COUNT_AT);
+    reply.left_out = u32_at(payload, LEFT_OUT_AT);
     if (reply.id == 0) return std::unexpected(invalid());
-    if (count != 0 && reply.status != ReplyStatus::Ok) return std::unexpected(invalid());
+    if ((count != 0 || reply.left_out != 0) && reply.status != ReplyStatus::Ok) return std::unexpected(invalid());
     Cursor cursor(payload.subspan(ENTRIES_AT));
     std::set<fs::path> seen;
     for (std::uint32_t i = 0; i < count; ++i) {

@@ -16,8 +16,9 @@
 
 namespace tavrinel_hub::broker_worker {
 
-// Payloads in both directions: two megabytes hold 200 entries of the
-// longest paths with room to spare.
+// Payloads in both directions. Two megabytes hold 200 entries of ordinary
+// paths many times over, but not 200 of the longest (64 KiB each): a reply
+// keeps the entries that fit and says how many it left out.
 inline constexpr std::size_t MAX_PAYLOAD = 2'097'152;
 inline constexpr std::size_t MAX_ACTIONS = 256;
 inline constexpr std::size_t MAX_ENTRIES = 200;
@@ -27,7 +28,7 @@ inline constexpr std::uint32_t MAX_PATH_BYTES = 65'536;
 inline constexpr std::uint8_t MAX_APP = 10;
 inline constexpr std::uint8_t MAX_FLAGS = 3;
 inline constexpr char KIND = 'B';
-inline constexpr std::uint32_t VERSION = 1;
+inline constexpr std::uint32_t VERSION = 2;
 inline constexpr const char* TEXT_INVALID = "invalid broker recents frame";
 
 namespace action {
@@ -80,6 +81,8 @@ struct Reply {
     std::uint64_t id = 0;
     std::uint32_t applied = 0;
     ReplyStatus status = ReplyStatus::Ok;
+    // Entries of the list beyond the rows, whose paths did not fit (Ok only).
+    std::uint32_t left_out = 0;
     bool operator==(const Reply&) const = default;
 };
 
@@ -101,6 +104,9 @@ std::expected<recents::Recent, Error> entry_from(Cursor& cursor);
 
 std::expected<std::vector<std::uint8_t>, Error> encode_request(const Job& job);
 std::expected<std::vector<std::uint8_t>, Error> encode_reply(const Reply& reply);
+// Keeps the first rows, in their order, that an encoded reply has room for,
+// and counts the others as left out.
+void keep_what_fits(Reply& reply);
 // The worker's side of a job.
 std::expected<Job, Error> decode_request(std::span<const std::uint8_t> payload);
 // A reply payload that passes every check on its own.

@@ -124,21 +124,26 @@ TEST(BrokerLauncher, AKeptConnectionTheBrokerClosedIsReplaced) {
     EXPECT_TRUE(listed) << listed.error();
 }
 
-// Every connection of a full broker at work: the start centre's command is
-// refused with the broker's own busy text, not as a broker that is gone.
+// Every connection of a full broker at work, each asking again as soon as it
+// is answered: the start centre's command is refused with the broker's own
+// busy text, not as a broker that is gone.
 TEST(BrokerLauncher, AFullBrokerIsSaidToBeBusy) {
     Running b;
     std::vector<std::unique_ptr<broker_test::Peer>> working;
     for (std::size_t i = 0; i < tavrinel_broker::server::MAX_CONNECTIONS; ++i) {
         working.push_back(std::make_unique<broker_test::Peer>(b.address()));
         ASSERT_TRUE(working.back()->hello(b.nonce(), "write", false, 4)) << i;
-        // A frame of a mebibyte, sent a byte at a time below.
-        ASSERT_TRUE(working.back()->send_bytes({0, 0, 0x10, 0})) << i;
     }
+    const auto ping =
+        tavrinel_broker::Message{tavrinel_broker::Message::Call{7, tavrinel_broker::request::Ping{}}}.encode_frame();
     std::atomic<bool> done = false;
-    std::thread trickle([&] {
+    std::thread asking([&] {
+        std::vector<std::uint8_t> sink(1 << 12);
         while (!done) {
-            for (auto& peer : working) peer->send_bytes({1});
+            for (auto& peer : working) {
+                peer->send_bytes(ping);
+                while (::recv(peer->fd(), sink.data(), sink.size(), MSG_DONTWAIT) > 0) {}
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
@@ -146,7 +151,7 @@ TEST(BrokerLauncher, AFullBrokerIsSaidToBeBusy) {
     Routed r(b.profile());
     auto listed = r.launcher.live_documents();
     done = true;
-    trickle.join();
+    asking.join();
     ASSERT_FALSE(listed);
     EXPECT_EQ(listed.error(), tavrinel_broker::server::TEXT_BROKER_FULL);
 }

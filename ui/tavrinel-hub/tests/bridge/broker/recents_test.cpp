@@ -463,6 +463,33 @@ TEST(BrokerRecentsWorker, OneBadLineOfTheSharedListHidesNoOther) {
     EXPECT_EQ(broker_test::read_text(kept), damaged);
 }
 
+// Forty entries of 30,000-byte paths, each within its caps, are more than a
+// reply carries: the start centre gets the newest that fit, in order, and
+// how many were left out, not an empty list.
+TEST(BrokerRecentsWorker, ASharedListOfLongPathsShowsWhatFits) {
+    broker_test::Broker b;
+    broker_test::use_broker(b);
+    std::filesystem::create_directories(b.profile());
+    std::string list = std::string(tb::RECENT_HEADER) + "\n";
+    std::vector<std::string> newest_first;
+    for (int i = 0; i < 40; ++i) {
+        std::string path = "/d/" + std::to_string(i) + "-" + std::string(30'000, 'a') + ".docx";
+        list += path + "\twrite\tT\t" + std::to_string(1000 - i) + "\t1\t0\n";
+        newest_first.push_back(path);
+    }
+    broker_test::write_text(b.profile() / std::string(tb::RECENT_FILE), list);
+    b.start({"--idle-secs", "30"});
+    ASSERT_TRUE(b.ready());
+    auto reply = BrokerRecents::answer(bw::Job{b.profile(), {}, 3});
+    ASSERT_EQ(reply.status, bw::ReplyStatus::Ok);
+    ASSERT_FALSE(reply.rows.empty());
+    auto shown = paths(reply.rows);
+    EXPECT_EQ(shown, std::vector<std::string>(newest_first.begin(), newest_first.begin() + shown.size()));
+    EXPECT_EQ(reply.left_out, 40 - shown.size());
+    EXPECT_GT(reply.left_out, 0u);
+    EXPECT_TRUE(bw::encode_reply(reply).has_value());
+}
+
 TEST(BrokerRecentsWorker, ListsThatCannotBeCarried) {
     broker_test::Broker b;
     {

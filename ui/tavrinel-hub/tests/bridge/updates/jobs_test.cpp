@@ -124,6 +124,13 @@ TEST(UpdateJobs, InterruptedTexts) {
         {{false, false, v("0.9.4"), v("0.9.5")}, "Прерванная установка 0.9.5 отменена, версия прежняя: 0.9.4"},
         {{true, true, v("0.9.5"), v("0.9.4")}, "Прерванный откат завершён: 0.9.5 → 0.9.4"},
         {{true, false, v("0.9.5"), v("0.9.4")}, "Прерванный откат отменён, версия прежняя: 0.9.5"},
+        {{false, false, v("0.9.4"), v("0.9.5"), true, v("0.9.5")},
+         "Журнал обновления повреждён и отложен; установлена версия 0.9.5 / the update journal was damaged and set "
+         "aside; version 0.9.5 is installed"},
+        {{false, false, v("0.9.4"), v("0.9.5"), true, std::nullopt},
+         "Журнал обновления повреждён и отложен; установка не совпадает ни с одной версией — переустановите "
+         "программу / the update journal was damaged and set aside; the installation matches no release, reinstall "
+         "the suite"},
     };
     for (const auto& c : cases) EXPECT_EQ(u::interrupted_text(c.interrupted), c.text);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tavrinel-base/byte_order.h"
 
 namespace TAVRINEL_FILE_LOCAL {
@@ -19,16 +21,18 @@ struct RawReply {
     std::uint8_t status = 0;
     std::uint32_t applied = 1;
     std::vector<Recent> rows{row("/a.docx")};
+    std::uint32_t left_out = 0;
     std::optional<std::uint32_t> count;  // when it should lie
     std::vector<std::uint8_t> tail;
     std::optional<std::size_t> cut;
 
     std::vector<std::uint8_t> bytes() const {
-        std::vector<std::uint8_t> out = {'Z', 'Q', 'H', 'B', 1, 0, 0, 0};
+        std::vector<std::uint8_t> out = {'Z', 'Q', 'H', 'B', 2, 0, 0, 0};
         tavrinel_base::append_le<std::uint64_t>(out, id);
         out.push_back(status);
         tavrinel_base::append_le<std::uint32_t>(out, applied);
         tavrinel_base::append_le<std::uint32_t>(out, count.value_or(static_cast<std::uint32_t>(rows.size())));
+        tavrinel_base::append_le<std::uint32_t>(out, left_out);
         for (const auto& r : rows) EXPECT_TRUE(entry_into(out, r).has_value());
         out.insert(out.end(), tail.begin(), tail.end());
         if (cut) out.resize(*cut);
@@ -70,6 +74,12 @@ TEST(BrokerRecentsReply, EveryBrokenReplyIsIncomplete) {
         {"applied 257", with([](RawReply& r) { r.applied = 257; })},
         {"job id 0", with([](RawReply& r) { r.id = 0; })},
         {"entries under status 1", with([](RawReply& r) { r.status = 1; })},
+        {"left out under status 1", with([](RawReply& r) {
+             r.status = 1;
+             r.rows.clear();
+             r.left_out = 1;
+         })},
+        {"more left out than a list holds", with([](RawReply& r) { r.left_out = 200; })},
         {"a path twice", with([](RawReply& r) {
              r.rows = {row("/a.docx"), row("/b"), row("/a.docx")};
          })},
@@ -82,7 +92,7 @@ TEST(BrokerRecentsReply, EveryBrokenReplyIsIncomplete) {
              r.tail = {};
              r.rows.clear();
              r.count = 1;
-             r.tail.assign(bytes.begin() + 25, bytes.end());
+             r.tail.assign(bytes.begin() + 29, bytes.end());
              r.tail.back() = 4;
          })},
         {"one byte after the last entry", with([](RawReply& r) { r.tail = {0}; })},
@@ -115,7 +125,7 @@ TEST(BrokerRecentsReply, EveryBrokenReplyIsIncomplete) {
         EXPECT_TRUE(got.rows.empty());
     }
     auto header = RawReply{}.bytes();
-    header[4] = 2;
+    header[4] = 1;
     EXPECT_EQ(accept_reply(job, header).status, ReplyStatus::Incomplete);
 }
 
@@ -131,6 +141,10 @@ TEST(BrokerRecentsReply, GoodReplies) {
     broker.applied = 1;
     EXPECT_EQ(accept_reply(job_of(3), broker.bytes()), (Reply{{}, 9, 1, ReplyStatus::Broker}));
 
+    RawReply some;
+    some.left_out = 199;
+    EXPECT_EQ(accept_reply(job_of(1), some.bytes()), (Reply{{row("/a.docx")}, 9, 1, ReplyStatus::Ok, 199}));
+
     RawReply limit;
     limit.status = 3;
     limit.rows.clear();
@@ -144,6 +158,46 @@ TEST(BrokerRecentsReply, GoodReplies) {
     ASSERT_TRUE(bytes.has_value());
     Job many = job_of(256, 5);
     EXPECT_EQ(accept_reply(many, *bytes), full);
+}
+
+// Long paths fill the payload before the list ends: the first rows that fit
+// stay, in order, and the rest are counted.
+TEST(BrokerRecentsReply, ALongListKeepsTheFirstRowsThatFit) {
+    struct Case {
+        const char* what;
+        std::size_t rows;
+        std::size_t path_bytes;
+        std::uint32_t left_out_before;
+    };
+    const Case cases[] = {
+        {"200 short paths", 200, 40, 0},
+        {"40 paths of 30,000 bytes", 40, 30'000, 0},
+        {"200 of the longest", 200, MAX_PATH_BYTES / 2 - 8, 0},
+        {"with some already left out", 40, 30'000, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reply reply{{}, 5, 0, ReplyStatus::Ok, c.left_out_before};
+        for (std::size_t i = 0; i < c.rows; ++i) {
+            std::string name = "/" + std::to_string(i) + "-";
+            reply.rows.push_back(row(name + std::string(c.path_bytes - name.size(), 'a')));
+        }
+        const auto all = reply.rows;
+        keep_what_fits(reply);
+        const std::size_t kept = reply.rows.size();
+        ASSERT_GT(kept, 0u);
+        EXPECT_TRUE(std::equal(reply.rows.begin(), reply.rows.end(), all.begin()));
+        EXPECT_EQ(reply.left_out, c.left_out_before + all.size() - kept);
+        auto bytes = encode_reply(reply);
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_EQ(accept_reply(job_of(0, 5), *bytes), reply);
+        if (kept < all.size()) {
+            Reply more = reply;
+            more.rows.push_back(all[kept]);
+            --more.left_out;
+            EXPECT_FALSE(encode_reply(more).has_value()) << "one more row would have fitted";
+        }
+    }
 }
 
 TEST(BrokerRecentsJob, JobsThatCannotBeEncoded) {
