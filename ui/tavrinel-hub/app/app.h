@@ -134,6 +134,9 @@ struct App {
     std::optional<std::string> notice;
     std::vector<recents::Recent> files;
     std::vector<LiveDocument> live;
+    // False until the launcher first answers with the live list: an
+    // asynchronous one says nothing of it before its worker has asked.
+    bool live_known = false;
     std::unique_ptr<preview::Cache> previews;
     Waker waker;
 
