@@ -119,7 +119,7 @@ void Shell::frame(host::Frame& frame) {
         app_.bulk_job->shared->held = false;
     }
     canvas_ = &frame.ui.painter.canvas;
-    app_.own_chrome = window_ != nullptr && window_->draws_own_chrome();
+    if (window_ != nullptr) app_.own_chrome = window_->draws_own_chrome();
     app_.maximized = frame.maximized;
     app::Requests r = app_.frame(frame.ui);
     // A close the App agreed to: nothing unsaved, or the prompt answered.
