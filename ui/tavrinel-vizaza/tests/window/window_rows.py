@@ -266,7 +266,12 @@ def capture_row(server):
     if window and status == 0 and os.path.exists(cap):
         dump, shot, got = pixels(folder + "/d.png"), pixels(folder + "/s.png"), pixels(cap)
         differ = (dump[:, :, :3] != got[:, :, :3]).any(axis=2).sum() if dump.shape == got.shape else -1
-        shot_differ = (dump != shot).any(axis=2).sum() if dump.shape == shot.shape else -1
+        # The window's title bar has its own buttons, and its search and version beside them, which a run
+        # without a window leaves out: the rest is the same.
+        beside = dump.copy()
+        if dump.shape == shot.shape:
+            beside[:36] = shot[:36]
+        shot_differ = (beside != shot).any(axis=2).sum() if dump.shape == shot.shape else -1
         ok = differ == 0 and shot_differ == 0 and (dump[:, :, 3] == 255).all()
         detail += " capture differs in %d pixels, screenshot in %d" % (differ, shot_differ)
     check("the window's pixels are the dump, and the dump is --screenshot of the same state", ok, detail)
