@@ -45,11 +45,21 @@ std::string file_stem(const std::string& path) {
     return std::string(name->substr(0, dot));
 }
 
-std::expected<void, Error> start(const Config& config, const process::Command& command, std::string_view role) {
+std::expected<std::uint32_t, Error> start(const Config& config, const process::Command& command,
+                                          std::string_view role) {
     if (config.start) return config.start(command, role);
     auto child = process::spawn(command, config.profile, role);
     if (!child) return std::unexpected(child.error());
-    return {};
+    return static_cast<std::uint32_t>(child->pid);
+}
+
+// The files a client says it holds need no record of being started any more.
+void held_by(State& state, const Client& client) {
+    std::erase_if(state.starting, [&](const Starting& s) {
+        return s.app == client.app &&
+               std::any_of(client.documents.begin(), client.documents.end(),
+                           [&](const DocumentState& d) { return d.path && same_path(*d.path, s.path); });
+    });
 }
 
 process::Command command_for(const Config& config, std::string_view app, std::vector<std::string> arguments) {
@@ -121,11 +131,12 @@ Response open_paths(const std::shared_ptr<State>& state, const Config& config, c
         }
         for (auto& path : being_started) outcomes.push_back({path, app, How::Spawned});
         if (!to_start.empty()) {
-            bool started = start(config, command_for(config, app, to_start), app).has_value();
+            auto child = start(config, command_for(config, app, to_start), app);
+            const bool started = child.has_value();
             if (started) {
                 auto guard = lock(*state);
                 const auto until = std::chrono::steady_clock::now() + STARTING_GRACE;
-                for (const auto& path : to_start) state->starting.push_back({app, path, until});
+                for (const auto& path : to_start) state->starting.push_back({app, path, until, *child});
             }
             for (auto& path : to_start) outcomes.push_back({path, app, started ? How::Spawned : How::Failed});
         }
@@ -225,8 +236,10 @@ Handled dispatch(const std::shared_ptr<State>& state_ptr, const Config& config, 
                     documents.push_back({path, file_stem(path), path, false, false});
                 }
                 auto guard = lock(state);
-                if (auto it = state.clients.find(id); it != state.clients.end())
+                if (auto it = state.clients.find(id); it != state.clients.end()) {
                     it->second.documents = std::move(documents);
+                    held_by(state, it->second);
+                }
                 return changed_documents(state);
             } else if constexpr (std::is_same_v<T, request::NewDocument>) {
                 return {new_document(state_ptr, config, req), {}};
@@ -235,6 +248,7 @@ Handled dispatch(const std::shared_ptr<State>& state_ptr, const Config& config, 
                 if (auto it = state.clients.find(id); it != state.clients.end()) {
                     it->second.window_id = std::move(req.window_id);
                     it->second.documents = std::move(req.documents);
+                    held_by(state, it->second);
                 }
                 return changed_documents(state);
             } else if constexpr (std::is_same_v<T, request::LiveDocuments>) {
@@ -526,6 +540,11 @@ void run_connection(const std::shared_ptr<State>& state, const std::shared_ptr<c
         auto it = state->clients.find(id);
         if (it != state->clients.end()) {
             if (!it->second.documents.empty()) generation = ++state->generation;
+            // An editor gone before it said it held its files (a window closed
+            // at once) leaves them free to open again.
+            const std::uint32_t pid = it->second.pid;
+            if (pid != 0 && it->second.events)
+                std::erase_if(state->starting, [&](const Starting& s) { return s.pid == pid; });
             state->clients.erase(it);
         }
         if (state->clients.empty()) state->idle_since = std::chrono::steady_clock::now();

@@ -48,9 +48,9 @@ inline constexpr std::string_view TEXT_UNKNOWN_OPTION = "tavrinel-broker: неи
 inline constexpr std::uint32_t MAX_RECENT_REPLY = 1000;
 inline constexpr std::chrono::milliseconds IDLE_CHECK{500};
 
-// Starts a program for a role; the broker's own is process::spawn, the fuzz
-// target records instead.
-using Starter = std::function<std::expected<void, Error>(const process::Command&, std::string_view role)>;
+// Starts a program for a role and gives its process id, 0 when not known;
+// the broker's own is process::spawn, the fuzz target records instead.
+using Starter = std::function<std::expected<std::uint32_t, Error>(const process::Command&, std::string_view role)>;
 
 struct Config {
     std::filesystem::path profile;
@@ -119,12 +119,13 @@ struct Client {
     bool events = false;
 };
 
-// A file handed to an editor being started, until that editor can say it
-// holds it: an open of it in the meantime starts no second editor.
+// A file handed to an editor being started, until that editor says it holds
+// it or its process goes: an open of it in the meantime starts no second editor.
 struct Starting {
     std::string app;
     std::string path;
     std::chrono::steady_clock::time_point until;
+    std::uint32_t pid = 0;  // 0: not known, kept until `until`
 };
 inline constexpr std::chrono::seconds STARTING_GRACE{10};
 

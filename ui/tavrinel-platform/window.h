@@ -133,6 +133,9 @@ class Window {
     // Restores an iconified window, asks for activation and attention.
     void raise();
     void set_max_button(std::optional<Rect> rect);
+    // True where the window asked the desktop for no frame: the program's
+    // title row then draws minimise, maximise and close, and moves it.
+    bool draws_own_chrome() const;
     void begin_drag();
     void close();
     void set_cursor(Cursor cursor);

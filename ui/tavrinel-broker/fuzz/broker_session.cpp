@@ -40,12 +40,12 @@ const fs::path& profile() {
 
 const fs::path EXE_DIR = "/nonexistent/tavrinel-bin";
 
-std::expected<void, tb::Error> record(const tb::process::Command& command, std::string_view role) {
+std::expected<std::uint32_t, tb::Error> record(const tb::process::Command& command, std::string_view role) {
     bool known = tb::app_from_id(role).has_value() || role == "hub";
     if (!known || command.executable.parent_path() != EXE_DIR ||
         command.executable.filename() != "tavrinel-" + std::string(role))
         std::abort();
-    return {};
+    return 0;
 }
 
 // The frames of the input; an accepted Stop would end the process, so those

@@ -157,6 +157,59 @@ TEST(BrokerRouting, AFileOpenedAgainWhileItsEditorStartsStartsNoSecond) {
     EXPECT_EQ(args, (std::vector<std::vector<std::string>>{{"/d/A.docx"}, {"/d/a.docx"}, {"/d/c.docx"}}));
 }
 
+// A window closed at once, before or after its editor said it held the file:
+// opening the file again starts an editor again.
+TEST(BrokerRouting, AFileWhoseWindowClosedOpensAgainAtOnce) {
+    Running b;
+    Peer hub(b.address());
+    ASSERT_TRUE(hub.hello(b.nonce(), "hub", true, 1));
+    struct Case {
+        const char* name;
+        bool says_it_holds;  // the editor reports the file before it goes
+        bool disconnects;
+    };
+    const Case cases[] = {
+        {"held, then closed", true, true},
+        {"closed before it said", false, true},
+        {"held and still open", true, false},
+    };
+    const std::string path = "/d/a.docx";
+    std::size_t n = 0;
+    for (const auto& c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_EQ(opened(hub.call(req::Open{{path}, std::nullopt})),
+                      (std::vector<tb::Opened>{{path, "write", tb::How::Spawned}}))
+                << c.name << " " << round;
+            auto s = starts(b, ++n);
+            ASSERT_EQ(s.size(), n) << c.name << " " << round;
+            auto editor = std::make_unique<Peer>(b.address());
+            ASSERT_TRUE(editor->hello(b.nonce(), "write", true, static_cast<std::uint32_t>(s.back().pid)));
+            if (c.says_it_holds) ASSERT_TRUE(editor->call(req::DocumentPaths{{path}}));
+            if (!c.disconnects) {
+                // The editor holding the file takes the next open.
+                EXPECT_EQ(opened(hub.call(req::Open{{path}, std::nullopt})),
+                          (std::vector<tb::Opened>{{path, "write", tb::How::Forwarded}}))
+                    << c.name;
+                const auto events = editor->drain();
+                EXPECT_EQ(std::count(events.begin(), events.end(), tb::Event{tb::event::OpenPaths{{path}}}), 1)
+                    << c.name;
+                ASSERT_TRUE(editor->call(req::DocumentPaths{{}}));
+            }
+            editor->close();
+            editor.reset();
+            // The broker has taken the goodbye once it lists no such window.
+            auto until = std::chrono::steady_clock::now() + 5s;
+            for (;;) {
+                auto clients = hub.call(req::Clients{});
+                auto* list = clients ? std::get_if<rep::Clients>(&*clients) : nullptr;
+                if (list != nullptr && list->clients.size() == 1) break;
+                ASSERT_LT(std::chrono::steady_clock::now(), until) << c.name;
+                std::this_thread::sleep_for(10ms);
+            }
+        }
+    }
+}
+
 TEST(BrokerRouting, ThreeFilesForwardedThenStarted) {
     Running b;
     Peer window(b.address()), hub(b.address());

@@ -25,6 +25,7 @@
 #include "tavrinel-hub/model/about.h"
 #include "tavrinel-hub/model/launcher.h"
 #include "tavrinel-hub/model/recents.h"
+#include "tavrinel-hub/model/rows.h"
 #include "tavrinel-hub/model/settings.h"
 #include "tavrinel-hub/model/update_panel.h"
 #include "tavrinel-ui/dialogs/filedialog.h"
@@ -134,6 +135,9 @@ struct App {
     std::optional<std::string> notice;
     std::vector<recents::Recent> files;
     std::vector<LiveDocument> live;
+    // False until the launcher first answers with the live list: an
+    // asynchronous one says nothing of it before its worker has asked.
+    bool live_known = false;
     std::unique_ptr<preview::Cache> previews;
     Waker waker;
 
@@ -252,6 +256,8 @@ struct App {
     std::uint64_t clock_seconds() const;
     std::vector<recents::Recent> list_files() const;
     std::string row_second_text(const recents::Recent& r) const;
+    // The content match a row shows in place of its folder, if any.
+    std::optional<content::SnippetParts> row_snippet(const recents::Recent& r) const;
     void file_row(tavrinel_ui::widgets::Ui& ui, Rect r, std::size_t i, std::uint64_t now);
     float rows_card(tavrinel_ui::widgets::Ui& ui, float x, float y, float w, const std::vector<std::size_t>& indices,
                     bool grouped, std::uint64_t now);

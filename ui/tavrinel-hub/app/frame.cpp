@@ -144,8 +144,10 @@ FrameOutput App::frame(Ui& ui) {
     if (page == Page::Current && (live_changed || live_due)) {
         if (auto docs = launcher->live_documents()) {
             live = std::move(*docs);
+            if (!launcher->is_async()) live_known = true;
         } else {
             set_notice(docs.error(), now);
+            live_known = true;
         }
         live_polled_at = now;
         out.repaint = true;

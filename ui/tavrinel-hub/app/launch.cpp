@@ -166,7 +166,10 @@ void App::apply(const LauncherEvent& event, std::uint64_t now, bool& live_change
             if (e.path) app.recents->add(*e.path);
             app.set_notice(std::string(TEXT_OPENING) + ": " + document_label(e.kind, e.path), now);
         }
-        void operator()(const event::Live& e) const { app.live = e.documents; }
+        void operator()(const event::Live& e) const {
+            app.live = e.documents;
+            app.live_known = true;
+        }
         void operator()(const event::FocusFailed& e) const {
             app.diagnostics.journal.record(Event::FocusFailed);
             std::erase_if(app.live, [&](const LiveDocument& d) { return d.document_id == e.document_id; });

@@ -129,9 +129,10 @@ tavrinel_ui::widgets::Look Shell::look(bool system_dark) const {
 void Shell::frame(host::Frame& frame) {
     if (frame.number == 0) {
         if (opts_.quit_after && window_ != nullptr) line("window id: " + std::to_string(window_->id()));
-        // The window draws its own buttons and has no system ones to leave room for.
+        // The window draws its own buttons and has no system ones to leave
+        // room for; a run without a window draws them as one would.
         app_.title_inset = 0;
-        app_.custom_chrome = true;
+        app_.custom_chrome = window_ == nullptr || window_->draws_own_chrome();
         if (opts_.text_input) app_.focus_search();
     }
     if (smoke_) {

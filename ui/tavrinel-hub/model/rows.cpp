@@ -141,7 +141,7 @@ bool is_space(char32_t c) {
     }
 }
 
-std::optional<std::string> snippet(std::string_view text, std::string_view query, std::size_t width) {
+std::optional<SnippetParts> snippet_parts(std::string_view text, std::string_view query, std::size_t width) {
     const std::string key = rows::search_key(query);
     if (key.empty()) return std::nullopt;
     std::u32string shown, lowered, q;
@@ -153,29 +153,70 @@ std::optional<std::string> snippet(std::string_view text, std::string_view query
     lowered.reserve(shown.size());
     for (char32_t c : shown) tavrinel_unicode::casing::append_lower(lowered, c);
     // A character that lowers to several would shift every position after it.
-    if (lowered.size() != shown.size()) return std::string();
+    if (lowered.size() != shown.size()) return SnippetParts{};
     const auto found =
         std::search(lowered.begin(), lowered.end(), std::boyer_moore_horspool_searcher(q.begin(), q.end()));
     if (found == lowered.end()) return std::nullopt;
     const std::size_t f = static_cast<std::size_t>(found - lowered.begin());
     const std::size_t lead = width / 3;
     const std::size_t start = f > lead ? f - lead : 0;
-    const std::size_t end = std::min(start + width, shown.size());
-    std::string out;
-    if (f > lead) out = "…";
+    const std::size_t end = std::min(std::max(start + width, f + q.size()), shown.size());
+    SnippetParts out;
+    if (f > lead) out.before = "…";
+    std::string* part = &out.before;
     bool pending_space = false;
     bool any = false;
     for (std::size_t i = start; i < end; ++i) {
+        if (i == f + q.size()) part = &out.after;
         if (shown[i] == U' ') {
             pending_space = any;
             continue;
         }
-        if (pending_space) out += ' ';
+        if (pending_space) *part += ' ';
         pending_space = false;
+        // The query is trimmed, so the match starts on a letter.
+        if (i == f) part = &out.match;
         any = true;
-        tavrinel_unicode::utf::append_utf8(out, shown[i]);
+        tavrinel_unicode::utf::append_utf8(*part, shown[i]);
     }
-    if (end < shown.size()) out += "…";
+    if (end < shown.size()) out.after += "…";
+    return out;
+}
+
+std::optional<std::string> snippet(std::string_view text, std::string_view query, std::size_t width) {
+    auto parts = snippet_parts(text, query, width);
+    if (!parts) return std::nullopt;
+    return parts->before + parts->match + parts->after;
+}
+
+SnippetParts fit_snippet(const SnippetParts& parts, float width,
+                         const std::function<float(std::string_view, bool marked)>& measure) {
+    const float match_w = measure(parts.match, true);
+    const float left = std::max(width - match_w, 0.0f);
+    const float before_w = measure(parts.before, false), after_w = measure(parts.after, false);
+    float before_room = std::min(before_w, left / 2), after_room = std::min(after_w, left / 2);
+    before_room = std::min(before_w, left - after_room);
+    after_room = std::min(after_w, left - before_room);
+    SnippetParts out{parts.before, parts.match, parts.after};
+    std::u32string chars;
+    const auto cut = [&](const std::string& text, float room, bool keep_end) {
+        if (measure(text, false) <= room) return text;
+        chars.clear();
+        for (std::size_t i = 0; i < text.size();) chars.push_back(tavrinel_unicode::utf::next_utf8(text, i));
+        // The side's own "…" goes: one is put back at its far end.
+        if (!chars.empty() && chars.front() == U'…') chars.erase(chars.begin());
+        if (!chars.empty() && chars.back() == U'…') chars.pop_back();
+        for (std::size_t keep = chars.size(); keep > 0; --keep) {
+            std::string piece;
+            const std::size_t from = keep_end ? chars.size() - keep : 0;
+            for (std::size_t i = from; i < from + keep; ++i) tavrinel_unicode::utf::append_utf8(piece, chars[i]);
+            piece = keep_end ? "…" + piece : piece + "…";
+            if (measure(piece, false) <= room) return piece;
+        }
+        return std::string();
+    };
+    out.before = cut(parts.before, before_room, true);
+    out.after = cut(parts.after, after_room, false);
     return out;
 }
 

@@ -4,6 +4,7 @@
 // seconds since 1970; days and hours are read in local time ("TZ").
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,5 +61,20 @@ bool is_space(char32_t c);
 // at most, runs of spaces collapsed, "…" where it was cut. None for an empty
 // query or no match; empty when lower-casing changes the character count.
 std::optional<std::string> snippet(std::string_view text, std::string_view query, std::size_t width);
+
+// The same snippet in three parts: the text before the match (with its "…"),
+// the match as the text has it, and the text after. The match is whole even
+// when it is longer than the width.
+struct SnippetParts {
+    std::string before, match, after;
+    bool operator==(const SnippetParts&) const = default;
+};
+std::optional<SnippetParts> snippet_parts(std::string_view text, std::string_view query, std::size_t width);
+
+// The parts cut to `width` as `measure` gives widths (the match in its marked
+// look): the match kept whole, the text on each side cut away from it with a
+// "…", each side given half of what the match leaves and the other side's rest.
+SnippetParts fit_snippet(const SnippetParts& parts, float width,
+                         const std::function<float(std::string_view, bool marked)>& measure);
 
 }  // namespace tavrinel_hub::content

@@ -793,6 +793,10 @@ void Window::raise() {
 void Window::set_max_button(std::optional<Rect> rect) {
     impl_->set_max_button(rect);
 }
+bool Window::draws_own_chrome() const {
+    // The window always asks for no decorations (_MOTIF_WM_HINTS above).
+    return true;
+}
 void Window::begin_drag() {
     impl_->begin_drag();
 }

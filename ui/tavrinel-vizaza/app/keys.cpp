@@ -260,7 +260,8 @@ void shortcuts(App& app, Pass& pass) {
         if (field && !r.shift && (r.letter == 'c' || r.letter == 'x')) continue;
         if (q.take(M::yes, r.shift ? M::yes : M::no, M::any, {r.letter})) run(r.command);
     }
-    if (!editing() && q.take(M::yes, M::no, M::no, {'q', U'Й', U'й'})) run(cmd::QuickAnalysis{});
+    // Quits as in the suite's other programs; quick analysis keeps its button.
+    if (q.take(M::yes, M::no, M::any, {'q', U'Й', U'й'})) run(cmd::Close{});
     if (q.take(M::yes, M::any, M::yes, {'=', '+'})) run(cmd::ZoomBy{0.1f});
     if (q.take(M::yes, M::any, M::yes, {'-'})) run(cmd::ZoomBy{-0.1f});
     if (editing()) {

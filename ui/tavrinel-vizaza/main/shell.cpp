@@ -119,6 +119,8 @@ void Shell::frame(host::Frame& frame) {
         app_.bulk_job->shared->held = false;
     }
     canvas_ = &frame.ui.painter.canvas;
+    if (window_ != nullptr) app_.own_chrome = window_->draws_own_chrome();
+    app_.maximized = frame.maximized;
     app::Requests r = app_.frame(frame.ui);
     // A close the App agreed to: nothing unsaved, or the prompt answered.
     if (app_.close_request) r.quit = true;

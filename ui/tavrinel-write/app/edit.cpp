@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tavrinel-write/app/app.h"
+#include "tavrinel-write/app/canvas/geometry.h"
 
 namespace tavrinel_write::app {
 
@@ -12,7 +13,7 @@ namespace {
 // Logical pixels per point at zoom 1.
 constexpr float PX_PER_PT = 96.0f / 72.0f;
 // The canvas's margin above the first page and the gap between pages.
-constexpr float PAGE_TOP = 24, PAGE_GAP = 16, PAGE_SIDE = 24;
+constexpr float PAGE_TOP = 24, PAGE_GAP = 16;
 // The caret is kept this far inside the canvas's top and bottom.
 constexpr float CARET_MARGIN = 8;
 
@@ -243,7 +244,7 @@ void App::after_edit(std::size_t index, std::uint64_t at, std::optional<LocalEdi
     }
     // A page wider than the canvas beside the panes: the caret's side of it
     // comes into view, so the right margin is reached by typing up to it.
-    const float page_left = c.x + std::max((c.w - d.page_w * s) * 0.5f, PAGE_SIDE) - d.scroll_x;
+    const float page_left = canvas::page_left(c.x, c.w, d.page_w * s, d.scroll_x);
     const float x = page_left + static_cast<float>(static_cast<double>(caret->x) / EMU_PER_POINT) * s;
     float sideways = 0;
     if (x > c.x + c.w - CARET_MARGIN) {
@@ -255,7 +256,7 @@ void App::after_edit(std::size_t index, std::uint64_t at, std::optional<LocalEdi
     d.scroll_y += moved;
     d.scroll_x += sideways;
     const float pages = static_cast<float>(d.page_count);
-    const float max_x = std::max(std::max(d.page_w * s + 2 * PAGE_SIDE, c.w) - c.w, 0.0f);
+    const float max_x = std::max(canvas::content_width(c.w, d.page_w * s) - c.w, 0.0f);
     const float max_y = std::max(pages * ph + std::max(pages - 1, 0.0f) * PAGE_GAP + 2 * PAGE_TOP - c.h, 0.0f);
     d.scroll_x = std::clamp(d.scroll_x, 0.0f, max_x);
     d.scroll_y = std::clamp(d.scroll_y, 0.0f, max_y);
@@ -284,7 +285,7 @@ bool App::selection_contains(std::size_t index, float x, float y) {
     const float k = s / static_cast<float>(EMU_PER_POINT);
     const float ph = d.page_h * s;
     const Rect c = canvas_rect;
-    const float left = c.x + std::max((c.w - d.page_w * s) * 0.5f, PAGE_SIDE) - d.scroll_x;
+    const float left = canvas::page_left(c.x, c.w, d.page_w * s, d.scroll_x);
     const float top = c.y + PAGE_TOP + static_cast<float>(*page) * (ph + PAGE_GAP) - d.scroll_y;
     return std::any_of(rects.begin(), rects.end(), [&](const kernel::SelectionRect& r) {
         const float rx = static_cast<float>(r.x), ry = static_cast<float>(r.y);

@@ -5,6 +5,7 @@
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-write/app/app.h"
 #include "tavrinel-write/app/bars/palette.h"
+#include "tavrinel-write/app/canvas/geometry.h"
 #include "tavrinel-write/app/find/card.h"
 
 namespace tavrinel_write::app {
@@ -332,7 +333,7 @@ void App::scroll_by(float dx, float dy) {
     const float s = zoom * 96.0f / 72.0f;
     const float ph = d.page_h * s, pages = static_cast<float>(d.page_count);
     const Rect c = canvas_rect;
-    const float max_x = std::max(std::max(d.page_w * s + 48, c.w) - c.w, 0.0f);
+    const float max_x = std::max(canvas::content_width(c.w, d.page_w * s) - c.w, 0.0f);
     const float max_y = std::max(pages * ph + std::max(pages - 1, 0.0f) * 16 + 48 - c.h, 0.0f);
     d.scroll_x = std::clamp(d.scroll_x + dx, 0.0f, max_x);
     d.scroll_y = std::clamp(d.scroll_y + dy, 0.0f, max_y);

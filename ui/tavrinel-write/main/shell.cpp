@@ -193,6 +193,7 @@ void Shell::frame(host::Frame& frame) {
     canvas_ = &frame.ui.painter.canvas;
     scale_ = frame.ui.painter.scale;
     app_.window_maximised = frame.maximized;
+    if (window_ != nullptr) app_.window_buttons = window_->draws_own_chrome();
     last_ = app_.frame(frame.ui, renderer_, frame.ui.interaction.now);
     // The platform checks the address again before handing it to the desktop.
     if (auto url = std::exchange(app_.url_to_open, std::nullopt); url && window_ != nullptr)

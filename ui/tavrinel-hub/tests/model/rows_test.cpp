@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string>
 
+#include "tavrinel-unicode/utf.h"
+
 namespace tavrinel_hub {
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -156,6 +158,64 @@ TEST(Snippet, WindowAroundTheFirstMatch) {
         {"  много   пробелов  тут ", "пробел", std::string("много пробелов тут")},
     };
     for (const Row& r : rows) EXPECT_EQ(content::snippet(r.text, r.query, 60), r.expected) << r.text;
+}
+
+TEST(Snippet, PartsSplitAtTheMatch) {
+    const std::string filler = "Early in the body of the document there is a word like ";
+    struct Row {
+        std::string text, query;
+        content::SnippetParts parts;
+    };
+    const Row rows[] = {
+        {"коротко о плане", "ПЛАН", {"коротко о ", "план", "е"}},
+        {"  два   пробела внутри ", "пробела внутри", {"два ", "пробела внутри", ""}},
+        {filler + "ZETAWORD and the rest of it goes on and on for a while longer",
+         "zetaword",
+         {"…here is a word like ", "ZETAWORD", " and the rest of it goes on and…"}},
+        // A match longer than the width stays whole.
+        {"ab " + std::string(80, 'z') + " cd", std::string(80, 'z'), {"ab ", std::string(80, 'z'), "…"}},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(content::snippet_parts(r.text, r.query, 60), r.parts) << r.text;
+        const auto joined = r.parts.before + r.parts.match + r.parts.after;
+        if (r.parts.match.size() < 60) EXPECT_EQ(content::snippet(r.text, r.query, 60), joined) << r.text;
+    }
+}
+
+// Widths in characters, the marked match twice as wide: the match is never
+// cut, the sides are cut away from it, each with its "…".
+TEST(Snippet, FitKeepsTheMatchWhole) {
+    const auto measure = [](std::string_view t, bool marked) {
+        float n = 0;
+        for (std::size_t i = 0; i < t.size();) {
+            tavrinel_unicode::utf::next_utf8(t, i);
+            ++n;
+        }
+        return marked ? 2 * n : n;
+    };
+    const content::SnippetParts parts{"…erly in the document body a ", "ZETAWORD", " stands alone in the…"};
+    struct Row {
+        float width;
+        content::SnippetParts fitted;
+    };
+    const Row rows[] = {
+        {100, parts},
+        {36, {"…t body a ", "ZETAWORD", " stands a…"}},
+        {30, {"…ody a ", "ZETAWORD", " stand…"}},
+        {16, {"", "ZETAWORD", ""}},
+        {10, {"", "ZETAWORD", ""}},
+    };
+    for (const Row& r : rows) {
+        const auto got = content::fit_snippet(parts, r.width, measure);
+        EXPECT_EQ(got, r.fitted) << r.width;
+        EXPECT_EQ(got.match, "ZETAWORD");
+        if (r.width >= 16)
+            EXPECT_LE(measure(got.before, false) + measure(got.match, true) + measure(got.after, false), r.width);
+    }
+    // One side shorter than its half gives the rest to the other.
+    const content::SnippetParts short_before{"a ", "ZETAWORD", " and then a long tail of words…"};
+    EXPECT_EQ(content::fit_snippet(short_before, 30, measure),
+              (content::SnippetParts{"a ", "ZETAWORD", " and then a…"}));
 }
 
 TEST(Snippet, EveryUnicodeSpaceBecomesOneSpace) {

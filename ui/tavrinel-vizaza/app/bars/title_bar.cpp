@@ -17,7 +17,8 @@ using tavrinel_ui::widgets::ButtonStyle;
 
 namespace {
 
-const Id BAR = Id::of("vizaza.title.bar");
+// The loop starts a window move on a press of this id.
+const Id BAR = Id::of("titlebar");
 const Id QUICK = Id::of("vizaza.title.quick");
 const Id HISTORY = Id::of("vizaza.title.history");
 const Id SEARCH = Id::of("vizaza.title.search");
@@ -54,7 +55,8 @@ void frame(App& app, Pass& pass) {
     const float h = bar.h;
     const float my = bar.y + h / 2;
 
-    // 1. The bar under everything on it: a double click maximises or restores.
+    // 1. The bar under everything on it: a press moves the window, a double
+    // click maximises or restores.
     if (ia.hit(BAR, bar, Cursor::Arrow).double_clicked) pass.requests.toggle_maximize = true;
 
     // 2, 3. The bar and the mark.

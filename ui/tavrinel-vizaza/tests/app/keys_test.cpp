@@ -390,12 +390,14 @@ TEST(Shortcuts, Table) {
              ASSERT_TRUE(a.format_dialog);
              EXPECT_EQ(a.format_dialog->page, 2u);
          }},
-        {C('q'), "Ctrl+Q quick analysis",
-         [](const App& a, const Requests&) { EXPECT_EQ(a.open_popup, vz::QUICK_ANALYSIS_POPUP); }, a1_to_b2},
-        {C(U'Й'), "Ctrl+Й quick analysis",
-         [](const App& a, const Requests&) { EXPECT_EQ(a.open_popup, vz::QUICK_ANALYSIS_POPUP); }, a1_to_b2},
-        {C(U'й'), "Ctrl+й quick analysis",
-         [](const App& a, const Requests&) { EXPECT_EQ(a.open_popup, vz::QUICK_ANALYSIS_POPUP); }, a1_to_b2},
+        {C('q'), "Ctrl+Q closes through the prompt",
+         [](const App& a, const Requests&) {
+             EXPECT_TRUE(a.close_warning);
+             EXPECT_NE(a.open_popup, vz::QUICK_ANALYSIS_POPUP);
+         },
+         a1_to_b2},
+        {C(U'Й'), "Ctrl+Й closes", [](const App& a, const Requests&) { EXPECT_TRUE(a.close_warning); }},
+        {C(U'й'), "Ctrl+й closes", [](const App& a, const Requests&) { EXPECT_TRUE(a.close_warning); }},
         {CA('='), "Ctrl+Alt+= zooms in", [](const App& a, const Requests&) { EXPECT_FLOAT_EQ(a.zoom, 1.1f); }},
         {CA('+'), "Ctrl+Alt++ zooms in", [](const App& a, const Requests&) { EXPECT_FLOAT_EQ(a.zoom, 1.1f); }},
         {CA('-'), "Ctrl+Alt+- zooms out", [](const App& a, const Requests&) { EXPECT_FLOAT_EQ(a.zoom, 0.9f); }},

@@ -21,8 +21,9 @@ SIZE = (800, 500)
 
 
 SIZE_ARGS = ["--size", "%dx%d" % SIZE]
-# The status bar's height at scale 1.
+# The status bar's and the title bar's heights at scale 1.
 STATUS_BAR = 24
+TITLE_BAR = 36
 
 
 def finish(p, timeout=120):
@@ -77,9 +78,11 @@ def without_status(image):
 
 
 def differing(a, b):
+    """Pixels that differ below the title bar: a window fills its bar with its own buttons (and moves the
+    search and version beside them), which a screenshot without a window leaves out."""
     if a.shape != b.shape:
         return -1
-    return int((a[:, :, :3] != b[:, :, :3]).any(axis=2).sum())
+    return int((a[TITLE_BAR:, :, :3] != b[TITLE_BAR:, :, :3]).any(axis=2).sum())
 
 
 def screenshot(server, folder, name, scene=None):

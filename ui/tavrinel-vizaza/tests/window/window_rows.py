@@ -266,7 +266,12 @@ def capture_row(server):
     if window and status == 0 and os.path.exists(cap):
         dump, shot, got = pixels(folder + "/d.png"), pixels(folder + "/s.png"), pixels(cap)
         differ = (dump[:, :, :3] != got[:, :, :3]).any(axis=2).sum() if dump.shape == got.shape else -1
-        shot_differ = (dump != shot).any(axis=2).sum() if dump.shape == shot.shape else -1
+        # The window's title bar has its own buttons, and its search and version beside them, which a run
+        # without a window leaves out: the rest is the same.
+        beside = dump.copy()
+        if dump.shape == shot.shape:
+            beside[:36] = shot[:36]
+        shot_differ = (beside != shot).any(axis=2).sum() if dump.shape == shot.shape else -1
         ok = differ == 0 and shot_differ == 0 and (dump[:, :, 3] == 255).all()
         detail += " capture differs in %d pixels, screenshot in %d" % (differ, shot_differ)
     check("the window's pixels are the dump, and the dump is --screenshot of the same state", ok, detail)
@@ -1036,6 +1041,101 @@ def bar_click_rows(server):
         same = ok and cap.shape == got.shape and (cap[:, :, :3] == got[:, :, :3]).all()
         check(text, changed, detail)
         check(text + ": import -window equals --dump-frame", same, detail)
+    shutil.rmtree(folder)
+
+
+def net_wm_state(server, window):
+    r = subprocess.run(["xprop", "-id", str(window), "_NET_WM_STATE"], capture_output=True, text=True,
+                       env=server.tool_env())
+    return r.stdout
+
+
+def title_button_rows(server):
+    """The window's own buttons and title bar under openbox, clicked by xdotool where the bar draws them:
+    maximise and restore (_NET_WM_STATE), minimise (WM_STATE Iconic), a press on the bar that moves the
+    window, close through the save prompt, and Ctrl+Q through it too."""
+    folder = home()
+    wm = server.window_manager(server.env(folder))
+    button, middle = 46, 18
+    env = server.tool_env()
+
+    def geometry(window):
+        r = subprocess.run(["xdotool", "getwindowgeometry", str(window)], capture_output=True, text=True, env=env)
+        m = re.search(r"Position: (-?\d+),(-?\d+).*Geometry: (\d+)x(\d+)", r.stdout, re.S)
+        return tuple(int(v) for v in m.groups()) if m else (0, 0, 0, 0)
+
+    def click(window, index):
+        x = geometry(window)[2] - button * (3 - index) + button // 2
+        subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x), str(middle), "click", "1"], env=env,
+                       check=False)
+
+    def saved(path):
+        import openpyxl
+        try:
+            return openpyxl.load_workbook(path).active["B2"].value
+        except Exception:  # a file being written is read again
+            return None
+
+    for how in ("the close button", "Ctrl+Q"):
+        path = folder + "/t.xlsx"
+        make_book(path, "kept")
+        p = start(server, ["--size", "1000x700", "t.xlsx"], folder)
+        window = find_window(server)
+        got = {}
+        if window:
+            wait_for(lambda: (title(server, window) or "").startswith("t.xlsx"), timeout=30)
+            subprocess.run(["xdotool", "windowactivate", "--sync", str(window)], env=env, capture_output=True)
+            if how == "the close button":
+                click(window, 1)
+                got["maximised"] = wait_for(lambda: "MAXIMIZED_VERT" in net_wm_state(server, window)) is not None
+                click(window, 1)
+                got["restored"] = wait_for(lambda: "MAXIMIZED_VERT" not in net_wm_state(server, window)) is not None
+                # A press on the bar beside the buttons: the window manager moves the window with the pointer.
+                before = geometry(window)
+                grab = before[2] - 3 * button - 8
+                subprocess.run(["xdotool", "mousemove", "--window", str(window), str(grab), str(middle),
+                                "mousedown", "1"], env=env, check=False)
+                for step in range(1, 60):
+                    subprocess.run(["xdotool", "mousemove", "--window", str(window), str(grab + 5 * step),
+                                    str(middle + 4 * step)], env=env, check=False)
+                    if wait_for(lambda: geometry(window)[:2] != before[:2], timeout=0.2):
+                        break
+                subprocess.run(["xdotool", "mouseup", "1"], env=env, check=False)
+                got["moved"] = geometry(window)[:2] != before[:2]
+                click(window, 0)
+                got["minimised"] = wait_for(lambda: wm_state(server, window) == "Iconic") is not None
+                subprocess.run(["xdotool", "windowactivate", "--sync", str(window)], env=env, capture_output=True)
+                wait_for(lambda: wm_state(server, window) != "Iconic")
+            # A changed book: closing asks first, and Enter there saves it.
+            keys(server, window, "Right", "Down", "7", "Return")
+            got["changed"] = wait_for(lambda: "•" in (title(server, window) or "")) is not None
+            if how == "the close button":
+                click(window, 2)
+            else:
+                keys(server, window, "ctrl+q")
+            # Enter before the prompt only moves the selection; the one the prompt takes saves.
+            for _ in range(100):
+                if p.poll() is not None:
+                    break
+                keys(server, window, "Return")
+                wait_for(lambda: p.poll() is not None, timeout=0.3)
+            got["value"] = saved(path)
+        status = None
+        try:
+            status = p.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            pass
+        stop(p)
+        got["status"] = status
+        if how == "the close button":
+            check("the maximise button maximises the window (_NET_WM_STATE)", got.get("maximised"), got)
+            check("the same button, now restore, restores it", got.get("restored"), got)
+            check("a press on the title bar moves the window", got.get("moved"), got)
+            check("the minimise button iconifies the window (WM_STATE Iconic)", got.get("minimised"), got)
+        check("%s closes a changed book through its save prompt" % how,
+              got.get("changed") and status == 0 and got.get("value") == 7, got)
+    wm.terminate()
+    wm.wait()
     shutil.rmtree(folder)
 
 

@@ -46,10 +46,19 @@ float from_emu(std::int64_t emu, float s) {
     return static_cast<float>(static_cast<double>(emu) / EMU_PER_PT * static_cast<double>(s));
 }
 
+float page_left(float canvas_x, float canvas_w, float page_px, float scroll_x) {
+    if (!(page_px > canvas_w)) return canvas_x + (canvas_w - page_px) * 0.5f;
+    return canvas_x + PAGE_SIDE - scroll_x;
+}
+
+float content_width(float canvas_w, float page_px) {
+    return page_px > canvas_w ? page_px + 2 * PAGE_SIDE : canvas_w;
+}
+
 Rect page_rect(const View& v, std::uint32_t page) {
     const float s = scale(v.zoom);
     const float pw = v.page_w * s, ph = v.page_h * s;
-    const float left = v.canvas.x + std::max((v.canvas.w - pw) * 0.5f, PAGE_SIDE) - v.scroll_x;
+    const float left = page_left(v.canvas.x, v.canvas.w, pw, v.scroll_x);
     return {left, page_top(v, page), pw, ph};
 }
 
@@ -68,7 +77,8 @@ std::optional<PageHit> hit_page(const View& v, float x, float y) {
 Extent content(const View& v) {
     const float s = scale(v.zoom);
     const float n = static_cast<float>(v.pages);
-    return {v.page_w * s + 2 * PAGE_SIDE, n * v.page_h * s + std::max(n - 1, 0.0f) * PAGE_GAP + 2 * PAGE_TOP};
+    return {content_width(v.canvas.w, v.page_w * s),
+            n * v.page_h * s + std::max(n - 1, 0.0f) * PAGE_GAP + 2 * PAGE_TOP};
 }
 
 Extent max_scroll(const View& v) {

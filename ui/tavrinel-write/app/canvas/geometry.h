@@ -22,6 +22,13 @@ inline constexpr float RULER_BAND = 20;
 inline constexpr float VISIBLE_SLACK = 8;
 inline constexpr float ZOOM_STEP = 1.1f;
 
+// A page of `page_px` pixels across a canvas: one no wider than the canvas
+// is centred in it with no sideways scroll; a wider one lies PAGE_SIDE in
+// from each side and scrolls by exactly its overflow. The caret, the scroll
+// and every hit test place the page by these two.
+float page_left(float canvas_x, float canvas_w, float page_px, float scroll_x);
+float content_width(float canvas_w, float page_px);
+
 // Everything the geometry reads of the App and the active tab.
 struct View {
     Rect canvas;

@@ -64,8 +64,10 @@ std::vector<Miss> text_misses(const Speller& speller, std::string_view text, std
     const auto starts = char_starts(text);
     for (const auto& [b0, b1] : ranges) {
         const std::uint32_t s = char_index(starts, b0), e = char_index(starts, b1);
-        out.push_back(Miss{std::string(text.substr(b0, b1 - b0)), std::string(lang), context_of(text, starts, s, e),
-                           paragraph, s, e});
+        std::string word(text.substr(b0, b1 - b0));
+        std::string dictionary = speller.checked_in(word, lang);
+        out.push_back(Miss{std::move(word), std::string(lang), context_of(text, starts, s, e), paragraph, s, e,
+                           std::move(dictionary)});
     }
     return out;
 }

@@ -22,6 +22,9 @@ struct Miss {
     std::string context;
     std::uint32_t paragraph = 0;
     std::uint32_t start = 0, end = 0;  // characters, half-open
+    // The dictionary the word was checked in ("en_US"): an English word of a
+    // Russian paragraph is checked in English.
+    std::string dictionary;
 
     bool operator==(const Miss&) const = default;
 };

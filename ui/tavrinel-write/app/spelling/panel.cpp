@@ -236,8 +236,8 @@ void App::spell_panel_frame(Ui& ui, const Rect& pane) {
         const float lh_small = ui.painter.fonts.line_height(SMALL);
         ui.painter.text(x, y + (20 - lh_small) / 2, count, SMALL, ui.color(8));
         ia.passive(id("count"), {x, y, w / 2, 20}, ui::Role::Text, count);
-        ui.painter.text_right({x, y + (20 - lh_small) / 2, std::max(w - 56, 0.0f), lh_small}, spell::lang_name(m.lang),
-                              SMALL, ui.color(8));
+        ui.painter.text_right({x, y + (20 - lh_small) / 2, std::max(w - 56, 0.0f), lh_small},
+                              spell::lang_name(m.dictionary.empty() ? m.lang : m.dictionary), SMALL, ui.color(8));
         const std::pair<std::string_view, std::string_view> arrows[] = {{"prev", "‹"}, {"next", "›"}};
         const std::string_view arrow_names[] = {"Предыдущая ошибка", "Следующая ошибка"};
         for (std::size_t k = 0; k < 2; ++k) {

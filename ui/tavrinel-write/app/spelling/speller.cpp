@@ -120,8 +120,8 @@ bool skipped_word(std::string_view word) {
     return letters >= 2;
 }
 
-std::vector<const tavrinel_spell::Dictionary*> Dicts::for_word(std::string_view word, std::string_view lang) const {
-    std::vector<const tavrinel_spell::Dictionary*> out;
+std::vector<const Named*> Dicts::named_for_word(std::string_view word, std::string_view lang) const {
+    std::vector<const Named*> out;
     const Script s = script_of(word);
     if (s == Script::None) return out;
     std::vector<const Named*> candidates;
@@ -131,7 +131,13 @@ std::vector<const tavrinel_spell::Dictionary*> Dicts::for_word(std::string_view 
     const bool preferred = !want.empty() && std::any_of(candidates.begin(), candidates.end(),
                                                         [&](const Named* d) { return language_part(d->name) == want; });
     for (const Named* d : candidates)
-        if (!preferred || language_part(d->name) == want) out.push_back(&d->dictionary);
+        if (!preferred || language_part(d->name) == want) out.push_back(d);
+    return out;
+}
+
+std::vector<const tavrinel_spell::Dictionary*> Dicts::for_word(std::string_view word, std::string_view lang) const {
+    std::vector<const tavrinel_spell::Dictionary*> out;
+    for (const Named* d : named_for_word(word, lang)) out.push_back(&d->dictionary);
     return out;
 }
 
@@ -268,6 +274,12 @@ Outcome Speller::check(std::string_view word, std::string_view lang) const {
     for (const auto* d : candidates)
         if (d->check(word)) return Outcome::Correct;
     return Outcome::Misspelt;
+}
+
+std::string Speller::checked_in(std::string_view word, std::string_view lang) const {
+    if (!dicts) return {};
+    const auto named = dicts->named_for_word(word, lang);
+    return named.empty() ? std::string() : named.front()->name;
 }
 
 std::vector<std::string> Speller::names() const {

@@ -101,6 +101,7 @@ struct Dicts {
 
     // The dictionaries that serve the word, in load order.
     std::vector<const tavrinel_spell::Dictionary*> for_word(std::string_view word, std::string_view lang) const;
+    std::vector<const Named*> named_for_word(std::string_view word, std::string_view lang) const;
 };
 
 struct Loaded {
@@ -133,6 +134,8 @@ class Speller {
     void ensure();
     bool poll();
     Outcome check(std::string_view word, std::string_view lang) const;
+    // The name of the dictionary that judges the word; empty when none does.
+    std::string checked_in(std::string_view word, std::string_view lang) const;
     std::vector<std::string> names() const;
     std::optional<Channel<Suggestions>::Receiver> suggest_async(std::string_view word, std::string_view lang);
     void add_word(std::string_view word);

@@ -383,6 +383,8 @@ TEST(Program, TheWindowsFirstFrameIsTheHeadlessFrame) {
     ASSERT_TRUE(h) << h.error();
     (*h)->app().new_doc();
     (*h)->app().active = 0;
+    // The window draws its own frame's buttons.
+    (*h)->app().window_buttons = true;
     (*h)->frame_once();
     const std::vector<std::uint8_t> png = (*h)->png();
     // One encoder on both sides: equal pixels are equal bytes.

@@ -23,6 +23,7 @@ using tavrinel_ui::widgets::Ui;
 
 enum Slot : std::size_t { SURFACE = 1, BORDER = 5, TEXT = 7, SECONDARY = 8, DANGER = 18 };
 
+constexpr const char* TEXT_LIVE_BUSY = "Узнаём, какие документы открыты…";
 constexpr float CARD_TOP = 146, CARD_STEP = 56, CARD_HEIGHT = 50;
 
 // An unknown application is shown as the word processor.
@@ -54,6 +55,12 @@ void App::current_page(Ui& ui, const Layout& l, std::uint64_t now) {
     auto& in = ui.interaction;
     const float W = l.page.w, H = l.page.y + l.page.h;
     p.text(252, 72, "Текущие документы", TextStyle{24, Weight::SemiBold}, ui.color(TEXT));
+    if (!live_known) {
+        // No count yet: a zero would say nothing is open.
+        p.text(252, 106, TEXT_LIVE_BUSY, TextStyle{12}, ui.color(SECONDARY));
+        in.label(Id::of("current-subtitle"), {252, 106, std::max(W - 64, 0.0f), 18}, TEXT_LIVE_BUSY);
+        return;
+    }
     const std::string subtitle =
         "Открыто сейчас: " + std::to_string(live.size()) + " · выберите документ, чтобы вернуться к его окну";
     p.text(252, 106, subtitle, TextStyle{12}, ui.color(SECONDARY));

@@ -104,15 +104,20 @@ std::vector<recents::Recent> App::list_files() const {
     return out;
 }
 
+std::optional<content::SnippetParts> App::row_snippet(const recents::Recent& r) const {
+    if (!r.exists) return std::nullopt;
+    const std::string key = rows::search_key(query);
+    if (key.empty() || rows::name_matches(r, key)) return std::nullopt;
+    const std::string* text = content->text_for(r);
+    if (text == nullptr) return std::nullopt;
+    auto parts = content::snippet_parts(*text, query, rows::SNIPPET_WIDTH);
+    if (!parts || parts->match.empty()) return std::nullopt;
+    return parts;
+}
+
 std::string App::row_second_text(const recents::Recent& r) const {
     if (!r.exists) return TEXT_FILE_GONE;
-    const std::string key = rows::search_key(query);
-    if (!key.empty() && !rows::name_matches(r, key)) {
-        if (const std::string* text = content->text_for(r)) {
-            const auto s = content::snippet(*text, query, rows::SNIPPET_WIDTH);
-            if (s && !s->empty()) return "В тексте: " + *s;
-        }
-    }
+    if (auto parts = row_snippet(r)) return std::string(TEXT_IN_TEXT) + parts->before + parts->match + parts->after;
     return r.folder();
 }
 
@@ -145,8 +150,27 @@ void App::file_row(Ui& ui, Rect r, std::size_t i, std::uint64_t now) {
     p.text_left({r.x + 44, r.y, name_w, r.h}, p.fonts.elide(rows::shown(name), name_style, name_w, false), name_style,
                 ui.color(e.exists ? TEXT : MUTED));
     const float second_w = std::max(0.27f * r.w - 8, 0.0f);
-    p.text_left({r.x + 0.4f * r.w, r.y, second_w, r.h},
-                p.fonts.elide(rows::shown(row_second_text(e)), small, second_w, true), small, ui.color(MUTED));
+    if (auto parts = row_snippet(e)) {
+        // The match whole, marked by its weight and ink, the text around it cut away from it.
+        const TextStyle marked{11, tavrinel_ui::text::Weight::SemiBold};
+        const std::string head = std::string(TEXT_IN_TEXT);
+        const float head_w = ui.text_width(head, small);
+        const auto fitted = content::fit_snippet(
+            *parts, std::max(second_w - head_w, 0.0f),
+            [&](std::string_view t, bool is_match) { return ui.text_width(t, is_match ? marked : small); });
+        float x = r.x + 0.4f * r.w;
+        const float limit = x + second_w;
+        for (const auto& [text, style, slot] :
+             {std::tuple{head + fitted.before, small, MUTED}, std::tuple{fitted.match, marked, TEXT},
+              std::tuple{fitted.after, small, MUTED}}) {
+            const float w = std::min(ui.text_width(text, style), std::max(limit - x, 0.0f));
+            p.text_left({x, r.y, w + 1, r.h}, text, style, ui.color(slot));
+            x += w;
+        }
+    } else {
+        p.text_left({r.x + 0.4f * r.w, r.y, second_w, r.h},
+                    p.fonts.elide(rows::shown(row_second_text(e)), small, second_w, true), small, ui.color(MUTED));
+    }
     p.text_left({r.x + 0.67f * r.w, r.y, 0.2f * r.w, r.h}, rows::when_short(e.opened, clock_seconds()), small,
                 ui.color(SECONDARY));
     p.text_right({r.x, r.y, r.w - 70, r.h}, recents::size_text(e.size), small, ui.color(SECONDARY));

@@ -20,6 +20,8 @@ inline constexpr float ROW_MENU_FALLBACK_X = 300, ROW_MENU_FALLBACK_Y = 204;
 inline constexpr std::uint64_t REMOVED_UNDO_MS = 8000;
 
 inline constexpr const char* TEXT_FILE_GONE = "файл перемещён или удалён";
+// Before the text around a match in a document's content.
+inline constexpr std::string_view TEXT_IN_TEXT = "В тексте: ";
 inline constexpr const char* TEXT_PATH_COPIED = "Путь скопирован";
 inline constexpr const char* TEXT_REVEALED = "Папка: ";
 

@@ -71,6 +71,25 @@ TEST(CurrentPage, FilterAndSearch) {
     EXPECT_TRUE(none.d.has("Открытых документов пока нет"));
 }
 
+// An asynchronous launcher has no list before its worker's first answer:
+// the page says it is asking, never that nothing is open.
+TEST(CurrentPage, BusyUntilTheFirstAnswer) {
+    Driven d(1440, 900, 1, [](app::App& a) { a.page = app::Page::Current; });
+    d.launcher->async = true;
+    d.driver->advance(1000);
+    d.driver->frame();
+    EXPECT_TRUE(d.has("Узнаём, какие документы открыты…")) << d.names();
+    EXPECT_FALSE(d.has("Открытых документов пока нет"));
+    d.launcher->events.push_back(
+        app::LauncherEvent{app::event::Live{{live("1", "write", "Отчёт"), live("2", "vizaza", "Бюджет")}}});
+    d.driver->frame();
+    EXPECT_TRUE(d.has("Открыто сейчас: 2 · выберите документ, чтобы вернуться к его окну")) << d.names();
+    // A later answer of none is known: nothing open.
+    d.launcher->events.push_back(app::LauncherEvent{app::event::Live{{}}});
+    d.driver->frame();
+    EXPECT_TRUE(d.has("Открытых документов пока нет")) << d.names();
+}
+
 TEST(CurrentPage, NineDocumentsSixCards) {
     std::vector<app::LiveDocument> docs;
     for (int i = 1; i <= 9; ++i) docs.push_back(live(std::to_string(i), "vizaza", "Книга " + std::to_string(i)));

@@ -7,6 +7,12 @@ namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace vz = tavrinel_vizaza::app;
+
+// The pop-up as its button opens it.
+void open_quick(Window& w) {
+    Requests req;
+    w.app.run(vz::cmd::QuickAnalysis{}, req);
+}
 using tavrinel_vizaza::edit::Editor;
 using tavrinel_vizaza::grid::Range;
 
@@ -165,7 +171,7 @@ TEST(QuickAnalysis, OpensAtTheBottomRightCell) {
     w.app.cursor = {1, 1};
     w.app.cells_rect = {40, 120, 900, 600};
     w.frame();
-    w.key('q', ctrl);
+    open_quick(w);
     w.frame();
     ASSERT_EQ(w.app.open_popup, vz::QUICK_ANALYSIS_POPUP);
     const auto b2 = w.app.cell_rect(1, 1);

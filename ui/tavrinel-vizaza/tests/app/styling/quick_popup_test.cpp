@@ -14,6 +14,12 @@ using namespace frame_test;
 namespace cond = tavrinel_vizaza::cond;
 namespace vz = tavrinel_vizaza::app;
 
+// The pop-up as its button opens it.
+void open_quick(Window& w) {
+    Requests req;
+    w.app.run(vz::cmd::QuickAnalysis{}, req);
+}
+
 bool click_named(Window& w, std::string_view name) {
     const auto n = node_named(w, name);
     if (!n) return false;
@@ -23,7 +29,7 @@ bool click_named(Window& w, std::string_view name) {
     return true;
 }
 
-// Numbers in A1:B3, selected, and the pop-up opened by its shortcut.
+// Numbers in A1:B3, selected, and the pop-up opened.
 Window quick_window() {
     App a = blank_app();
     for (std::uint32_t r = 0; r < 3; ++r)
@@ -32,7 +38,7 @@ Window quick_window() {
     a.cursor = {2, 1};
     Window w(std::move(a));
     w.frame();
-    w.key('q', ctrl);
+    open_quick(w);
     w.frame();
     w.frame();
     EXPECT_EQ(w.app.open_popup, vz::QUICK_ANALYSIS_POPUP);
@@ -89,7 +95,7 @@ TEST(QuickAnalysisPopup, TheTabIsKeptWhileClosed) {
     w.key(key::Escape);
     w.frame();
     EXPECT_EQ(w.app.open_popup, 255);
-    w.key('q', ctrl);
+    open_quick(w);
     w.frame();
     w.frame();
     EXPECT_TRUE(node_named(w, "Таблица"));

@@ -90,6 +90,40 @@ TEST(CanvasGeometry, ScrollLimits) {
     EXPECT_EQ(cv::clamped(broken, 0, 100), (std::pair<float, float>{0, 0}));
 }
 
+// Between the panes: a page that fits is centred with no sideways scroll,
+// even with less than 24 px beside it; a wider one starts 24 px in and
+// scrolls by exactly its overflow, ending 24 px before the right pane.
+TEST(CanvasGeometry, PageBesideThePanes) {
+    struct Case {
+        const char* what;
+        float canvas_x, canvas_w, zoom;
+        float left, max_x;
+    };
+    const float pw1 = A4_W * 4 / 3, pw09 = pw1 * 0.9f;
+    const Case cases[] = {
+        // 1280 px with both panes open: 740 px between them.
+        {"100 % between both panes", 260, 740, 1, 260 + 24, pw1 + 48 - 740},
+        {"90 % between both panes", 260, 740, 0.9f, 260 + (740 - pw09) / 2, 0},
+        // 1334 to 1381 px windows at 100 %.
+        {"100 %, 10 px to spare", 260, pw1 + 10, 1, 260 + 5, 0},
+        {"100 %, exactly the page", 0, pw1, 1, 0, 0},
+        {"no panes, room to spare", 0, 1280, 1, (1280 - pw1) / 2, 0},
+    };
+    for (const auto& c : cases) {
+        cv::View v{{c.canvas_x, 0, c.canvas_w, 800}, c.zoom, 0, 0, 1, A4_W, A4_H};
+        EXPECT_NEAR(cv::page_rect(v, 0).x, c.left, 0.01) << c.what;
+        EXPECT_NEAR(cv::max_scroll(v).w, c.max_x, 0.01) << c.what;
+        // Scrolled to the end, a wider page ends 24 px before the canvas's right edge.
+        v.scroll_x = cv::max_scroll(v).w;
+        const Rect r = cv::page_rect(v, 0);
+        if (c.max_x > 0) EXPECT_NEAR(r.x + r.w, c.canvas_x + c.canvas_w - 24, 0.01) << c.what;
+        // The hit test places the page where it is drawn.
+        const auto hit = cv::hit_page(v, r.x + 10, r.y + 10);
+        ASSERT_TRUE(hit) << c.what;
+        EXPECT_NEAR(static_cast<double>(hit->x_emu), 10 / cv::scale(c.zoom) * cv::EMU_PER_PT, 2) << c.what;
+    }
+}
+
 TEST(CanvasGeometry, HitTest) {
     const cv::View v = tall(3);
     const float left = (1000 - 800) / 2.0f;  // 600 pt = 800 px wide

@@ -69,6 +69,27 @@ TEST(Misses, CharacterIndicesAndSpacesInContext) {
     EXPECT_TRUE(spell::text_misses(s, " \t \xE2\x80\x83 ", "ru-RU", 0).empty());
 }
 
+// Each miss names the dictionary that judged it, not its paragraph's language.
+TEST(Misses, EachNamesTheDictionaryItWasCheckedIn) {
+    const auto s = loaded_speller();
+    struct Case {
+        const char* text;
+        const char* lang;
+        std::vector<std::pair<std::string, std::string>> misses;  // word, language shown
+    };
+    const Case cases[] = {
+        {"Привет превет helo", "ru-RU", {{"превет", "Русский"}, {"helo", "English"}}},
+        {"helo превет", "en-US", {{"helo", "English"}, {"превет", "Русский"}}},
+        {"превет helo", "", {{"превет", "Русский"}, {"helo", "English"}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<std::string, std::string>> got;
+        for (const auto& m : spell::text_misses(s, c.text, c.lang, 0))
+            got.emplace_back(m.word, spell::lang_name(m.dictionary));
+        EXPECT_EQ(got, c.misses) << c.text;
+    }
+}
+
 TEST(Misses, LanguageNames) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "Язык не задан"}, {"-x", "Язык не задан"}, {"_x", "Язык не задан"}, {"ru", "Русский"},
