@@ -11,7 +11,7 @@ void define_names(book::Workbook& workbook, std::span<const NameEntry> names, im
     std::vector<book::NameDefinition> accepted;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const NameEntry& n = names[i];
-        auto parsed = tavrinel_calc::parser::parse_stored(n.formula, true);
+        auto parsed = tavrinel_calc::parser::parse_root(n.formula, true);
         if (!parsed)
             messages[i] = std::string(parsed.error().message) + " (позиция " + std::to_string(parsed.error().pos) + ")";
         else if (import::invalid_union(*parsed))

@@ -202,7 +202,7 @@ std::optional<std::string> PageSetup::print_area_text(std::string_view sheet) co
 
 std::optional<sheet_layout::Merge> PageSetup::parse_print_area(std::string_view text) {
     namespace ast = tavrinel_calc::ast;
-    auto root = tavrinel_calc::parser::parse_stored(text, true);
+    auto root = tavrinel_calc::parser::parse_root(text, true);
     if (!root) return std::nullopt;
     const ast::Expr* e = &*root;
     while (true) {

@@ -26,7 +26,7 @@ bool own_sheet(const ast::SheetRef& sheet, std::string_view name) {
 }  // namespace
 
 std::expected<std::vector<ast::Reference>, std::string_view> references(std::string_view text, std::string_view sheet) {
-    auto root = tavrinel_calc::parser::parse_stored(text, true);
+    auto root = tavrinel_calc::parser::parse_root(text, true);
     if (!root) return std::unexpected(msg::INVALID);
     std::vector<ast::Reference> out;
     std::vector<const ast::Expr*> stack{&*root};

@@ -34,7 +34,7 @@ struct Rectangle {
 // The first rectangle of a print-area text: through parentheses, to a
 // union's first member, ending at a cell or area reference.
 std::optional<Rectangle> first_rectangle(std::string_view text) {
-    auto parsed = tavrinel_calc::parser::parse_stored(text, true);
+    auto parsed = tavrinel_calc::parser::parse_root(text, true);
     if (!parsed) return std::nullopt;
     const ast::Expr* e = &*parsed;
     bool several = false;

@@ -38,7 +38,7 @@ std::expected<ExprPtr, InputError> parse_name_formula(std::optional<std::size_t>
                                                       std::string_view text) {
     if (scope && *scope >= sheets)
         return std::unexpected(InputError{"область имени вне книги / name scope outside workbook", 0});
-    auto parsed = parser::parse_stored(text, true);
+    auto parsed = parser::parse_root(text, true);
     if (!parsed) return std::unexpected(InputError{std::string(parsed.error().message), parsed.error().pos});
     return std::make_shared<ast::Expr>(std::move(*parsed));
 }
