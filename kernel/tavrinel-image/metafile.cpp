@@ -191,12 +191,12 @@ Result<void> each_wmf(Bytes data, F&& f) {
         if (function == 0) break;
         if (bytes < 6 || bytes > data.size() - pos) return invalid(message::BAD_RECORD);
         const Bytes record = data.subspan(pos, static_cast<std::size_t>(bytes));
-        std::size_t dib = 0;
-        std::uint32_t usage = 0;
+        // The usage field, where the record has one, lies before its bitmap;
+        // it is read only once the record is known to hold the bitmap.
+        std::size_t dib = 0, usage_at = 0;
         switch (function) {
             case 0x0F43:  // STRETCHDIB
-                dib = 28;
-                usage = load_le16(record.data() + 10);
+                dib = 28, usage_at = 10;
                 break;
             case 0x0B41:  // DIBSTRETCHBLT
                 dib = 26;
@@ -205,13 +205,15 @@ Result<void> each_wmf(Bytes data, F&& f) {
                 dib = 22;
                 break;
             case 0x0D33:  // SETDIBTODEV
-                dib = 24;
-                usage = load_le16(record.data() + 6);
+                dib = 24, usage_at = 6;
                 break;
             default:
                 break;
         }
-        if (dib != 0 && record.size() > dib + 12) f(Candidate{record.subspan(dib), {}, usage, 0});
+        if (dib != 0 && record.size() > dib + 12) {
+            const std::uint32_t usage = usage_at != 0 ? load_le16(record.data() + usage_at) : 0;
+            f(Candidate{record.subspan(dib), {}, usage, 0});
+        }
         pos += static_cast<std::size_t>(bytes);
     }
     return {};

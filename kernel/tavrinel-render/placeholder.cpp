@@ -1,6 +1,8 @@
 #include "tavrinel-render/placeholder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,18 @@ using doc::Length;
 
 constexpr std::int64_t EMU_PER_POINT = 12700;
 constexpr char32_t ELLIPSIS = U'\u2026';  // three bytes in UTF-8
+
+// A frame far out at the coordinate range's ends stays there rather than
+// wrapping around.
+std::int64_t saturated_sum(std::int64_t a, std::int64_t b) {
+    std::int64_t out = 0;
+    if (__builtin_add_overflow(a, b, &out)) return b > 0 ? INT64_MAX : INT64_MIN;
+    return out;
+}
+
+std::int64_t saturated_abs(std::int64_t v) {
+    return v == INT64_MIN ? INT64_MAX : std::abs(v);
+}
 
 }  // namespace
 
@@ -40,16 +54,16 @@ doc::Image bounds(const doc::Drawing& d) {
 std::vector<doc::PageItem> items(const tavrinel_layout::font::FontStore& store, const doc::Image& image) {
     std::vector<doc::PageItem> out;
     // Mirrored pictures are placed with a negative size.
-    const std::int64_t x = std::min(image.x.emu, image.x.emu + image.width.emu);
-    const std::int64_t y = std::min(image.y.emu, image.y.emu + image.height.emu);
-    const std::int64_t w = std::abs(image.width.emu), h = std::abs(image.height.emu);
+    const std::int64_t x = std::min(image.x.emu, saturated_sum(image.x.emu, image.width.emu));
+    const std::int64_t y = std::min(image.y.emu, saturated_sum(image.y.emu, image.height.emu));
+    const std::int64_t w = saturated_abs(image.width.emu), h = saturated_abs(image.height.emu);
     if (w <= 0 || h <= 0) return out;
     out.push_back(doc::Rect{Length{x}, Length{y}, Length{w}, Length{h}, FILL});
     const std::int64_t line = std::min<std::int64_t>({static_cast<std::int64_t>(FRAME_POINTS * EMU_PER_POINT), w, h});
     out.push_back(doc::Rect{Length{x}, Length{y}, Length{w}, Length{line}, FRAME});
-    out.push_back(doc::Rect{Length{x}, Length{y + h - line}, Length{w}, Length{line}, FRAME});
+    out.push_back(doc::Rect{Length{x}, Length{saturated_sum(y, h - line)}, Length{w}, Length{line}, FRAME});
     out.push_back(doc::Rect{Length{x}, Length{y}, Length{line}, Length{h}, FRAME});
-    out.push_back(doc::Rect{Length{x + w - line}, Length{y}, Length{line}, Length{h}, FRAME});
+    out.push_back(doc::Rect{Length{saturated_sum(x, w - line)}, Length{y}, Length{line}, Length{h}, FRAME});
 
     const auto font = store.find("Liberation Sans", false, false);
     const auto* face = font ? store.face(*font) : nullptr;
@@ -90,13 +104,13 @@ std::vector<doc::PageItem> items(const tavrinel_layout::font::FontStore& store, 
     }
     doc::Glyphs run;
     run.size = Length{size};
-    run.baseline = Length{y + pad + size};
+    run.baseline = Length{saturated_sum(y, pad + size)};
     run.font = *font;
     run.color = NAME;
-    std::int64_t pen = x + pad;
+    std::int64_t pen = saturated_sum(x, pad);
     for (const Placed& p : placed) {
         run.glyphs.push_back({{p.start, p.end}, Length{pen}, Length{0}, p.glyph});
-        pen += p.width;
+        pen = saturated_sum(pen, p.width);
     }
     run.text = std::move(shown);
     out.push_back(std::move(run));

@@ -131,7 +131,7 @@ std::expected<Formulas, ExpandError> Gathering::finish(std::span<const Cell> rep
         const Master& parts = masters_[master->master];
         TAVRINEL_LET(area, master_area(parts.ref));
         const std::string& master_text = parts.text;
-        auto expr = tavrinel_calc::parser::parse_root(master_text, false);
+        auto expr = tavrinel_calc::parser::parse_stored(master_text);
         if (!expr)
             return fail(Kind::MasterDoesNotParse, group_message(si, ": не удалось развернуть главную формулу: ") +
                                                       std::string(expr.error().message));

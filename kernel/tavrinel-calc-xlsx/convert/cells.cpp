@@ -81,7 +81,7 @@ void store_cells(book::Workbook& workbook, std::size_t sheet, std::string_view s
                  std::span<const CellData> cells, import::Report& report, bool keep_stored) {
     const CoveredAreas covered(cells);
     // Held for this sheet alone: a sheet has few distinct relative forms.
-    book::FormulaCache cache(std::size_t(1) << 28);
+    book::FormulaCache cache(std::size_t(1) << 28, tavrinel_calc::parser::Origin::Stored);
     std::unordered_map<const ast::Expr*, TreeFacts> facts;
     // Formulas stored as parsed go in one batch, which the workbook enters
     // in one pass without parsing them again. Anything else stored at or

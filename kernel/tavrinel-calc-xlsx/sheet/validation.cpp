@@ -238,7 +238,7 @@ FormulaMover::FormulaMover(std::string_view sheet, bool rows, std::uint32_t at, 
     : sheet_(sheet), own_(tavrinel_unicode::casing::to_lower_utf8(sheet)), rows_(rows), at_(at), count_(count) {}
 
 std::string FormulaMover::moved(std::string_view formula) const {
-    auto parsed = tavrinel_calc::parser::parse_root(formula, false);
+    auto parsed = tavrinel_calc::parser::parse_stored(formula);
     if (!parsed) return std::string(formula);
     auto on_sheet = [&](const tavrinel_calc::ast::SheetRef& s) {
         if (s.is_own()) return true;

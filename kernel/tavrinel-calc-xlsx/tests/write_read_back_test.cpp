@@ -24,6 +24,7 @@
 #include "tavrinel-calc-xlsx/file_form.h"
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
 #include "tavrinel-calc-xlsx/write/table_part.h"
+#include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/formula/print.h"
 #include "write_package.h"
 #include "written_books.h"
@@ -266,6 +267,30 @@ TEST(ReadBack, NamesTheEngineDoesNotTakeAreKeptVerbatim) {
     auto again = tavrinel_calc_xlsx::read_xlsx(xw::write_xlsx_with(wb, x));
     ASSERT_TRUE(again) << again.error();
     EXPECT_EQ(again->defined_names, read->defined_names);
+}
+
+// A typed formula within the typed cap whose sheet names print quoted is
+// saved longer than that cap; the saved book reads it back.
+TEST(ReadBack, AFormulaPrintedPastTheTypedCapReadsBack) {
+    tavrinel_calc::book::Workbook wb;
+    wb.add_sheet("S");
+    wb.add_sheet("et3");
+    std::string typed = "et3!A1";
+    while (typed.size() + 7 <= tavrinel_calc::parser::MAX_FORMULA_LENGTH) typed += "+et3!A1";
+    wb.set_value(1, 0, 0, Value(2.0));
+    ASSERT_TRUE(wb.set_formula(0, 0, 0, typed));
+    wb.recalc();
+    const auto printed = wb.formula(0, 0, 0);
+    ASSERT_TRUE(printed);
+    ASSERT_GT(printed->size(), tavrinel_calc::parser::MAX_FORMULA_LENGTH + 1);
+
+    auto read = tavrinel_calc_xlsx::read_xlsx(xw::write_xlsx_with(wb, xw::XlsxExtras{}));
+    ASSERT_TRUE(read) << read.error();
+    auto converted = tavrinel_calc_xlsx::to_workbook_diagnosed(*read);
+    EXPECT_TRUE(converted.report.empty()) << converted.report.display();
+    converted.workbook.recalc();
+    EXPECT_EQ(converted.workbook.formula(0, 0, 0), printed);
+    EXPECT_EQ(converted.workbook.value(0, 0, 0), Value(2.0 * double(typed.size() + 1) / 7));
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

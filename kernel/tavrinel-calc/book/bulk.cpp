@@ -45,7 +45,7 @@ std::vector<std::uint32_t> standing(std::span<Entry> batch) {
 std::expected<void, InputError> Workbook::set_formulas(std::size_t s, std::span<const FormulaText> batch) {
     if (s >= sheets.size()) throw std::out_of_range("set_formulas: sheet index outside the workbook");
     // Held for this batch alone: a reader's sheet has few distinct forms.
-    FormulaCache cache(std::size_t(1) << 30);
+    FormulaCache cache(std::size_t(1) << 30, parser::Origin::Stored);
     std::vector<FormulaTree> trees;
     trees.reserve(batch.size());
     for (const FormulaText& f : batch) {

@@ -26,7 +26,7 @@ std::expected<CellTree, lexer::ParseError> FormulaCache::tree(std::string_view t
             return CellTree{std::make_shared<const ast::Expr>(ast::shift(*hit.expr, dr, dc))};
         }
     }
-    TAVRINEL_LET(parsed, parser::parse_root(text, false));
+    TAVRINEL_LET(parsed, parser::parse_root(text, false, origin_));
     auto expr = std::make_shared<const ast::Expr>(std::move(parsed));
     if (!keyed) return CellTree{expr};
     ast::RefCensus census = ast::ref_census(*expr);

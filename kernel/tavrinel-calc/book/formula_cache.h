@@ -13,6 +13,7 @@
 
 #include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/formula/lexer.h"
+#include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/formula/relative_key.h"
 #include "tavrinel-calc/text_hash.h"
 
@@ -29,7 +30,9 @@ class FormulaCache {
   public:
     // Texts of at most this many bytes in all are held (their trees grow with
     // them); a full cache starts again empty.
-    explicit FormulaCache(std::size_t limit) : limit_(limit) {}
+    // `origin`: typed entry or stored text (a file's), which have their own caps.
+    explicit FormulaCache(std::size_t limit, parser::Origin origin = parser::Origin::Typed)
+        : limit_(limit), origin_(origin) {}
 
     // The tree of `text` (no leading "=") entered at (row, col), parsed or
     // taken from an earlier text of the same relative form.
@@ -57,6 +60,7 @@ class FormulaCache {
     // asks for the same few keys over and over.
     std::array<const Seen::value_type*, 64> recent_{};
     std::size_t limit_;
+    parser::Origin origin_;
     std::size_t bytes_ = 0;
     Seen seen_;
 };

@@ -197,7 +197,14 @@ class Eval {
 
     // Range reads.
     Area clip(Area a) const;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> occupied(Area a) const;
+    // The cells of `a` holding something; `skip_anchor` leaves out the
+    // cells spilled by the formula anchored there (packed).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> occupied(Area a,
+                                                                  std::uint64_t skip_anchor = ~std::uint64_t{0}) const;
+    // The part of `a` over the spill of the formula being computed, if any.
+    std::optional<Area> own_spill_part(Area a) const;
+    // Lists the formula at (s, r, c) as circular.
+    void mark_circular(std::size_t s, std::uint32_t r, std::uint32_t c);
     Value area_array(Area a);
     Value area_shared(Area a);
     std::shared_ptr<const ExactIndex> exact_index(Area a, bool vertical, std::uint32_t line);

@@ -62,7 +62,7 @@ Area Eval::clip(Area a) const {
     return a;
 }
 
-std::vector<std::pair<std::uint32_t, std::uint32_t>> Eval::occupied(Area a) const {
+std::vector<std::pair<std::uint32_t, std::uint32_t>> Eval::occupied(Area a, std::uint64_t skip_anchor) const {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
     if (a.sheet >= book.sheets.size()) return out;
     const book::Sheet& s = book.sheets[a.sheet];
@@ -70,6 +70,7 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> Eval::occupied(Area a) cons
                         [&](std::uint32_t r, std::uint32_t c, const book::Cell&) { out.emplace_back(r, c); });
     bool added = false;
     for (const auto& [covered, anchor] : s.spill_anchors) {
+        if (anchor == skip_anchor) continue;
         std::uint32_t r = book::packed_row(covered), c = book::packed_col(covered);
         if (r >= a.row1 && r <= a.row2 && c >= a.col1 && c <= a.col2) {
             out.emplace_back(r, c);
@@ -80,13 +81,39 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> Eval::occupied(Area a) cons
     return out;
 }
 
+std::optional<Area> Eval::own_spill_part(Area a) const {
+    if (a.sheet != origin.sheet || a.sheet >= book.sheets.size()) return std::nullopt;
+    const book::Formula* f = std::as_const(book).formula_at(origin.sheet, origin.row, origin.col);
+    if (!f || f->state != book::FormulaState::InProgress || !f->spill || !f->result.is_array()) return std::nullopt;
+    const std::uint64_t last_row = std::uint64_t(origin.row) + f->spill->rows - 1,
+                        last_col = std::uint64_t(origin.col) + f->spill->cols - 1;
+    const std::uint32_t r1 = std::max(a.row1, origin.row), c1 = std::max(a.col1, origin.col);
+    const std::uint64_t r2 = std::min<std::uint64_t>(a.row2, last_row), c2 = std::min<std::uint64_t>(a.col2, last_col);
+    if (r1 > r2 || c1 > c2) return std::nullopt;
+    return Area{a.sheet, r1, c1, std::uint32_t(r2), std::uint32_t(c2)};
+}
+
 Value Eval::area_array(Area a) {
     if (cancelled()) return calc_array();
     a = clip(a);
     std::uint64_t rows = a.row2 - a.row1 + 1, cols = a.col2 - a.col1 + 1;
     if (!array_fits(rows * cols)) return Value(ErrorKind::Calc);
     value::Array out(rows, cols);
-    for (auto [r, c] : occupied(a)) {
+    // The formula's own spill, read while the formula is being computed, is
+    // a circular reference; its cells hold the last result, taken in one piece.
+    std::uint64_t own_anchor = ~std::uint64_t{0};
+    if (const auto own = own_spill_part(a)) {
+        mark_circular(origin.sheet, origin.row, origin.col);
+        own_anchor = book::pack(origin.row, origin.col);
+        const value::Array& last = std::as_const(book).formula_at(origin.sheet, origin.row, origin.col)->result.array();
+        for (std::uint32_t r = own->row1; r <= own->row2; ++r) {
+            if (cancelled()) return calc_array();
+            for (std::uint32_t c = own->col1; c <= own->col2; ++c)
+                if (r - origin.row < last.rows && c - origin.col < last.cols)
+                    out.at(r - a.row1, c - a.col1) = last.at(r - origin.row, c - origin.col);
+        }
+    }
+    for (auto [r, c] : occupied(a, own_anchor)) {
         if (cancelled()) return calc_array();
         out.at(r - a.row1, c - a.col1) = cell_value(a.sheet, r, c);
     }

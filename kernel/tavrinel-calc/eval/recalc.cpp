@@ -418,9 +418,7 @@ Value Eval::cell_value(std::size_t s, std::uint32_t r, std::uint32_t c) {
         if (cell->formula) {
             if (cell->formula->state != book::FormulaState::Done && defer()) return Value(ErrorKind::Calc);
             if (cell->formula->state == book::FormulaState::InProgress) {
-                CellKey k{s, r, c};
-                if (std::find(book.circular.begin(), book.circular.end(), k) == book.circular.end())
-                    book.circular.push_back(k);
+                mark_circular(s, r, c);
             } else if (cell->formula->state == book::FormulaState::Pending) {
                 compute(s, r, c);
                 cell = std::as_const(sh.cells).find(r, c);
@@ -434,9 +432,16 @@ Value Eval::cell_value(std::size_t s, std::uint32_t r, std::uint32_t c) {
         std::uint32_t ar = book::packed_row(it->second), ac = book::packed_col(it->second);
         const book::Formula* f = std::as_const(book).formula_at(s, ar, ac);
         if (f && f->state != book::FormulaState::Done && defer()) return Value(ErrorKind::Calc);
+        // A spilled cell of a formula being computed is as circular as its own cell.
+        if (f && f->state == book::FormulaState::InProgress) mark_circular(s, ar, ac);
         if (f && f->state == book::FormulaState::Pending) compute(s, ar, ac);
     }
     return book.value(s, r, c);
+}
+
+void Eval::mark_circular(std::size_t s, std::uint32_t r, std::uint32_t c) {
+    const CellKey k{s, r, c};
+    if (std::find(book.circular.begin(), book.circular.end(), k) == book.circular.end()) book.circular.push_back(k);
 }
 
 Value Eval::result(Value v) {

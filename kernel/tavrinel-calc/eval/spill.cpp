@@ -140,11 +140,19 @@ void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c
         for (std::uint32_t i = 0; i < rows; ++i)
             for (std::uint32_t j = 0; j < cols; ++j)
                 if ((i || j) && !(old.at(i, j) == fresh.at(i, j))) book.changed(s, r + i, c + j);
-        return;
+    } else {
+        for (std::uint32_t i = 0; i < rows; ++i)
+            for (std::uint32_t j = 0; j < cols; ++j)
+                if (i || j) book.changed(s, r + i, c + j);
     }
-    for (std::uint32_t i = 0; i < rows; ++i)
-        for (std::uint32_t j = 0; j < cols; ++j)
-            if (i || j) book.changed(s, r + i, c + j);
+    // A formula its own spill sends back reads itself: it is computed once a
+    // recalculation, as any cycle is, and listed as circular.
+    book::Formula* self = book.formula_at(s, r, c);
+    if (!self || self->state != book::FormulaState::Pending) return;
+    self->state = book::FormulaState::Done;
+    book.dirty.erase({s, r, c});
+    const graph::CellKey k{s, r, c};
+    if (std::find(book.circular.begin(), book.circular.end(), k) == book.circular.end()) book.circular.push_back(k);
 }
 
 }  // namespace tavrinel_calc::eval

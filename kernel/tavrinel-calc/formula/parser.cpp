@@ -532,26 +532,27 @@ bool Parser::array_constant(uint32_t open_pos, Expr& out, uint32_t& depth) {
 
 namespace {
 
-// The byte offset at which `text` passes `MAX_FORMULA_LENGTH` UTF-16 units, if it does.
-std::optional<size_t> past_length_cap(std::string_view text) {
-    if (text.size() <= MAX_FORMULA_LENGTH) return std::nullopt;
+// The byte offset at which `text` passes `cap` UTF-16 units, if it does.
+std::optional<size_t> past_length_cap(std::string_view text, size_t cap) {
+    if (text.size() <= cap) return std::nullopt;
     size_t units = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
         if ((c & 0xC0) == 0x80) continue;
         units += (c & 0xF8) == 0xF0 ? 2 : 1;
-        if (units > MAX_FORMULA_LENGTH) return i;
+        if (units > cap) return i;
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-std::expected<Expr, ParseError> parse_root(std::string_view text, bool names) {
+std::expected<Expr, ParseError> parse_root(std::string_view text, bool names, Origin origin) {
     bool eq = !text.empty() && text[0] == '=';
     if (eq) text.remove_prefix(1);
-    if (auto at = past_length_cap(text))
-        return std::unexpected(ParseError{uint32_t(*at + (eq ? 1 : 0)), msg::TOO_LONG});
+    const bool stored = origin == Origin::Stored;
+    if (auto at = past_length_cap(text, stored ? MAX_STORED_FORMULA_LENGTH : MAX_FORMULA_LENGTH))
+        return std::unexpected(ParseError{uint32_t(*at + (eq ? 1 : 0)), stored ? msg::STORED_TOO_LONG : msg::TOO_LONG});
     thread_local std::vector<Lexeme> tokens;
     // Every error position counts the "=", so callers can point into the text they passed.
     auto shifted = [eq](ParseError e) {

@@ -23,6 +23,10 @@ static constexpr uint32_t MAX_NESTING = 400;
 // The longest formula text, in UTF-16 units after the leading "=": what other
 // spreadsheet programs accept, so every formula of their files loads.
 static constexpr size_t MAX_FORMULA_LENGTH = 8'192;
+// Stored forms (files, the model's own rule texts) are printed ones, and
+// printing may quote sheet names and grow a formula past the typed cap; they
+// read back up to this bound.
+static constexpr size_t MAX_STORED_FORMULA_LENGTH = size_t(1) << 20;
 
 namespace msg {
 inline constexpr std::string_view EMPTY_FORMULA = "пустая формула / empty formula";
@@ -37,13 +41,20 @@ inline constexpr std::string_view ARRAY_CONSTANTS = "в массиве — то�
 inline constexpr std::string_view EXPECTED_ARRAY_SEPARATOR = "ожидалась «,», «;» или «}» / expected ',', ';' or '}'";
 inline constexpr std::string_view RAGGED_ARRAY = "строки массива разной длины / ragged array constant";
 inline constexpr std::string_view TOO_LONG = "формула длиннее 8192 знаков / formula longer than 8,192 characters";
+inline constexpr std::string_view STORED_TOO_LONG =
+    "формула длиннее 1 048 576 знаков / formula longer than 1,048,576 characters";
 inline constexpr std::string_view TOO_DEEP =
     "формула вложена слишком глубоко (более 400 уровней) / formula nested too deeply (over 400 levels)";
 }  // namespace msg
 
 // `names`: a comma list at the top level is a reference union (defined names,
-// print areas). One leading "=" is skipped.
-std::expected<ast::Expr, ParseError> parse_root(std::string_view text, bool names);
+// print areas). One leading "=" is skipped. Typed text is held to
+// `MAX_FORMULA_LENGTH`, stored text to `MAX_STORED_FORMULA_LENGTH`.
+enum class Origin { Typed, Stored };
+std::expected<ast::Expr, ParseError> parse_root(std::string_view text, bool names, Origin origin = Origin::Typed);
+inline std::expected<ast::Expr, ParseError> parse_stored(std::string_view text, bool names = false) {
+    return parse_root(text, names, Origin::Stored);
+}
 inline std::expected<ast::Expr, ParseError> parse(std::string_view text) {
     return parse_root(text, false);
 }

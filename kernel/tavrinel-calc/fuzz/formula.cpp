@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto e = parser::parse_root(text, size > 0 && data[0] == 'N');
     if (!e) return 0;
     std::string printed = print::print(*e);
-    auto again = parser::parse_root(printed, size > 0 && data[0] == 'N');
+    auto again = parser::parse_stored(printed, size > 0 && data[0] == 'N');
     if (!again || !(*again == *e) || print::print(*again) != printed) std::abort();
     auto back = tavrinel_wire::decode<ast::Expr>(tavrinel_wire::encode(*e));
     if (!back || !(*back == *e)) std::abort();

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "tavrinel-calc/casefold.h"
@@ -61,19 +63,7 @@ void follow_columns(Workbook& wb, const std::vector<tavrinel_calc::tables::Table
             auto to = band_point(old->area.col1 + std::uint32_t(i), at, count, MAX_COLS);
             if (to && *to >= t.area.col1 && *to <= t.area.col2) names[*to - t.area.col1] = old->columns[i];
         }
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (!names[i].empty()) continue;
-            for (std::uint64_t n = i + 1;; ++n) {
-                std::string candidate = stem + std::to_string(n);
-                const bool taken = std::any_of(names.begin(), names.end(), [&](const std::string& x) {
-                    return tavrinel_calc::casefold::name_equal(x, candidate);
-                });
-                if (!taken) {
-                    names[i] = std::move(candidate);
-                    break;
-                }
-            }
-        }
+        name_new_columns(names, stem);
         renamed = renamed || names != t.columns;
         t.columns = std::move(names);
     }
@@ -122,6 +112,26 @@ int band_call(TavrinelBook* book, std::uint32_t sheet, bool columns, std::uint32
 }
 
 }  // namespace
+
+void name_new_columns(std::vector<std::string>& names, const std::string& stem) {
+    // Names compare folded, and folding goes character by character, so the
+    // folded stem followed by the digits is the candidate's folded form.
+    std::unordered_set<std::string> taken;
+    taken.reserve(names.size());
+    for (const auto& n : names)
+        if (!n.empty()) taken.insert(tavrinel_calc::casefold::fold(n));
+    const std::string folded_stem = tavrinel_calc::casefold::fold(stem);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!names[i].empty()) continue;
+        for (std::uint64_t n = i + 1;; ++n) {
+            const std::string digits = std::to_string(n);
+            if (taken.insert(folded_stem + digits).second) {
+                names[i] = stem + digits;
+                break;
+            }
+        }
+    }
+}
 
 std::optional<std::uint32_t> band_point(std::uint32_t p, std::uint32_t at, std::int64_t count, std::uint32_t limit) {
     if (p < at) return p;

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "tavrinel-ffi/sheet/handle.h"
 
@@ -21,6 +23,10 @@ using Cross = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
 // Where an entry at `p` on the moved axis goes; none when it is deleted or
 // pushed off the sheet (the engine drops such cells too).
 std::optional<std::uint32_t> band_point(std::uint32_t p, std::uint32_t at, std::int64_t count, std::uint32_t limit);
+
+// Fills every empty name with the first `stem` + n, n from its position
+// (1-based) up, that no other name equals folded.
+void name_new_columns(std::vector<std::string>& names, const std::string& stem);
 
 // The map with the entries of `sheet` moved by the band rule.
 FormatMap band_moved(const FormatMap& map, std::uint64_t sheet, bool columns, std::uint32_t at, std::int64_t count,

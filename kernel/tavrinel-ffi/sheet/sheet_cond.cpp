@@ -82,7 +82,7 @@ bool truthy(const Value& v) {
 }
 
 std::optional<tc::ast::Expr> parsed(std::string_view text) {
-    auto e = tc::parser::parse_root(text, false);
+    auto e = tc::parser::parse_stored(text);
     if (!e) return std::nullopt;
     return std::move(*e);
 }

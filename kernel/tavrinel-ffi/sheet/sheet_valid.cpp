@@ -47,7 +47,7 @@ std::optional<double> number_in(const TavrinelBook& book, std::string_view text)
 // The stored formula moved from the rule's origin to the cell; none when it does not parse.
 std::optional<tc::ast::Expr> at_cell(const Validation& rule, std::string_view stored, std::uint32_t row,
                                      std::uint32_t col) {
-    auto tree = tc::parser::parse_root(stored, false);
+    auto tree = tc::parser::parse_stored(stored);
     if (!tree) return std::nullopt;
     const auto origin = rule.origin().value_or(std::pair<std::uint32_t, std::uint32_t>{0, 0});
     return tc::ast::shift(*tree, std::int64_t(row) - origin.first, std::int64_t(col) - origin.second);

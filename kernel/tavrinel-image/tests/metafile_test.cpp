@@ -277,6 +277,13 @@ TEST(Metafile, DamagedRecordsTable) {
     emf_odd[88 + 4] = 13;
     Bytes emf_small = emf({EMF_LINE});
     emf_small[88 + 4] = 4;
+    // A bitmap record of only its head, last in the file: its usage field
+    // would lie past the file's end.
+    auto head_only = [](std::uint16_t function) {
+        Bytes file = wmf({{function, {}}}, false);
+        file.resize(file.size() - 6);  // no end record
+        return file;
+    };
     Bytes bitmap_then_damage = emf({stretch_dibits(rgb24()), EMF_LINE});
     bitmap_then_damage[bitmap_then_damage.size() - 20 - 16 + 4] = 0xFF;
     struct Case {
@@ -289,6 +296,8 @@ TEST(Metafile, DamagedRecordsTable) {
         {"EMF record smaller than its own head", emf_small, false},
         {"cut inside the header", Bytes(long_record.begin(), long_record.begin() + 30), false},
         {"a bitmap before the damage still serves", bitmap_then_damage, true},
+        {"STRETCHDIB of only its head", head_only(0x0F43), false},
+        {"SETDIBTODEV of only its head", head_only(0x0D33), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decode(c.file).has_value(), c.decodes) << c.what;

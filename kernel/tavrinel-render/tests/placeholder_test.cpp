@@ -142,6 +142,35 @@ TEST(Placeholder, NameCutToTheBoxAndLeftOutWhenLow) {
     EXPECT_EQ(box.y.emu, 0);
 }
 
+// A box at the ends of the coordinate range: its frame's far edges stay at
+// the range's ends instead of wrapping around.
+TEST(Placeholder, FrameAtTheCoordinateEndsSaturates) {
+    const tavrinel_layout::font::FontStore no_fonts;
+    constexpr std::int64_t MAX = INT64_MAX, MIN = INT64_MIN;
+    const auto LINE = static_cast<std::int64_t>(placeholder::FRAME_POINTS * 12700);
+    struct Case {
+        const char* what;
+        std::int64_t x, y, w, h;
+        std::int64_t left, top, width, height, bottom_edge, right_edge;
+    } cases[] = {
+        {"far right and down", MAX - 10, MAX - 10, MAX, MAX, MAX - 10, MAX - 10, MAX, MAX, MAX, MAX},
+        {"mirrored from the low end", MIN, MIN, MIN, MIN, MIN, MIN, MAX, MAX, -1 - LINE, -1 - LINE},
+        {"mirrored past the low end", MIN + 5, 0, -100000, 100000, MIN, 0, 100000, 100000, 100000 - LINE,
+         MIN + 100000 - LINE},
+    };
+    for (const auto& c : cases) {
+        const auto out = placeholder::items(no_fonts, {"x.wmf", Length{c.x}, Length{c.y}, Length{c.w}, Length{c.h}});
+        ASSERT_EQ(out.size(), 5u) << c.what;
+        const auto& box = std::get<doc::Rect>(out[0]);
+        EXPECT_EQ(box.x.emu, c.left) << c.what;
+        EXPECT_EQ(box.y.emu, c.top) << c.what;
+        EXPECT_EQ(box.width.emu, c.width) << c.what;
+        EXPECT_EQ(box.height.emu, c.height) << c.what;
+        EXPECT_EQ(std::get<doc::Rect>(out[2]).y.emu, c.bottom_edge) << c.what;
+        EXPECT_EQ(std::get<doc::Rect>(out[4]).x.emu, c.right_edge) << c.what;
+    }
+}
+
 TEST(Placeholder, ThePdfShowsTheFrameAndNamesWhatIsLeftOut) {
     REQUIRE_BUNDLE();
     const std::vector<doc::Page> pages = {page_of({doc::Image{"word/media/vector.emf", P(10), P(10), P(100), P(50)},

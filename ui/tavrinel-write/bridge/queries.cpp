@@ -59,7 +59,8 @@ std::vector<std::string> split_names(std::string_view text) {
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
-        if (line.ends_with('\r')) line.remove_suffix(1);
+        // Lines written through text-mode layers may end in more than one CR.
+        while (line.ends_with('\r')) line.remove_suffix(1);
         if (!line.empty()) names.emplace_back(line);
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "tavrinel-platform/keys.h"
@@ -77,6 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fonts) std::abort();
     static tavrinel_write::kernel::Renderer renderer(0);
     app::App a("fuzz");
+    // No dictionaries: loading the system's for every input would cost
+    // seconds each under the sanitizers, on a thread racing the frames.
+    a.speller.dicts = std::make_shared<const tavrinel_write::app::spell::Dicts>();
     a.new_doc();
     a.new_doc();
     Screen s;

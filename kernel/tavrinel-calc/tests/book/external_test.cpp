@@ -151,11 +151,12 @@ TEST(HiddenRows, Visibility) {
     EXPECT_FALSE(b.wb.set_row_visibility(5, {1}, {}));
 }
 
-// A spill that blanks the cell deciding whether it spills never settles:
+// Two spills that each blank the cell deciding the other never settle:
 // the recalculation gives up at its pass limit and says so.
 TEST(Recalc, PassLimitReportsIncomplete) {
     Book b;
-    b.set("A1", "=IF(B1=\"\",{1,2},1)");
+    b.set("A1", "=IF(C2=\"\",{1;2},1)");
+    b.set("C1", "=IF(A2=\"\",1,{1;2})");
     EXPECT_EQ(b.wb.recalc(), RecalcStatus::Incomplete);
     EXPECT_FALSE(b.wb.dirty.empty());
     Book calm;

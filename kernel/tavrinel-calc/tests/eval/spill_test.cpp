@@ -128,30 +128,50 @@ TEST(Spill, RemovingTheAnchorEmptiesTheArea) {
     EXPECT_TRUE(b.wb.sheets[0].spill_anchors.empty());
 }
 
-// A formula that reads its own spilled cells: once its elements stop changing
-// the recalculation is complete; elements that never settle still run to the
-// pass limit.
-TEST(Spill, ReadingItsOwnAreaSettles) {
+// A formula whose range meets its own spill reads itself: it is computed
+// once a recalculation and listed as circular, its spilled cells read from
+// its last result. Ranges beside the spill or on another sheet are plain.
+TEST(Spill, RangeOverItsOwnSpillIsCircular) {
     struct Row {
-        const char* formula;
-        RecalcStatus status;
-        const char* shown;  // A1 B1 A2 B2
+        const char* what;
+        const char* formula;  // in B1
+        const char* five;     // a cell holding 5, if any
+        const char* shown;    // B1 C1 D1
         bool circular;
     } rows[] = {
-        {"=B1:C2", RecalcStatus::Complete, "5 5 6 6 ", false},
-        {"=A1:B2", RecalcStatus::Complete, "0 0 0 0 ", true},
-        {"=A1:A2+C1", RecalcStatus::Incomplete, "320 <empty> 320 <empty> ", true},
-        {"={1,1}+B1", RecalcStatus::Incomplete, "64 64 <empty> <empty> ", false},
+        {"wholly inside the spill", "=C1+{0,0,0}", nullptr, "0 0 0 ", true},
+        {"partly over the spill", "=C1:D1", "D1", "0 5 5 ", true},
+        {"holding the formula's own cell", "=A1:B1", nullptr, "3 0 <empty> ", true},
+        {"beside the spill", "=C2:D2", nullptr, "1 2 <empty> ", false},
+        {"on another sheet", "=Other!B1:C1", nullptr, "4 6 <empty> ", false},
     };
     for (const Row& row : rows) {
         Book b;
-        b.set("C1", "5");
-        b.set("C2", "6");
-        b.set("A1", row.formula);
-        EXPECT_EQ(b.wb.recalc(), row.status) << row.formula;
-        EXPECT_EQ(block(b, {"A1", "B1", "A2", "B2"}), row.shown) << row.formula;
-        EXPECT_EQ(!b.wb.circular.empty(), row.circular) << row.formula;
+        b.wb.add_sheet("Other");
+        b.set("A1", "3");
+        if (row.five) b.set(row.five, "5");
+        b.set("C2", "1");
+        b.set("D2", "2");
+        b.set("B1", "4", 1);
+        b.set("C1", "6", 1);
+        b.set("B1", row.formula);
+        EXPECT_EQ(b.wb.recalc(), RecalcStatus::Complete) << row.what;
+        EXPECT_EQ(block(b, {"B1", "C1", "D1"}), row.shown) << row.what;
+        EXPECT_EQ(!b.wb.circular.empty(), row.circular) << row.what;
+        EXPECT_TRUE(b.wb.dirty.empty()) << row.what;
     }
+    // The first result spills over the whole range; later ones read it in one piece.
+    Book big;
+    big.set("B1", "=C1:ALL400");
+    big.set("ALL400", "1");
+    EXPECT_EQ(big.wb.recalc(), RecalcStatus::Complete);
+    EXPECT_EQ(big.wb.spill_size(0, 0, 1), (Extent{400, 998}));
+    EXPECT_EQ(big.get("ALK400"), "1");
+    big.set("A1", "2");
+    big.wb.mark_all_dirty();
+    EXPECT_EQ(big.wb.recalc(), RecalcStatus::Complete);
+    EXPECT_EQ(big.get("ALK400"), "1");
+    EXPECT_FALSE(big.wb.circular.empty());
 }
 
 // Re-storing an array of the same extent: readers of the elements that moved

@@ -301,5 +301,30 @@ TEST(Parser, LengthCap) {
     }
 }
 
+// Printing quotes sheet names that read like references, so a stored form
+// may pass the typed cap; it reads back up to the stored one.
+TEST(Parser, StoredFormsReadBackPastTheTypedCap) {
+    std::string typed = "r!A1";
+    while (typed.size() + 5 <= MAX_FORMULA_LENGTH) typed += "+r!A1";
+    auto tree = parse(typed);
+    ASSERT_TRUE(tree) << tree.error().message;
+    const std::string printed = "=" + print::print(*tree);
+    ASSERT_GT(printed.size(), MAX_FORMULA_LENGTH + 1);
+
+    auto as_typed = parse(printed);
+    ASSERT_FALSE(as_typed);
+    EXPECT_EQ(as_typed.error().message, msg::TOO_LONG);
+    auto stored = parse_stored(printed);
+    ASSERT_TRUE(stored) << stored.error().message;
+    EXPECT_EQ(*stored, *tree);
+
+    const std::string ones = std::string(MAX_STORED_FORMULA_LENGTH - 1, ' ') + "1";
+    EXPECT_TRUE(parse_stored(ones));
+    auto past = parse_stored("=" + ones + " ");
+    ASSERT_FALSE(past);
+    EXPECT_EQ(past.error().message, msg::STORED_TOO_LONG);
+    EXPECT_EQ(past.error().pos, MAX_STORED_FORMULA_LENGTH + 1);
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::parser

@@ -2,6 +2,8 @@
 // styles and merges move together, refusals change nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "book_checker.h"
 #include "book_support.h"
+#include "tavrinel-calc/casefold.h"
 #include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-ffi/sheet/restructure.h"
 #include "tavrinel-ffi/sheet/sheets.h"
@@ -320,6 +323,58 @@ TEST(BookRestructure, AFailureAfterTheWorkbooksEditLeavesTheHandleAsItWas) {
     EXPECT_EQ(b.b->layouts[0].merges.at(0).first_row, 6u);
     EXPECT_EQ(input(b, 0, 0, 2), "=A7");
     EXPECT_EQ(text(b, 0, 8, 0), "");
+    EXPECT_EQ(faults_of(*b.b), "");
+}
+
+// The naming before it went through a set: every candidate against every name.
+void name_by_comparing(std::vector<std::string>& names, const std::string& stem) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!names[i].empty()) continue;
+        for (std::uint64_t n = i + 1;; ++n) {
+            std::string candidate = stem + std::to_string(n);
+            if (std::none_of(names.begin(), names.end(),
+                             [&](const std::string& x) { return tavrinel_calc::casefold::name_equal(x, candidate); })) {
+                names[i] = std::move(candidate);
+                break;
+            }
+        }
+    }
+}
+
+TEST(BookRestructure, NewColumnNamesMatchTheComparingNaming) {
+    // Names that take candidates in other cases and scripts, out of order,
+    // beside ones that only look alike.
+    const std::vector<std::string> pool = {
+        "Column1",  "column2",  "COLUMN3", "Column10", "Column 4",      "Column05",   "Столбец1",    "столбец2",
+        "СТОЛБЕЦ3", "СтолбеЦ7", "Column",  "Total",    "ＣＯＬＵＭＮ1", "Column\xff", "Столбец\xd0", "Cölumn1"};
+    for (const std::string stem : {"Column", "Столбец"}) {
+        for (std::uint32_t seed = 0; seed < 400; ++seed) {
+            std::mt19937 random(seed);
+            std::vector<std::string> names(1 + random() % 24);
+            for (auto& n : names) {
+                const auto pick = random() % 3;
+                if (pick == 1) n = pool[random() % pool.size()];
+                if (pick == 2) n = (random() % 2 ? stem : "column") + std::to_string(1 + random() % 30);
+            }
+            auto want = names, got = names;
+            name_by_comparing(want, stem);
+            tavrinel_ffi::sheet::name_new_columns(got, stem);
+            ASSERT_EQ(got, want) << stem << " seed " << seed;
+        }
+    }
+}
+
+TEST(BookRestructure, ColumnsInsertedInAWideTableAreNamedQuickly) {
+    Book b("ru");
+    int32_t index = -1;
+    ASSERT_EQ(tavrinel_book_add_table(b, 0, 0, 0, 1, 15'999, 1, nullptr, &index), 0) << last();
+    ASSERT_EQ(tavrinel_book_insert_cols(b, 0, 1, 20), 0) << last();
+    const auto& columns = b.b->workbook.tables.at(0).columns;
+    ASSERT_EQ(columns.size(), 16'020u);
+    EXPECT_EQ(columns[0], "Столбец1");
+    EXPECT_EQ(columns[1], "Столбец16001");
+    EXPECT_EQ(columns[20], "Столбец16020");
+    EXPECT_EQ(columns[21], "Столбец2");
     EXPECT_EQ(faults_of(*b.b), "");
 }
 

@@ -131,6 +131,7 @@ std::optional<std::string> dialog::sample_input(const book::CellValue& value, st
 FormatDialog FormatDialog::make(book::CellStyle style, std::string code) {
     FormatDialog d;
     d.code_editor.set_text(code);
+    d.opened_field = d.code_editor.text;
     d.style = std::move(style);
     d.initial_code = code;
     const NumberClass c = dialog::classify(code);
@@ -187,7 +188,8 @@ void FormatDialog::recode() {
             break;
         case FormatCategory::Custom:
         default:
-            code = code_editor.text;
+            // An untouched field stands for the code as it came, whatever it could not show.
+            code = code_editor.text == opened_field ? initial_code : code_editor.text;
             break;
     }
 }

@@ -135,6 +135,9 @@ struct FormatDialog {
     tavrinel_ui::textfield::LineEdit code_editor;
     book::CellStyle style;
     std::string initial_code;
+    // What the custom field showed of `initial_code`: it leaves out bytes
+    // that are not UTF-8 and control characters.
+    std::string opened_field;
     std::string code;
     std::optional<std::string> sample_input;
     std::optional<std::pair<std::string, std::string>> sample_cache;

@@ -112,6 +112,8 @@ TEST(KernelQueries, BookmarkNames) {
         {"\n\n", {}},
         {"", {}},
         {"solo\r\n", {"solo"}},
+        {"twice\r\r\nafter\r\r", {"twice", "after"}},
+        {"\r\r", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(kernel::split_names(c.text), c.names) << c.text;
     KernelDoc doc = typed({"Текст с закладками"});

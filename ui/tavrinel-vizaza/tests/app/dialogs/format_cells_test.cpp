@@ -170,6 +170,25 @@ TEST(FormatClasses, CustomTakesTheFieldsText) {
     EXPECT_EQ(d.initial_code, "0.0#");
 }
 
+// A file's code with bytes the field cannot show stays as it came until
+// the field is edited; then the field's text is the code.
+TEST(FormatClasses, CustomKeepsWhatTheFieldLeavesOut) {
+    const std::string cases[] = {"0.0\"\xff\"", "0\t0", "\"a\x01\"0", "0.0#\"\xd0\"", "0.0#\r\n"};
+    for (const std::string& code : cases) {
+        FormatDialog d = FormatDialog::make({}, code);
+        ASSERT_EQ(d.category, as_u(C::Custom)) << code;
+        EXPECT_NE(d.code_editor.text, code) << code;
+        d.recode();
+        EXPECT_EQ(d.code, code) << code;
+        d.choose_category(C::Number);
+        d.choose_category(C::Custom);
+        EXPECT_EQ(d.code, code) << code;
+        ASSERT_TRUE(d.type_code("0"));
+        EXPECT_EQ(d.code, d.code_editor.text) << code;
+        EXPECT_EQ(d.initial_code, code);
+    }
+}
+
 TEST(FormatClasses, OpensWithTheCodesClass) {
     tavrinel_vizaza::book::CellStyle style;
     style.bold = true;
