@@ -63,8 +63,39 @@ class XServer:
         self.bound = getattr(self, "bound", []) + codes[:len(rules)]
         return len(rules) == len(keys)
 
+    def bind_keysyms(self, names):
+        """The named keysyms (Cyrillic_ve…) put on free keys of their own for
+        the whole run, a small letter's capital beside it: `xdotool key` would
+        bind each to its spare key and unbind it at once, so a window reading
+        the event late finds the key bound to nothing or to the next keysym.
+        `key_names` then sends their keys. One free key stays for xdotool's
+        own binding. True when every keysym found a key."""
+        # xdotool reads a one-digit key name as a keysym, not a keycode.
+        free = [int(line.split()[1]) for line in self._xmodmap("-pke").stdout.splitlines()
+                if line.strip().endswith("=") and int(line.split()[1]) >= 10]
+        codes = getattr(self, "keysym_codes", {})
+        wanted = sorted({n for n in names if n not in codes})
+        free = free[:max(len(free) - 1, 0)]
+        rules = []
+        for code, name in zip(free, wanted):
+            capital = "Cyrillic_" + name[len("Cyrillic_"):].upper() if name.startswith("Cyrillic_") else name
+            rules.append("keycode %d = %s %s" % (code, name, capital))
+            codes[name] = code
+        if rules:
+            self._xmodmap(*[a for rule in rules for a in ("-e", rule)])
+        self.keysym_codes = codes
+        self.bound = getattr(self, "bound", []) + free[:len(rules)]
+        return all(n in codes for n in names)
+
+    def key_names(self, names):
+        """xdotool's key names with every keysym `bind_keysyms` bound sent
+        as its keycode (ctrl+Cyrillic_ef becomes ctrl+N)."""
+        codes = getattr(self, "keysym_codes", {})
+        return ["+".join(str(codes.get(part, part)) for part in name.split("+")) for name in names]
+
     def unbind_letters(self):
-        """The keys `bind_letters` took, free again."""
+        """The keys `bind_letters` and `bind_keysyms` took, free again."""
         if getattr(self, "bound", []):
             self._xmodmap(*[a for code in self.bound for a in ("-e", "keycode %d =" % code)])
         self.bound = []
+        self.keysym_codes = {}

@@ -79,6 +79,12 @@ void Loop::event(const tp::Event& e) {
             } else if constexpr (std::is_same_v<T, ev::MouseButton>) {
                 const auto x = static_cast<float>(v.x), y = static_cast<float>(v.y);
                 if (v.down) {
+                    // Text typed before the press goes where the focus was:
+                    // in one frame the press could move the focus first.
+                    if (!ia.text.empty()) {
+                        paint();
+                        redraw();
+                    }
                     ia.on_press(x, y);
                     if (ia.pressed == titlebar_id) surface_.begin_drag();
                 } else {

@@ -57,6 +57,7 @@ enum class Word : std::uint8_t {
     FrameCount,
     AxDump,
     AxPress,
+    FrameLog,
 };
 
 struct WordRow {
@@ -81,6 +82,7 @@ constexpr WordRow WORDS[] = {
     {"--frame-count", Word::FrameCount, true},
     {"--ax-dump", Word::AxDump, false},
     {"--ax-press", Word::AxPress, true},
+    {"--frame-log", Word::FrameLog, false},
 };
 
 std::expected<void, std::string> store(Opts& opts, Word word, const std::string& value) {
@@ -154,6 +156,9 @@ std::expected<void, std::string> store(Opts& opts, Word word, const std::string&
             break;
         case Word::AxPress:
             opts.ax_press.push_back(value);
+            break;
+        case Word::FrameLog:
+            opts.frame_log = true;
             break;
     }
     return {};

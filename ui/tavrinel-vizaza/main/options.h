@@ -42,6 +42,8 @@ struct Opts {
     std::optional<std::string> frame_stats;
     std::uint64_t frame_count = 240;
     bool ax_dump = false;
+    // Each frame shown prints the keys and buttons taken before it.
+    bool frame_log = false;
     // Pressed in turn, each in a frame of its own; a repeat adds one.
     std::vector<std::string> ax_press;
     // Their own bytes: a name that is not UTF-8 still opens.

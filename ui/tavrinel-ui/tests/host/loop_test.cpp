@@ -162,6 +162,26 @@ TEST(HostLoop, TextTypedBeforeAShortcutComesFirst) {
     EXPECT_EQ(seen, (std::vector<std::string>{"ab", "[115]", "c"}));
 }
 
+// Text typed and then a click elsewhere: the text is drawn in a frame of its
+// own, before the press can move the focus to the field clicked.
+TEST(HostLoop, TypedBeforeAPressComesFirst) {
+    LoopProbe probe;
+    std::vector<std::string> seen;
+    probe.extra = [&seen](host::Frame& f) {
+        std::string s = f.ui.interaction.text;
+        if (f.ui.interaction.just_pressed) s = "[press]" + s;
+        if (!s.empty()) seen.push_back(s);
+    };
+    auto h = driver(probe);
+    h->frame();
+    h->post(tp::event::Key{tp::key::Other, {}, std::string("a")});
+    h->post(tp::event::Key{tp::key::Other, {}, std::string("b")});
+    h->post(tp::event::MouseButton{true, 100, 80});
+    h->post(tp::event::MouseButton{false, 100, 80});
+    h->pump();
+    EXPECT_EQ(seen, (std::vector<std::string>{"ab", "[press]"}));
+}
+
 // Presses and typed text in turn keep their order across frames: no frame
 // holds a press with text typed after it, which an open editor takes first.
 TEST(HostLoop, TextTypedAfterAPressWaitsForTheNextFrame) {

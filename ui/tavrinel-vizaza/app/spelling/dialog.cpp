@@ -358,7 +358,9 @@ void status_line(Pass& pass, const sp::SpellDialog& d, const Rect& p, bool writi
 void spelling_frame(App& app, Pass& pass) {
     const bool input = has_input(pass.ui.interaction);
     const bool answered = app.poll_spelling();
-    if (app.spell.pending)
+    // A worker with a waker wakes the window when it answers; only a window
+    // without one has to look.
+    if (app.spell.pending && !app.spell.waker)
         pass.requests.repaint_after = std::min<std::uint64_t>(pass.requests.repaint_after.value_or(10), 10);
     if (app.spell_notice && app.spell.write) return notice_frame(app, pass);
     app.spell_notice = app.spell_notice && app.spell.write.has_value();

@@ -100,6 +100,8 @@ TEST(CommandLine, PressesQueueInTheirOrder) {
     ASSERT_TRUE(opts) << opts.error();
     EXPECT_EQ(opts->ax_press, (std::vector<std::string>{"Формулы", "Формулы", "--demo"}));
     EXPECT_FALSE(opts->demo);
+    EXPECT_FALSE(opts->frame_log);
+    EXPECT_TRUE(parse_options(std::vector<std::string>{"--frame-log"})->frame_log);
 }
 
 TEST(CommandLine, PathsKeepTheirBytes) {

@@ -486,7 +486,7 @@ def option_menus_row(server):
     shutil.rmtree(folder)
 
 
-# "суммесли" as keysyms: xdotool types them through a spare key code.
+# "суммесли" as keysyms, on keys of their own for the row.
 SUMIF_QUERY = ["Cyrillic_es", "Cyrillic_u", "Cyrillic_em", "Cyrillic_em", "Cyrillic_ie", "Cyrillic_es", "Cyrillic_el",
                "Cyrillic_i"]
 
@@ -499,26 +499,20 @@ def palette_row(server):
     folder = w.home()
     name = "p.xlsx"
     book(os.path.join(folder, name))
-    p = w.start(server, [name], folder)
+    w.check("the query's keysyms are on keys of their own", server.bind_keysyms(SUMIF_QUERY))
+    log = w.logged(server, [name], folder)
     window = w.find_window(server)
     done = False
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
-        w.keys(server, window, "ctrl+Home", "Right")
-        w.keys(server, window, "alt+q")
-        time.sleep(0.5)
-        # One at a time: the spare key code is mapped anew for each keysym.
-        for keysym in SUMIF_QUERY:
-            w.keys(server, window, keysym)
-            time.sleep(0.2)
-        time.sleep(0.5)
-        w.keys(server, window, "Return")
-        time.sleep(0.5)
-        w.keys(server, window, "A", "1", "colon", "A", "3", "semicolon", "4", "6", "0", "2", "3", "comma", "5",
-               "parenright", "Return")
+        w.send_keys(server, window, log, "ctrl+Home", "Right", "alt+q", *SUMIF_QUERY)
+        w.send_keys(server, window, log, "Return")
+        w.send_keys(server, window, log, "A", "1", "colon", "A", "3", "semicolon", "4", "6", "0", "2", "3", "comma",
+                    "5", "parenright", "Return")
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
         done = bool(s.saved(server, window, name))
-    w.stop(p)
+    log.end()
+    server.unbind_letters()
     formula = openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0]["B1"].value if done else None
     w.check("Alt+Q, суммесли, Enter: the function entry starts =СУММЕСЛИ( in B1's editor (openpyxl's formula)",
             done and formula == "=SUMIF(A1:A3,46023.5)", (done, formula))

@@ -61,12 +61,13 @@ def split_rows(server):
     folder = w.home()
     lines_book(folder + "/t.xlsx")
     # Alt+Q, "текст", Enter: the palette's first match opens the dialog; Enter
-    # splits. A letter a call: xdotool lends one spare key to a keysym outside
-    # the keymap, and letters sent together overtake each other on it.
+    # splits. The letters' keysyms are on keys of their own for the walk.
     letters = [("keys", "Cyrillic_" + k) for k in ("te", "ie", "ka", "es", "te")]
+    w.check("the query's keysyms are on keys of their own", server.bind_keysyms([k for _, k in letters]))
     done, missing, cells = s.walk(server, folder, "t.xlsx", [
         ("click", "Поле имени"), ("keys", "A 1 colon A 3 Return"), ("keys", "alt+q")] + letters +
         [("keys", "Return"), ("keys", "Return")], block)
+    server.unbind_letters()
     expected = [[int(v) if v.isdigit() else v for v in row] for row in csv.reader(LINES, delimiter=";")]
     w.check("text to columns from the palette splits at the semicolons as python's csv reader does",
             done and not missing and cells == expected, (done, missing, cells, expected))

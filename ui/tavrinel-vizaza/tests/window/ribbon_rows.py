@@ -71,37 +71,38 @@ def keytip_rows(server):
     # The file view's list of pages, below the tab row.
     view = (0, ribbon[1] + 40, 240, 400)
     shots = {}
-    p = w.start(server, [name], folder)
+    w.check("the tips' keysyms are on keys of their own",
+            server.bind_keysyms([k for _, k in TOP_TIPS if k.startswith("Cyrillic_")] + ["Cyrillic_ef"]))
+    log = w.logged(server, [name], folder)
     window = w.find_window(server)
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
         a.rest(server, window)
         for i, (tab, keysym) in enumerate(TOP_TIPS):
             shown = a.capture(server, window, os.path.join(folder, "s%d.png" % i))
-            w.keys(server, window, "alt")
+            w.send_keys(server, window, log, "alt")
             # A tip typed before its badges are drawn is a letter for the
             # cell: a loaded machine draws them late.
             a.capture(server, window, os.path.join(folder, "b%d.png" % i), a.unlike(shown, ribbon))
-            w.keys(server, window, keysym)
-            time.sleep(0.4)
+            w.send_keys(server, window, log, keysym)
             shots[(tab, "tips")] = a.capture(server, window, os.path.join(folder, "t%d.png" % i),
                                              a.unlike(dumps[tab], ribbon))
-            w.keys(server, window, "Escape")
-            time.sleep(0.3)
-            w.keys(server, window, "Escape")
+            w.send_keys(server, window, log, "Escape", "Escape")
             shots[(tab, keysym)] = a.capture(server, window, os.path.join(folder, "e%d.png" % i),
                                              a.like(dumps[tab], ribbon))
         # Then each tab clicked where the dump puts it, from the last one back.
         for i, tab in enumerate(reversed(TABS)):
-            s.click(server, window, first[tab])
+            x, y, width, height = first[tab]
+            w.send_click(server, window, log, (x + width // 2, y + height // 2))
             a.rest(server, window)
             shots[(tab, "click")] = a.capture(server, window, os.path.join(folder, "c%d.png" % i),
                                               a.like(dumps[tab], ribbon))
-        w.keys(server, window, "alt")
-        time.sleep(0.4)
-        w.keys(server, window, "Cyrillic_ef")
+        w.send_keys(server, window, log, "alt")
+        a.capture(server, window, os.path.join(folder, "fb.png"), a.unlike(shots[("Главная", "click")], ribbon))
+        w.send_keys(server, window, log, "Cyrillic_ef")
         shots["Файл"] = a.capture(server, window, os.path.join(folder, "file.png"), a.like(dumps["Файл"], view))
-    w.stop(p)
+    log.end()
+    server.unbind_letters()
     for tab, keysym in TOP_TIPS:
         got, tips = shots.get((tab, keysym)), shots.get((tab, "tips"))
         w.check("Alt, %s, Escape twice: «%s» is shown as its press shows it, the badges came and went" %
@@ -139,7 +140,8 @@ def level_two_row(server):
     ribbon = band(first)
     shots = {}
     done = bold = None
-    p = w.start(server, [name], folder)
+    w.check("the tips' keysyms are on keys of their own", server.bind_keysyms(["Cyrillic_ghe"] + BOLD_TIP))
+    log = w.logged(server, [name], folder)
     window = w.find_window(server)
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
@@ -149,15 +151,16 @@ def level_two_row(server):
         # before them is a letter for the cell.
         last = "plain"
         for shot, keysym in [("tabs", "alt"), ("home", "Cyrillic_ghe"), ("lead", BOLD_TIP[0])]:
-            w.keys(server, window, keysym)
+            w.send_keys(server, window, log, keysym)
             shots[shot] = a.capture(server, window, os.path.join(folder, shot + ".png"),
                                     a.unlike(shots[last], ribbon))
             last = shot
-        w.keys(server, window, BOLD_TIP[1])
+        w.send_keys(server, window, log, BOLD_TIP[1])
         shots["run"] = a.capture(server, window, os.path.join(folder, "run.png"),
                                  lambda got: a.same(got, pressed, ribbon) and a.same(got, pressed, grid))
         done = bool(s.saved(server, window, name))
-    w.stop(p)
+    log.end()
+    server.unbind_letters()
     if done:
         import openpyxl
         bold = bool(openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0]["A1"].font.b)

@@ -58,24 +58,25 @@ def walk(server, folder, name, steps, reader=None):
     named rectangles of the first frame), saves and reads the file (by
     `reader` when given)."""
     rects = w.ax_rects(server, folder, name)
-    p = w.start(server, [name], folder)
+    log = w.logged(server, [name], folder)
     window = w.find_window(server)
     missing = []
     done = False
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
+        # Each step once the frame that took the one before is shown.
         for kind, what in steps:
             if kind == "click":
                 if what not in rects:
                     missing.append(what)
                     continue
-                click(server, window, rects[what])
+                x, y, width, height = rects[what]
+                w.send_click(server, window, log, (x + width // 2, y + height // 2))
             else:
-                w.keys(server, window, *what.split())
-                time.sleep(0.4)
+                w.send_keys(server, window, log, *what.split())
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
         done = bool(saved(server, window, name))
-    w.stop(p)
+    log.end()
     return done, missing, (reader or read)(os.path.join(folder, name))
 
 

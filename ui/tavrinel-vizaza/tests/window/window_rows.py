@@ -17,6 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../kernel/testing"))
+from frame_log import FrameLog  # noqa: E402
 from x_server import XServer  # noqa: E402
 
 PROGRAM, FONTS, PEER = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -533,8 +534,34 @@ def title(server, window):
 
 
 def keys(server, window, *names):
-    subprocess.run(["xdotool", "key", "--window", str(window)] + list(names), env=server.tool_env(), check=False,
-                   stderr=subprocess.DEVNULL)
+    subprocess.run(["xdotool", "key", "--window", str(window)] + server.key_names(names), env=server.tool_env(),
+                   check=False, stderr=subprocess.DEVNULL)
+
+
+def logged(server, args, folder, extra=None):
+    """The program started with --frame-log, its log read as it comes."""
+    return FrameLog(start(server, ["--frame-log"] + args, folder, extra))
+
+
+def send_keys(server, window, log, *names):
+    """Each key once the frame that took the one before is shown: a key the
+    window reads late would otherwise meet the next one in its frame."""
+    for name in names:
+        taken = log.taken
+        keys(server, window, name)
+        if not log.shown_after(taken + 1):
+            check("the frame after %s is shown" % name, False, "frame log: %s" % log.lines[-3:])
+            return False
+    return True
+
+
+def send_click(server, window, log, at, repeat=1):
+    """A click (or `repeat` of them) at `at` in the window, waited for by the
+    frame that took its presses and releases."""
+    taken = log.taken
+    subprocess.run(["xdotool", "mousemove", "--window", str(window), str(at[0]), str(at[1]), "click", "--repeat",
+                    str(repeat), "--delay", "120", "1"], env=server.tool_env(), check=False)
+    return log.shown_after(taken + 2 * repeat)
 
 
 def edit_rows(server):

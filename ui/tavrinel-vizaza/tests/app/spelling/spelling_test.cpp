@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 #include "app/dialog_clicks.h"
@@ -246,6 +249,27 @@ TEST(SpellingDialog, AnUnconfirmedStageWaitsForAnExplicitRepeat) {
     EXPECT_TRUE(w.app.spell_notice);
     ASSERT_TRUE(w.app.open_spelling());
     EXPECT_EQ(w.app.spell_dialog->message, std::string(sp::WAIT_WRITE_TEXT));
+}
+
+// A window the worker wakes draws when the answer comes, not every 10 ms
+// while the worker checks: a loaded machine made that dozens of frames.
+TEST(SpellingDialog, AWindowTheWorkerWakesDoesNotPollIt) {
+    Dictionaries d;
+    App a = spelling_app(d, {{0, 0, "qzx"}});
+    auto wakes = std::make_shared<std::atomic<int>>(0);
+    a.set_spelling_waker(std::make_shared<const std::function<void()>>([wakes] { ++*wakes; }));
+    ASSERT_TRUE(a.open_spelling());
+    Window w(std::move(a));
+    // Frames drawn for other reasons while the worker checks.
+    bool polled = false;
+    for (int i = 0; i < 10000 && !(w.app.spell_dialog && w.app.spell_dialog->miss); ++i) {
+        const Requests r = w.frame();
+        polled = polled || (w.app.spell.pending && r.repaint_after && *r.repaint_after <= 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(polled);
+    EXPECT_GT(wakes->load(), 0);
+    EXPECT_EQ(miss_word(w), "qzx");
 }
 
 TEST(SpellingDialog, AWorkerThatCannotBeStarted) {
