@@ -84,13 +84,17 @@ void grid_area(App& app, Pass& pass) {
         page_layout::frame(app, pass.ui, {band.x, band.y, band.w, band.h}, pass.requests);
         return;
     }
-    // The wheel over a side panel or a drop-down scrolls it, not the sheet under it.
+    // The wheel over a side panel or a drop-down scrolls it, not the sheet
+    // under it; Файл, a dialog or a card keeps it from the sheet wherever
+    // the pointer is, as the surface drawn later may take it.
     auto& ia = pass.ui.interaction;
     const auto filter_menu = format::filter_popup_box(app, pass);
     const auto ribbon_menu = format::popup_box(app, pass);
-    const bool panel = ia.pointer && (side_panels::covers(ia, ia.pointer->x, ia.pointer->y) ||
-                                      (filter_menu && filter_menu->contains(ia.pointer->x, ia.pointer->y)) ||
-                                      (ribbon_menu && ribbon_menu->contains(ia.pointer->x, ia.pointer->y)));
+    const bool covered = app.modal_open() || app.command_search || app.undo_list_open;
+    const bool panel =
+        covered || (ia.pointer && (side_panels::covers(ia, ia.pointer->x, ia.pointer->y) ||
+                                   (filter_menu && filter_menu->contains(ia.pointer->x, ia.pointer->y)) ||
+                                   (ribbon_menu && ribbon_menu->contains(ia.pointer->x, ia.pointer->y))));
     const float wheel[2] = {ia.wheel_dx, ia.wheel_dy};
     if (panel) ia.wheel_dx = ia.wheel_dy = 0;
     split::frame(app, pass.ui, grid_boxes(app, pass).first);

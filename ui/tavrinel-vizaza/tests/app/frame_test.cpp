@@ -245,3 +245,40 @@ TEST(Frame, TinyAndVeryWideWindowsDrawWithinTheirBuffer) {
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
+
+namespace TAVRINEL_FILE_LOCAL {
+
+// Three notches over whatever covers the sheet: the surface may scroll,
+// the sheet behind it stays where it was.
+TEST(Frame, OpenSurfacesKeepTheWheelFromTheSheet) {
+    struct Case {
+        const char* what;
+        std::function<void(Window&)> open;
+        bool scrolls;
+    } cases[] = {
+        {"nothing open", [](Window&) {}, true},
+        {"Файл's print page",
+         [](Window& w) {
+             vz::Requests r;
+             w.app.run(vz::cmd::Print{}, r);
+         },
+         false},
+        {"Go To", [](Window& w) { w.app.open_goto(); }, false},
+        {"the command search", [](Window& w) { w.app.command_search = vz::App::CommandSearch{}; }, false},
+        {"the undo list", [](Window& w) { w.app.undo_list_open = true; }, false},
+    };
+    for (const auto& c : cases) {
+        Window w(blank_app());
+        w.frame();
+        c.open(w);
+        w.frame();
+        w.move(420, 500);
+        for (int notch = 0; notch < 3; ++notch) {
+            w.wheel(40);
+            w.frame();
+        }
+        EXPECT_EQ(w.app.scroll.second > 0, c.scrolls) << c.what << ": " << w.app.scroll.second;
+    }
+}
+
+}  // namespace TAVRINEL_FILE_LOCAL
