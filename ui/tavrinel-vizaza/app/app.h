@@ -1584,6 +1584,8 @@ inline constexpr std::string_view RULE_BROKEN_TEXT =
     "Значение не соответствует ограничениям проверки данных для этой ячейки / the value breaks the cell's "
     "data validation rule";
 inline constexpr std::string_view FORMULA_ERROR_TEXT = "Ошибка в формуле: ";
+// A refused entry's notice: the engine's message in the window's language.
+std::string formula_error_notice(std::string_view error);
 inline constexpr std::string_view NO_ROOM_BELOW_TEXT =
     "Под выделением нет места для итога / no room for a total below the selection";
 inline constexpr std::string_view NO_ROOM_RIGHT_TEXT =
