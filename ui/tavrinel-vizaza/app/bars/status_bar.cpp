@@ -75,7 +75,14 @@ std::string_view mode_text(const App& app) {
     if (app.end_mode) return "Режим End";
     if (app.selection_mode == 1) return "Расширить выделенный фрагмент";
     if (app.selection_mode == 2) return "Добавить к выделенному фрагменту";
-    return "Готово";
+    return READY_TEXT;
+}
+
+std::string_view shown_mode(const App& app) {
+    const std::string_view mode = mode_text(app);
+    // Nothing is ready while the recalculation's progress shows.
+    const bool progress = (app.values_wait() || app.recalc_job) && !(app.recalc_stopped && !app.recalc_job);
+    return progress && mode == READY_TEXT ? std::string_view{} : mode;
 }
 
 std::string stat_number(double value) {
@@ -133,11 +140,12 @@ void frame(App& app, Pass& pass) {
         x += w + 16;
     };
     const float wide = std::max(0.f, x0 - x);
-    say(mode_text(app), colour::text_secondary, wide);
+    const bool recalculating = app.values_wait() || app.recalc_job;
+    const bool stopped = app.recalc_stopped && !app.recalc_job;
+    if (const std::string_view mode = shown_mode(app); !mode.empty()) say(mode, colour::text_secondary, wide);
     // The recalculation off the window thread: its progress and its stop,
     // or, stopped, the way to start it again.
-    if (app.values_wait() || app.recalc_job) {
-        const bool stopped = app.recalc_stopped && !app.recalc_job;
+    if (recalculating) {
         std::string line(RECALC_STOPPED_TEXT);
         if (!stopped) {
             const auto [done, total] =
