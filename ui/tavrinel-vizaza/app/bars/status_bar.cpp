@@ -152,7 +152,10 @@ void frame(App& app, Pass& pass) {
                 app.recalc_job ? app.recalc_job->progress() : std::pair<std::uint64_t, std::uint64_t>{};
             line = recalc_status(done, total);
         }
+        // Named, so that what reads the window finds the progress.
+        const float line_x = x;
         say(line, colour::text_secondary, std::max(0.f, x0 - x));
+        ia.label(RECALC.with("line"), {line_x, bar.y, std::max(0.f, x - line_x - 16), bar.h}, line);
         const std::string_view label = stopped ? RECALC_RESTART_BUTTON : RECALC_STOP_BUTTON;
         const float w = ui.text_width(label, style) + 16;
         if (x + w < x0) {
