@@ -1053,6 +1053,9 @@ struct App {
     bool new_cycle = false;  // the circular-reference warning is shown
     bool compat_notice = false;
     std::uint64_t frames = 0;
+    // Whether the button was down at the last frame: a frame that sees it
+    // come up took a release.
+    bool button_held = false;
     // The cells this frame's panes show, which the book computes first after
     // an input the next frame commits.
     std::vector<TavrinelCellArea> view_areas;

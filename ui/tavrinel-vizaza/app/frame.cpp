@@ -275,6 +275,12 @@ Requests run_frame(App& app, Ui& outer, const Plan& plan) {
               {0, 0, static_cast<float>(canvas.width()) / scale, static_cast<float>(canvas.height()) / scale}};
     app.now = ui.interaction.now;
     ++app.frames;
+    // A press or a release changes what this frame draws after its regions
+    // read it (a tab chosen, a fill dropped): the next frame shows it, as a
+    // key's does, without waiting for more input.
+    const auto& held = ui.interaction;
+    const bool pointer_edge = held.just_pressed || held.clicked || (app.button_held && !held.button_down);
+    app.button_held = held.button_down;
     // What the last frame showed is what an input of this one computes first.
     app.book.show_first(std::exchange(app.view_areas, {}));
     app.poll_recalc(requests);
@@ -296,6 +302,8 @@ Requests run_frame(App& app, Ui& outer, const Plan& plan) {
         }
     }
     outer.painter.missing_glyphs += ui.painter.missing_glyphs;
+    // A running job's card wakes by its own clock.
+    if (pointer_edge && !app.bulk_job) requests.repaint = true;
     return requests;
 }
 

@@ -219,7 +219,15 @@ TEST(Frame, PendingInputAsksForRepaint) {
         {"text", [](Window& w) { w.type("a"); }, true},
         {"wheel", [](Window& w) { w.wheel(-40); }, true},
         {"click on a region", [](Window& w) { w.click(300, 300); }, true},
-        {"click on nothing", [](Window& w) { w.click(100, 100); }, false},
+        {"click on nothing", [](Window& w) { w.click(100, 100); }, true},
+        {"release after a drag off the region",
+         [&plan](Window& w) {
+             w.press(300, 300);
+             w.frame(plan);
+             w.release(100, 100);
+         },
+         true},
+        {"the pointer moved with the button up", [](Window& w) { w.move(100, 100); }, false},
     };
     for (const auto& c : cases) {
         Window w(blank_app());
