@@ -312,6 +312,9 @@ struct WidenRequest {
     std::uint32_t col = 0;
     // The block's far corner; none: the one cell.
     std::optional<std::pair<std::uint32_t, std::uint32_t>> last;
+    // Texts widen their columns too (an imported file): typed ones run on
+    // into the empty cells beside them instead.
+    bool texts = false;
 };
 // A widening measures at most this many rows and columns: a million-row
 // import is fitted by what the window shows of it first.

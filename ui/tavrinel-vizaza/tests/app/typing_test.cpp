@@ -144,8 +144,7 @@ TEST(Commit, ImportsAndLongerFormatsWidenTheirColumns) {
     const double narrow = 8.43;
     EXPECT_GT(book::col_width(w.app.book, 0, 0).value_or(narrow), narrow) << "the date column";
     EXPECT_GT(book::col_width(w.app.book, 0, 1).value_or(narrow), narrow) << "the number column";
-    EXPECT_NEAR(book::col_width(w.app.book, 0, 2).value_or(0), narrow, 0.01)
-        << "text overflows: its column keeps its width";
+    EXPECT_GT(book::col_width(w.app.book, 0, 2).value_or(narrow), narrow) << "the text column";
 
     Window f(blank_app());
     f.frame();
