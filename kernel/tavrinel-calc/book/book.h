@@ -323,6 +323,8 @@ struct InputError {
     // the character it stopped at, quoted when it is the unexpected one,
     // and its number counted in characters from the "=", as typed.
     std::string described(std::string_view typed) const;
+    // The same as a refusal of the entry: "ошибка в формуле: … / formula error: …".
+    std::string refusal(std::string_view typed) const;
 };
 
 // A workbook: its sheets of cells, defined names, tables, spills and linked

@@ -45,6 +45,12 @@ std::size_t typed_position(std::string_view typed, const std::string& converted,
 
 }  // namespace
 
+std::string InputError::refusal(std::string_view typed) const {
+    const std::string both = described(typed);
+    const std::size_t split = both.find(" / ");
+    return "ошибка в формуле: " + both.substr(0, split) + " / formula error: " + both.substr(split + 3);
+}
+
 std::string InputError::described(std::string_view typed) const {
     const std::size_t skip = typed.starts_with('=') ? 1 : 0;
     const std::size_t at = std::min(typed.size(), position + skip);

@@ -281,7 +281,7 @@ class RowWriter {
             const bool typed = (c.parts & TYPED) && code_now(key).empty();
             auto put = b_.workbook.set_input_in(sheet_, row, col, typed ? t.typed : t.input, *b_.locale);
             if (!put) {
-                render::fail(put.error().described(typed ? t.typed : t.input));
+                render::fail(put.error().refusal(typed ? t.typed : t.input));
                 return render::REFUSED;
             }
             done |= INPUT | (typed ? TYPED : 0);

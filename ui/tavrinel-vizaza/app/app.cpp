@@ -368,6 +368,9 @@ std::vector<std::uint32_t> App::visible_vizaza() const {
 }
 
 std::string formula_error_notice(std::string_view error) {
+    // The engine names the refusal itself in the same words.
+    constexpr std::string_view OWN = "ошибка в формуле: ";
+    if (error.starts_with(OWN)) error.remove_prefix(OWN.size());
     return std::string(FORMULA_ERROR_TEXT) + std::string(error.substr(0, error.find(" / ")));
 }
 
