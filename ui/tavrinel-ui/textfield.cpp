@@ -241,14 +241,14 @@ LineEditOutput LineEdit::input(ui::Interaction& ia) {
 }
 
 Drawn LineEdit::draw(widgets::Ui& ui, ui::Id id, geom::Rect frame, geom::Rect r, std::string_view placeholder,
-                     const text::TextStyle& style, bool focused) {
+                     const text::TextStyle& style, bool focused, std::size_t selection) {
     ui.painter.fill_rrect(frame, 6, ui.color(widgets::slot::field));
     ui.painter.stroke_rrect(frame, 6, 1, ui.color(focused ? widgets::slot::accent : widgets::slot::border));
-    return draw_unframed(ui, id, frame, r, placeholder, style, focused);
+    return draw_unframed(ui, id, frame, r, placeholder, style, focused, selection);
 }
 
 Drawn LineEdit::draw_unframed(widgets::Ui& ui, ui::Id id, geom::Rect frame, geom::Rect r, std::string_view placeholder,
-                              const text::TextStyle& style, bool focused) {
+                              const text::TextStyle& style, bool focused, std::size_t selection) {
     auto& ia = ui.interaction;
     auto& p = ui.painter;
     const auto& fonts = p.fonts;
@@ -297,7 +297,7 @@ Drawn LineEdit::draw_unframed(widgets::Ui& ui, ui::Id id, geom::Rect frame, geom
         if (focused && lo != hi && !composing) {
             const float x0 = fonts.width(std::string_view(text).substr(0, lo), style);
             const float x1 = fonts.width(std::string_view(text).substr(0, hi), style);
-            p.fill_rect({r.x - s + x0, cy - caret_h / 2, x1 - x0, caret_h}, ui.color(widgets::slot::selection));
+            p.fill_rect({r.x - s + x0, cy - caret_h / 2, x1 - x0, caret_h}, ui.color(selection));
         }
         p.text(r.x - s, text_y, shown, style, ui.color(widgets::slot::text));
         if (composing) {

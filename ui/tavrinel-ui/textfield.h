@@ -12,6 +12,7 @@
 
 #include "tavrinel-ui/geom.h"
 #include "tavrinel-ui/text/style.h"
+#include "tavrinel-ui/theme.h"
 #include "tavrinel-ui/ui.h"
 
 namespace tavrinel_ui::text {
@@ -56,13 +57,15 @@ struct LineEdit {
     // The frame's presses, typed text and clipboard text: what the field does
     // not take (Tab, Up, Down, shortcuts) stays queued, in order.
     LineEditOutput input(ui::Interaction& interaction);
-    // The field: hit region, mouse, scroll and paint inside `text_rect`.
+    // The field: hit region, mouse, scroll and paint inside `text_rect`;
+    // the selected text over the theme slot `selection`.
     Drawn draw(widgets::Ui& ui, ui::Id id, geom::Rect frame, geom::Rect text_rect, std::string_view placeholder,
-               const text::TextStyle& style, bool focused);
+               const text::TextStyle& style, bool focused, std::size_t selection = widgets::slot::selection);
     // The same without the frame's fill and border, for a line that is part
     // of a larger card; `frame` is only the hit region.
     Drawn draw_unframed(widgets::Ui& ui, ui::Id id, geom::Rect frame, geom::Rect text_rect,
-                        std::string_view placeholder, const text::TextStyle& style, bool focused);
+                        std::string_view placeholder, const text::TextStyle& style, bool focused,
+                        std::size_t selection = widgets::slot::selection);
 };
 
 std::size_t word_left(std::string_view text, std::size_t at);

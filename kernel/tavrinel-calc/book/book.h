@@ -313,11 +313,18 @@ struct DeferredRest {
 // A refused sheet, band or block edit, or a refused snapshot: the message.
 using EditResult = std::expected<void, std::string>;
 
-// A formula text that did not parse: bilingual message and byte position.
+// A formula text that did not parse: bilingual message and byte position
+// after the "=" (in the text as typed, for a localized entry).
 struct InputError {
     std::string message;
     std::size_t position = 0;
     std::string display() const { return message; }
+    // The message in the user's words for `typed`, the formula with its "=":
+    // the character it stopped at, quoted when it is the unexpected one,
+    // and its number counted in characters from the "=", as typed.
+    std::string described(std::string_view typed) const;
+    // The same as a refusal of the entry: "ошибка в формуле: … / formula error: …".
+    std::string refusal(std::string_view typed) const;
 };
 
 // A workbook: its sheets of cells, defined names, tables, spills and linked

@@ -203,6 +203,8 @@ void heap(const graph::Graph& g, Counter& c) {
     list(g.ranges, c);
     hash_map(g.column_ranges, c);
     for (const auto& [key, ids] : g.column_ranges) list(ids, c);
+    hash_map(g.row_ranges, c);
+    for (const auto& [key, ids] : g.row_ranges) list(ids, c);
     list(g.wide, c);
     flat_map(g.formulas, c);
     g.formulas.for_each(

@@ -255,12 +255,21 @@ void Graph::note_reach(const CellKey& cell, std::span<const Area> areas) {
 Precedent Graph::add_range(const Area& a, const LineKey& self) {
     auto id = static_cast<std::uint32_t>(ranges.size());
     ranges.push_back(RangeEntry{a, self});
-    if (a.col2 - a.col1 + 1 > INDEXED_COLUMNS) {
-        wide.push_back(id);
-    } else {
-        for (std::uint32_t c = a.col1; c <= a.col2; ++c) column_ranges[{a.sheet, c}].push_back(id);
-    }
+    index_range(id);
     return {std::uint32_t(a.sheet), Precedent::RANGE, id};
+}
+
+void Graph::index_range(std::uint32_t id) {
+    const Area& a = ranges[id]->area;
+    if (a.col2 - a.col1 + 1 <= INDEXED_COLUMNS) {
+        for (std::uint32_t c = a.col1; c <= a.col2; ++c) column_ranges[{a.sheet, c}].push_back(id);
+    } else if (a.row2 - a.row1 + 1 <= INDEXED_ROWS) {
+        // A row of a matrix: scanned linearly, every formula after it would
+        // test every one before.
+        for (std::uint32_t r = a.row1; r <= a.row2; ++r) row_ranges[{a.sheet, r}].push_back(id);
+    } else {
+        wide.push_back(id);
+    }
 }
 
 void Graph::insert(const CellKey& cell, std::span<const Area> areas, bool is_volatile, bool pin) {
@@ -449,19 +458,12 @@ void Graph::renumber(std::size_t sheet, bool columns, std::uint32_t at, std::int
         std::uint32_t& x2 = columns ? a.col2 : a.row2;
         x1 = line(x1), x2 = line(x2);
     }
-    if (columns) {
-        // The column index is keyed by column: fill it again from the ranges.
-        column_ranges.clear();
-        wide.clear();
-        for (std::uint32_t id = 0; id < ranges.size(); ++id) {
-            if (!ranges[id]) continue;
-            const Area& a = ranges[id]->area;
-            if (a.col2 - a.col1 + 1 > INDEXED_COLUMNS)
-                wide.push_back(id);
-            else
-                for (std::uint32_t c = a.col1; c <= a.col2; ++c) column_ranges[{a.sheet, c}].push_back(id);
-        }
-    }
+    // The indexes are keyed by column and by row: fill them again from the ranges.
+    column_ranges.clear();
+    row_ranges.clear();
+    wide.clear();
+    for (std::uint32_t id = 0; id < ranges.size(); ++id)
+        if (ranges[id]) index_range(id);
     if (volatile_cells.empty()) return;
     std::set<CellKey> vol;
     for (CellKey k : volatile_cells) {
@@ -480,6 +482,8 @@ void Graph::direct_dependents(const CellKey& c, std::vector<CellKey>& out) const
         if (slot && slot->area.contains(c.sheet, c.row, c.col)) out.push_back(cell(slot->formula));
     };
     if (auto it = column_ranges.find({c.sheet, c.col}); it != column_ranges.end())
+        for (std::uint32_t id : it->second) test(id);
+    if (auto it = row_ranges.find({c.sheet, c.row}); it != row_ranges.end())
         for (std::uint32_t id : it->second) test(id);
     for (std::uint32_t id : wide) test(id);
 }

@@ -80,9 +80,10 @@ struct SheetColHash {
     }
 };
 
-// Ranges wider than this many columns are scanned linearly instead of being
-// indexed per column.
+// Ranges wider than this many columns are not indexed per column: those no
+// taller than INDEXED_ROWS are indexed per row, the rest scanned linearly.
 inline constexpr std::uint32_t INDEXED_COLUMNS = 64;
+inline constexpr std::uint32_t INDEXED_ROWS = 64;
 // Defined names followed by the precedent walk.
 inline constexpr std::uint32_t NAME_DEPTH = 15;
 
@@ -132,6 +133,8 @@ class Graph {
     std::vector<std::uint32_t> wide;
     KeyMap<LineKey, SlabList<LineKey>, LineKeyHash> cell_dependents;
     std::unordered_map<std::pair<std::size_t, std::uint32_t>, std::vector<std::uint32_t>, SheetColHash> column_ranges;
+    // Wide and short ranges (a row of a sheet) by sheet and row.
+    std::unordered_map<std::pair<std::size_t, std::uint32_t>, std::vector<std::uint32_t>, SheetColHash> row_ranges;
     KeyMap<LineKey, FormulaEntry, LineKeyHash> formulas;
     std::set<CellKey> volatile_cells;
     std::vector<SheetLines> lines;
@@ -172,10 +175,14 @@ class Graph {
     // Direct dependents of one cell, in the collection order of the walk.
     void direct_dependents(const CellKey& c, std::vector<CellKey>& out) const;
     // Whether no cell has a dependant: then direct_dependents finds none.
-    bool no_dependents() const { return cell_dependents.empty() && column_ranges.empty() && wide.empty(); }
+    bool no_dependents() const {
+        return cell_dependents.empty() && column_ranges.empty() && row_ranges.empty() && wide.empty();
+    }
 
   private:
     void note_reach(const CellKey& cell, std::span<const Area> areas);
+    // Files range `id` in the index its shape takes.
+    void index_range(std::uint32_t id);
     // Gives the empty dependant lists from position `base` on, counts[i]
     // items for list base + i, their slices of one slab.
     void place_begun_lists(std::size_t base, std::span<const std::uint32_t> counts);

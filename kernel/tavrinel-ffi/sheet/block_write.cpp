@@ -281,8 +281,7 @@ class RowWriter {
             const bool typed = (c.parts & TYPED) && code_now(key).empty();
             auto put = b_.workbook.set_input_in(sheet_, row, col, typed ? t.typed : t.input, *b_.locale);
             if (!put) {
-                render::fail("ошибка в формуле / formula error: ParseError { pos: " +
-                             std::to_string(put.error().position) + ", message: \"" + put.error().message + "\" }");
+                render::fail(put.error().refusal(typed ? t.typed : t.input));
                 return render::REFUSED;
             }
             done |= INPUT | (typed ? TYPED : 0);

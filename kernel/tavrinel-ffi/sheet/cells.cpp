@@ -171,8 +171,7 @@ int store_input(TavrinelBook& b, std::uint32_t sheet, std::uint32_t row, std::ui
     b.changed();
     auto stored = b.workbook.set_input_in(sheet, row, col, text, *b.locale);
     if (!stored) {
-        render::fail("ошибка в формуле / formula error: ParseError { pos: " + std::to_string(stored.error().position) +
-                     ", message: \"" + stored.error().message + "\" }");
+        render::fail(stored.error().refusal(text));
         return render::REFUSED;
     }
     // The row's height is measured again from what it now holds.

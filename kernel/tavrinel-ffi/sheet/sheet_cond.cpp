@@ -606,8 +606,9 @@ bool english(const TavrinelBook& book) {
     return book.locale == &tc::locale::EN;
 }
 
-std::string diagnostic(const tc::parser::ParseError& e) {
-    return "ParseError { pos: " + std::to_string(e.pos) + ", message: \"" + std::string(e.message) + "\" }";
+// The parser's message on the formula it read, with its "=".
+std::string diagnostic(const tc::parser::ParseError& e, std::string_view formula) {
+    return tc::book::InputError{std::string(e.message), e.pos}.described(formula);
 }
 
 // A formula from the caller's locale to the stored canonical form.
@@ -618,7 +619,7 @@ std::optional<std::string> formula_in(const TavrinelBook& book, std::string_view
     if (rest.starts_with('=')) rest.remove_prefix(1);
     auto tree = tc::parser::parse_root(rest, false);
     if (!tree) {
-        render::fail("формула «" + std::string(text) + "»: " + diagnostic(tree.error()));
+        render::fail("формула «" + std::string(text) + "»: " + diagnostic(tree.error(), t));
         return std::nullopt;
     }
     return std::string(rest);

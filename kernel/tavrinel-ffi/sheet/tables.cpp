@@ -218,8 +218,7 @@ int put_total(TavrinelBook& b, std::size_t index, std::uint32_t k, std::uint32_t
     b.changed();
     auto stored = b.workbook.set_input(sheet, row, col, text);
     if (!stored) {
-        render::fail("ошибка в формуле / formula error: ParseError { pos: " + std::to_string(stored.error().position) +
-                     ", message: \"" + stored.error().message + "\" }");
+        render::fail(stored.error().refusal(text));
         return render::BAD_ARGUMENT;
     }
     TableLook& look = look_of(b, t);

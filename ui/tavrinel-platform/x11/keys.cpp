@@ -47,12 +47,13 @@ constexpr Named named_keys[] = {
     {XK_KP_F4, key::function_key(4)},
 };
 
-// evdev keycodes (X keycode = evdev + 8) of the US main block.
+// evdev keycodes (X keycode = evdev + 8) of the US main block and the space
+// bar, which every layout keeps.
 constexpr std::pair<unsigned, char> us_keys[] = {
     {10, '1'}, {11, '2'}, {12, '3'}, {13, '4'}, {14, '5'}, {15, '6'}, {16, '7'}, {17, '8'}, {18, '9'}, {19, '0'},
     {20, '-'}, {21, '='}, {24, 'q'}, {25, 'w'}, {26, 'e'}, {27, 'r'}, {28, 't'}, {29, 'y'}, {30, 'u'}, {31, 'i'},
     {32, 'o'}, {33, 'p'}, {38, 'a'}, {39, 's'}, {40, 'd'}, {41, 'f'}, {42, 'g'}, {43, 'h'}, {44, 'j'}, {45, 'k'},
-    {46, 'l'}, {52, 'z'}, {53, 'x'}, {54, 'c'}, {55, 'v'}, {56, 'b'}, {57, 'n'}, {58, 'm'},
+    {46, 'l'}, {52, 'z'}, {53, 'x'}, {54, 'c'}, {55, 'v'}, {56, 'b'}, {57, 'n'}, {58, 'm'}, {65, ' '},
 };
 
 bool is_alt(std::uint32_t keysym) {
@@ -94,7 +95,8 @@ std::uint32_t named_key(std::uint32_t keysym) {
 std::uint32_t shortcut_char(std::uint32_t keysym) {
     if (keysym >= 'a' && keysym <= 'z') return keysym;
     if (keysym >= 'A' && keysym <= 'Z') return keysym + ('a' - 'A');
-    if ((keysym >= '0' && keysym <= '9') || keysym == '=' || keysym == '-') return keysym;
+    // Space is a shortcut's key too: Shift+Space and Ctrl+Space.
+    if ((keysym >= '0' && keysym <= '9') || keysym == '=' || keysym == '-' || keysym == ' ') return keysym;
     return 0;
 }
 

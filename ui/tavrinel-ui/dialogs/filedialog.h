@@ -127,6 +127,8 @@ class FileDialog {
     std::vector<Path> recent;
     Options options;
     std::string name;
+    // The theme slot the name's selected text is drawn over.
+    std::size_t name_selection = widgets::slot::selection;
     // The name's caret and selection; follows `name` when that is set from elsewhere.
     textfield::LineEdit name_edit;
     std::optional<Path> location;

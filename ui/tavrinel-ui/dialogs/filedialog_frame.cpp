@@ -417,7 +417,7 @@ FileDialogOutcome FileDialog::frame(widgets::Ui& ui, Rect area) {
     const Id name_id = Id::of("filedialog.name");
     if (editable) {
         if (name_edit.text != name) name_edit.set_text(name);
-        name_edit.draw(ui, name_id, name_box, {X + 24, M - 10, B - 18, 20}, {}, small, true);
+        name_edit.draw(ui, name_id, name_box, {X + 24, M - 10, B - 18, 20}, {}, small, true, name_selection);
         ia.name(name_id, "Имя файла");
     } else if (saving) {
         const std::string fitted_name = fonts.elide(shown(box_text), small, B - 18, true);

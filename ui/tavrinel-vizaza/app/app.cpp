@@ -367,6 +367,13 @@ std::vector<std::uint32_t> App::visible_vizaza() const {
     return out;
 }
 
+std::string formula_error_notice(std::string_view error) {
+    // The engine names the refusal itself in the same words.
+    constexpr std::string_view OWN = "ошибка в формуле: ";
+    if (error.starts_with(OWN)) error.remove_prefix(OWN.size());
+    return std::string(FORMULA_ERROR_TEXT) + std::string(error.substr(0, error.find(" / ")));
+}
+
 void App::say(std::string text, bool error) {
     notice = Notice{std::move(text), error, now + NOTICE_MS};
 }
@@ -433,7 +440,7 @@ bool App::commit_edit(std::int32_t row_step, std::int32_t col_step) {
     pending_step_name = name_before;
     if (failed) {
         active_sheet = sheet_before;
-        return reopen(std::string(FORMULA_ERROR_TEXT) + *failed);
+        return reopen(formula_error_notice(*failed));
     }
     if (wrap) fit_rows_request = FitRequest{at.sheet, grid::Range{at.row, at.col, at.row, at.col}};
     if (settings.autocorrect && !book.hyperlink(at.sheet, at.row, at.col))

@@ -312,6 +312,9 @@ struct WidenRequest {
     std::uint32_t col = 0;
     // The block's far corner; none: the one cell.
     std::optional<std::pair<std::uint32_t, std::uint32_t>> last;
+    // Texts widen their columns too (an imported file): typed ones run on
+    // into the empty cells beside them instead.
+    bool texts = false;
 };
 // A widening measures at most this many rows and columns: a million-row
 // import is fitted by what the window shows of it first.
@@ -1053,6 +1056,9 @@ struct App {
     bool new_cycle = false;  // the circular-reference warning is shown
     bool compat_notice = false;
     std::uint64_t frames = 0;
+    // Whether the button was down at the last frame: a frame that sees it
+    // come up took a release.
+    bool button_held = false;
     // The cells this frame's panes show, which the book computes first after
     // an input the next frame commits.
     std::vector<TavrinelCellArea> view_areas;
@@ -1584,6 +1590,8 @@ inline constexpr std::string_view RULE_BROKEN_TEXT =
     "Значение не соответствует ограничениям проверки данных для этой ячейки / the value breaks the cell's "
     "data validation rule";
 inline constexpr std::string_view FORMULA_ERROR_TEXT = "Ошибка в формуле: ";
+// A refused entry's notice: the engine's message in the window's language.
+std::string formula_error_notice(std::string_view error);
 inline constexpr std::string_view NO_ROOM_BELOW_TEXT =
     "Под выделением нет места для итога / no room for a total below the selection";
 inline constexpr std::string_view NO_ROOM_RIGHT_TEXT =

@@ -84,13 +84,17 @@ void grid_area(App& app, Pass& pass) {
         page_layout::frame(app, pass.ui, {band.x, band.y, band.w, band.h}, pass.requests);
         return;
     }
-    // The wheel over a side panel or a drop-down scrolls it, not the sheet under it.
+    // The wheel over a side panel or a drop-down scrolls it, not the sheet
+    // under it; Файл, a dialog or a card keeps it from the sheet wherever
+    // the pointer is, as the surface drawn later may take it.
     auto& ia = pass.ui.interaction;
     const auto filter_menu = format::filter_popup_box(app, pass);
     const auto ribbon_menu = format::popup_box(app, pass);
-    const bool panel = ia.pointer && (side_panels::covers(ia, ia.pointer->x, ia.pointer->y) ||
-                                      (filter_menu && filter_menu->contains(ia.pointer->x, ia.pointer->y)) ||
-                                      (ribbon_menu && ribbon_menu->contains(ia.pointer->x, ia.pointer->y)));
+    const bool covered = app.modal_open() || app.command_search || app.undo_list_open;
+    const bool panel =
+        covered || (ia.pointer && (side_panels::covers(ia, ia.pointer->x, ia.pointer->y) ||
+                                   (filter_menu && filter_menu->contains(ia.pointer->x, ia.pointer->y)) ||
+                                   (ribbon_menu && ribbon_menu->contains(ia.pointer->x, ia.pointer->y))));
     const float wheel[2] = {ia.wheel_dx, ia.wheel_dy};
     if (panel) ia.wheel_dx = ia.wheel_dy = 0;
     split::frame(app, pass.ui, grid_boxes(app, pass).first);
@@ -271,6 +275,12 @@ Requests run_frame(App& app, Ui& outer, const Plan& plan) {
               {0, 0, static_cast<float>(canvas.width()) / scale, static_cast<float>(canvas.height()) / scale}};
     app.now = ui.interaction.now;
     ++app.frames;
+    // A press or a release changes what this frame draws after its regions
+    // read it (a tab chosen, a fill dropped): the next frame shows it, as a
+    // key's does, without waiting for more input.
+    const auto& held = ui.interaction;
+    const bool pointer_edge = held.just_pressed || held.clicked || (app.button_held && !held.button_down);
+    app.button_held = held.button_down;
     // What the last frame showed is what an input of this one computes first.
     app.book.show_first(std::exchange(app.view_areas, {}));
     app.poll_recalc(requests);
@@ -292,6 +302,8 @@ Requests run_frame(App& app, Ui& outer, const Plan& plan) {
         }
     }
     outer.painter.missing_glyphs += ui.painter.missing_glyphs;
+    // A running job's card wakes by its own clock.
+    if (pointer_edge && !app.bulk_job) requests.repaint = true;
     return requests;
 }
 

@@ -90,7 +90,7 @@ void fill_selection(App& app) {
                                  .col = col});
     if (auto error = app.apply(std::move(edits))) {
         app.cell_editor = std::move(editor);
-        app.say(std::string(FORMULA_ERROR_TEXT) + *error, true);
+        app.say(formula_error_notice(*error), true);
     }
 }
 

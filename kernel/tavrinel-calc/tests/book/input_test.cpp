@@ -124,3 +124,31 @@ TEST(TypedInput, ParseFailureKeepsTheCell) {
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
+
+namespace TAVRINEL_FILE_LOCAL {
+
+// A formula that does not parse says where, as the user typed it: names
+// and separators of the user's language change length in the stored form.
+TEST(TypedInput, RefusedFormulaNamesItsCharacterAsTyped) {
+    const struct {
+        const locale::Locale* loc;
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {nullptr, "=1+*2", "неожиданный символ «*» (знак 4) / unexpected token '*' (character 4)"},
+        {&locale::RU, "=1+*2", "неожиданный символ «*» (знак 4) / unexpected token '*' (character 4)"},
+        {&locale::RU, "=СУММ(1;*2)", "неожиданный символ «*» (знак 9) / unexpected token '*' (character 9)"},
+        {&locale::RU, "=\"ё\"+*2", "неожиданный символ «*» (знак 6) / unexpected token '*' (character 6)"},
+        {nullptr, "=1+", "ожидалось значение (знак 4) / expected a value (character 4)"},
+        {nullptr, "=(1", "ожидалась «)» (знак 4) / expected ')' (character 4)"},
+        {nullptr, "=1)", "лишние символы «)» (знак 3) / unexpected trailing input ')' (character 3)"},
+    };
+    for (const auto& c : cases) {
+        Book b;
+        auto put = c.loc ? b.wb.set_input_in(0, 0, 0, c.text, *c.loc) : b.wb.set_input(0, 0, 0, c.text);
+        ASSERT_FALSE(put) << c.text;
+        EXPECT_EQ(put.error().described(c.text), c.want) << c.text;
+    }
+}
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -94,7 +94,7 @@ TEST(BookCells, FormulaThatDoesNotParseLeavesTheCell) {
     Book b;
     ASSERT_EQ(tavrinel_book_set_input(b, 0, 0, 0, "5"), 0);
     EXPECT_EQ(tavrinel_book_set_input(b, 0, 0, 0, "=1+"), -2);
-    EXPECT_EQ(last().rfind("ошибка в формуле / formula error: ParseError { pos: ", 0), 0u) << last();
+    EXPECT_EQ(last(), "ошибка в формуле: ожидалось значение (знак 4) / formula error: expected a value (character 4)");
     EXPECT_EQ(text(b, 0, 0, 0), "5");
     EXPECT_EQ(input(b, 0, 0, 0), "5");
 }

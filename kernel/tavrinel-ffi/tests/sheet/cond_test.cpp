@@ -406,7 +406,7 @@ TEST(CondRules, Refusals) {
               }),
          "текст не UTF-8 / text is not UTF-8"},
         {"between without a second formula", with(rule(0, {{0, 0, 0, 0}}, 0), [](auto& r) { set_text(r.text1, "1"); }),
-         "формула «»: ParseError { pos: 0, message: \"пустая формула / empty formula\" }"},
+         "формула «»: пустая формула (знак 2) / empty formula (character 2)"},
         {"scale of four", with(rule(4, {{0, 0, 0, 0}}), [](auto& r) { r.point_count = 4; }),
          "шкала — 2 или 3 точки / a scale has 2 or 3 points"},
         {"scale point type 5",
@@ -444,7 +444,7 @@ TEST(CondRules, Refusals) {
          "порог «тип значение» / threshold"},
         {"period 10", rule(10, {{0, 0, 0, 0}}, 10), "период 0–9 / period 0–9"},
         {"formula that does not parse", with(rule(8, {{0, 0, 0, 0}}), [](auto& r) { set_text(r.text1, "=1+"); }),
-         "формула «1+»: ParseError { pos: 2, message: \"ожидалось значение / expected a value\" }"},
+         "формула «1+»: ожидалось значение (знак 4) / expected a value (character 4)"},
     };
     for (const auto& c : cases) {
         Book b;

@@ -425,7 +425,7 @@ TEST(BookTables, TotalsRefusalsLeaveEverything) {
     ASSERT_EQ(tavrinel_book_add_table(bad, 0, 0, 0, 4, 2, 1, nullptr, nullptr), 0);
     bad.b->workbook.tables[0].name = "bad\"";
     EXPECT_EQ(tavrinel_book_set_table_totals(bad, 0, 1), -3);
-    EXPECT_NE(last().find("ParseError"), std::string::npos) << last();
+    EXPECT_NE(last().find("(знак "), std::string::npos) << last();
     EXPECT_EQ(text(bad, 0, 5, 0), "keep");
     EXPECT_EQ(bad.b->cell_formats.count({0, 5, 0}), 1u);
     EXPECT_EQ(input(bad, 0, 6, 0), "");

@@ -28,7 +28,10 @@ TEST(X11Keys, ShortcutCodeTakesTheFirstLatinGroupElseTheUsPosition) {
         {"de sharp s is Latin and not a shortcut", {XK_ssharp}, 20, 0},
         {"Greek digit row keeps its digits", {'1'}, 10, '1'},
         {"no symbols at a main-row key", {}, 21, '='},
-        {"no symbols off the main block", {}, 65, 0},
+        {"no symbols off the main block", {}, 66, 0},
+        {"the space bar", {XK_space}, 65, ' '},
+        {"the space bar of ru,us", {XK_space, XK_space}, 65, ' '},
+        {"the space bar with no symbols", {}, 65, ' '},
     };
     for (const Case& c : cases) EXPECT_EQ(x::shortcut_code(c.groups, c.keycode), c.expected) << c.what;
 }

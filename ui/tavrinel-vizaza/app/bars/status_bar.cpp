@@ -75,7 +75,14 @@ std::string_view mode_text(const App& app) {
     if (app.end_mode) return "Режим End";
     if (app.selection_mode == 1) return "Расширить выделенный фрагмент";
     if (app.selection_mode == 2) return "Добавить к выделенному фрагменту";
-    return "Готово";
+    return READY_TEXT;
+}
+
+std::string_view shown_mode(const App& app) {
+    const std::string_view mode = mode_text(app);
+    // Nothing is ready while the recalculation's progress shows.
+    const bool progress = (app.values_wait() || app.recalc_job) && !(app.recalc_stopped && !app.recalc_job);
+    return progress && mode == READY_TEXT ? std::string_view{} : mode;
 }
 
 std::string stat_number(double value) {
@@ -133,18 +140,22 @@ void frame(App& app, Pass& pass) {
         x += w + 16;
     };
     const float wide = std::max(0.f, x0 - x);
-    say(mode_text(app), colour::text_secondary, wide);
+    const bool recalculating = app.values_wait() || app.recalc_job;
+    const bool stopped = app.recalc_stopped && !app.recalc_job;
+    if (const std::string_view mode = shown_mode(app); !mode.empty()) say(mode, colour::text_secondary, wide);
     // The recalculation off the window thread: its progress and its stop,
     // or, stopped, the way to start it again.
-    if (app.values_wait() || app.recalc_job) {
-        const bool stopped = app.recalc_stopped && !app.recalc_job;
+    if (recalculating) {
         std::string line(RECALC_STOPPED_TEXT);
         if (!stopped) {
             const auto [done, total] =
                 app.recalc_job ? app.recalc_job->progress() : std::pair<std::uint64_t, std::uint64_t>{};
             line = recalc_status(done, total);
         }
+        // Named, so that what reads the window finds the progress.
+        const float line_x = x;
         say(line, colour::text_secondary, std::max(0.f, x0 - x));
+        ia.label(RECALC.with("line"), {line_x, bar.y, std::max(0.f, x - line_x - 16), bar.h}, line);
         const std::string_view label = stopped ? RECALC_RESTART_BUTTON : RECALC_STOP_BUTTON;
         const float w = ui.text_width(label, style) + 16;
         if (x + w < x0) {

@@ -21,7 +21,11 @@ inline constexpr float MAX_ZOOM = 4.0f;
 inline constexpr int STAT_DIGITS = 11;
 
 // The text left in the bar for the window's current input mode.
+inline constexpr std::string_view READY_TEXT = "Готово";
 std::string_view mode_text(const App& app);
+// The mode as the bar shows it: none in place of "Готово" while the
+// recalculation's progress shows.
+std::string_view shown_mode(const App& app);
 
 // A statistic's value: 11 digits in all, 10 decimals when not finite.
 std::string stat_number(double value);

@@ -82,6 +82,8 @@ void frame(App& app, Pass& pass) {
     fd::FileDialog dialog = std::move(*app.file_dialog);
     app.file_dialog.reset();
     const bool input = has_input(pass.ui.interaction);
+    // The suggested name stands selected as in the window's other fields.
+    dialog.name_selection = tavrinel_ui::widgets::slot::selected;
     const fd::FileDialogOutcome outcome = dialog.frame(pass.ui, pass.window);
     if (dialog.copy_request) pass.requests.clipboard = std::move(*std::exchange(dialog.copy_request, std::nullopt));
     if (input || outcome.action != fd::Action::Pending) pass.requests.repaint = true;

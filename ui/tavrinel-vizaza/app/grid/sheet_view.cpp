@@ -324,7 +324,9 @@ void App::grid(tavrinel_ui::widgets::Ui& ui, Box pane) {
             if (cols_of(*this).sizes.contains(c)) continue;
             float widest = 0;
             for (std::uint32_t r = request->row; r <= row_end; ++r)
-                if (std::holds_alternative<double>(book.value(active_sheet, r, c)))
+                if (const auto value = book.value(active_sheet, r, c);
+                    std::holds_alternative<double>(value) ||
+                    (request->texts && std::holds_alternative<book::TextValue>(value)))
                     widest = std::max(
                         widest, fonts.shape(book.text(active_sheet, r, c), cell_face(CELL_TEXT_SIZE))->width + 12);
             if (widest > cols_of(*this).size_of(c)) set_col_width(c, std::ceil(widest));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/model/plural.h"
 
 namespace tavrinel_vizaza::app::undo_list {
 
@@ -58,7 +59,7 @@ std::size_t visible_rows(std::size_t names, float window_height) {
 
 std::string budget_line(const App& app) {
     return "История ≈ " + mib(saturated_sum(app.undo_weights, app.redo_weights)) + " / " + mib(app.history_byte_limit) +
-           " МиБ · " + std::to_string(app.undo.size() + app.redo.size()) + " шагов";
+           " МиБ · " + plural::counted(app.undo.size() + app.redo.size(), plural::STEPS);
 }
 
 std::string limit_line(const App& app) {

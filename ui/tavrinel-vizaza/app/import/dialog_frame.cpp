@@ -84,9 +84,19 @@ void encodings(Pass& pass, const Rect& d, const ImportDialog& dialog, text_impor
     const float y = d.y + 52;
     row_label(pass, d, y, ENCODING_LABEL);
     float x = d.x + CONTROLS_X;
+    // The detected mark goes where the line would run past the dialog's
+    // edge with it: the note after the choices names the encoding too.
+    float needed = 0;
+    for (const EncodingChoice& c : ENCODINGS) {
+        const std::string label =
+            c.encoding == dialog.detected ? std::string(c.label) + std::string(DETECTED_MARK) : std::string(c.label);
+        needed += pass.ui.button_size(label, false, 0, ButtonStyle::Outlined, BUTTON_H).w + BUTTON_GAP;
+    }
+    const bool marked = x + needed <= d.x + d.w - 20;
     for (const EncodingChoice& c : ENCODINGS) {
         const bool detected = c.encoding == dialog.detected;
-        const std::string label = detected ? std::string(c.label) + std::string(DETECTED_MARK) : std::string(c.label);
+        const std::string label =
+            detected && marked ? std::string(c.label) + std::string(DETECTED_MARK) : std::string(c.label);
         const std::string name = detected ? std::string(c.name) + std::string(DETECTED_MARK) : std::string(c.name);
         if (choice(pass, DIALOG.with("encoding").with(static_cast<long long>(c.encoding)), x, y, label, name,
                    edited.encoding == c.encoding))

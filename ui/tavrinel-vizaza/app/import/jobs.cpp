@@ -296,7 +296,7 @@ std::optional<std::string> App::accept_csv_sheet(BookCopy copy, std::uint32_t sh
 
 void App::widen_imported(std::uint32_t sheet) {
     const auto [rows, cols] = book.used_range(sheet);
-    if (rows > 0 && cols > 0) widen_request = WidenRequest{sheet, 0, 0, std::pair{rows - 1, cols - 1}};
+    if (rows > 0 && cols > 0) widen_request = WidenRequest{sheet, 0, 0, std::pair{rows - 1, cols - 1}, true};
 }
 
 bool App::apply_import_result(WorkResult& result, const std::string& label) {

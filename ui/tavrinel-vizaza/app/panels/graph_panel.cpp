@@ -7,6 +7,7 @@
 
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/panels/side_panels.h"
+#include "tavrinel-vizaza/model/plural.h"
 
 namespace tavrinel_vizaza::app::side_panels {
 
@@ -39,7 +40,7 @@ std::string node_detail(const App& app, const Node& n) {
         return n.sheet < app.book.sheet_count() ? app.book.text(n.sheet, n.first_row, n.first_col) : std::string{};
     const std::uint64_t cells =
         (std::uint64_t{n.last_row} - n.first_row + 1) * (std::uint64_t{n.last_col} - n.first_col + 1);
-    return std::to_string(cells) + " ячеек";
+    return plural::counted(cells, plural::CELLS);
 }
 
 void go_to(App& app, const Node& n) {

@@ -10,6 +10,7 @@
 #include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/app/print/hf_menu.h"
 #include "tavrinel-vizaza/model/header_footer.h"
+#include "tavrinel-vizaza/model/plural.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -231,7 +232,7 @@ void App::print_view_frame(Pass& pass, Rect r) {
         std::string area_text = setup.print_area ? setup.print_area->a1() : std::string("весь лист (занятая часть)");
         const print::Pages edited = paginate(scoped_setup(setup));
         if (const auto areas = edited.areas(); areas.size() > 1)
-            area_text = std::to_string(areas.size()) + " области · " + area_text + "…";
+            area_text = plural::counted(areas.size(), plural::AREAS) + " · " + area_text + "…";
         ui.painter.text(x, y, area_text, body, ui.color(colour::text));
         ia.label(VIEW.with("area-text"), {x, y, 300, 20}, area_text);
         y += 22;

@@ -175,20 +175,19 @@ std::optional<std::string> App::run_format(const Cmd& command) {
                 (c.rows ? fit_rows_request : fit_cols_request) = FitRequest{active_sheet, r};
                 return {};
             }
+            // Freezing is a step of its own: the book's copies before and after.
+            [[maybe_unused]] const auto freeze_step = [&](std::uint32_t rows, std::uint32_t cols) {
+                return print_step([&] { return set_freeze(rows, cols); }, [] {});
+            };
             if constexpr (std::is_same_v<T, cmd::FreezePanes>) {
                 const auto [rows, cols] = frozen();
-                if (rows || cols) {
-                    if (auto done = set_freeze(0, 0); !done) return done.error();
-                    return {};
-                }
+                if (rows || cols) return freeze_step(0, 0);
                 if (at.row == 0 && at.col == 0) return std::string(FREEZE_A1_TEXT);
-                if (auto done = set_freeze(at.row, at.col); !done) return done.error();
-                return {};
+                return freeze_step(at.row, at.col);
             }
             if constexpr (std::is_same_v<T, cmd::FreezeAt>) {
                 const bool same = frozen() == std::pair{c.rows, c.columns};
-                if (auto done = same ? set_freeze(0, 0) : set_freeze(c.rows, c.columns); !done) return done.error();
-                return {};
+                return same ? freeze_step(0, 0) : freeze_step(c.rows, c.columns);
             }
             if constexpr (std::is_same_v<T, cmd::ClearLinks>) return clear_links_or_notes(false);
             if constexpr (std::is_same_v<T, cmd::ClearNotes>) return clear_links_or_notes(true);

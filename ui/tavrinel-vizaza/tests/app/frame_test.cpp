@@ -219,7 +219,15 @@ TEST(Frame, PendingInputAsksForRepaint) {
         {"text", [](Window& w) { w.type("a"); }, true},
         {"wheel", [](Window& w) { w.wheel(-40); }, true},
         {"click on a region", [](Window& w) { w.click(300, 300); }, true},
-        {"click on nothing", [](Window& w) { w.click(100, 100); }, false},
+        {"click on nothing", [](Window& w) { w.click(100, 100); }, true},
+        {"release after a drag off the region",
+         [&plan](Window& w) {
+             w.press(300, 300);
+             w.frame(plan);
+             w.release(100, 100);
+         },
+         true},
+        {"the pointer moved with the button up", [](Window& w) { w.move(100, 100); }, false},
     };
     for (const auto& c : cases) {
         Window w(blank_app());
@@ -241,6 +249,43 @@ TEST(Frame, TinyAndVeryWideWindowsDrawWithinTheirBuffer) {
         const Requests r = w.frame();
         EXPECT_EQ(w.app.book.input(0, 0, 0), "7") << c.w << "x" << c.h;
         EXPECT_EQ(r.title, "Книга1 • — Quobrix Vizaza");
+    }
+}
+
+}  // namespace TAVRINEL_FILE_LOCAL
+
+namespace TAVRINEL_FILE_LOCAL {
+
+// Three notches over whatever covers the sheet: the surface may scroll,
+// the sheet behind it stays where it was.
+TEST(Frame, OpenSurfacesKeepTheWheelFromTheSheet) {
+    struct Case {
+        const char* what;
+        std::function<void(Window&)> open;
+        bool scrolls;
+    } cases[] = {
+        {"nothing open", [](Window&) {}, true},
+        {"Файл's print page",
+         [](Window& w) {
+             vz::Requests r;
+             w.app.run(vz::cmd::Print{}, r);
+         },
+         false},
+        {"Go To", [](Window& w) { w.app.open_goto(); }, false},
+        {"the command search", [](Window& w) { w.app.command_search = vz::App::CommandSearch{}; }, false},
+        {"the undo list", [](Window& w) { w.app.undo_list_open = true; }, false},
+    };
+    for (const auto& c : cases) {
+        Window w(blank_app());
+        w.frame();
+        c.open(w);
+        w.frame();
+        w.move(420, 500);
+        for (int notch = 0; notch < 3; ++notch) {
+            w.wheel(40);
+            w.frame();
+        }
+        EXPECT_EQ(w.app.scroll.second > 0, c.scrolls) << c.what << ": " << w.app.scroll.second;
     }
 }
 

@@ -144,8 +144,7 @@ TEST(Commit, ImportsAndLongerFormatsWidenTheirColumns) {
     const double narrow = 8.43;
     EXPECT_GT(book::col_width(w.app.book, 0, 0).value_or(narrow), narrow) << "the date column";
     EXPECT_GT(book::col_width(w.app.book, 0, 1).value_or(narrow), narrow) << "the number column";
-    EXPECT_NEAR(book::col_width(w.app.book, 0, 2).value_or(0), narrow, 0.01)
-        << "text overflows: its column keeps its width";
+    EXPECT_GT(book::col_width(w.app.book, 0, 2).value_or(narrow), narrow) << "the text column";
 
     Window f(blank_app());
     f.frame();
@@ -448,6 +447,44 @@ TEST(HeadlessTyping, TypedCellsSaveAndReadBack) {
     const std::string out = dump(h.app());
     for (const char* line : {"cell A1 'Москва'", "cell A2 12.5", "cell A3 '=B1*2'", "cell A4 'Москва'", "cell B1 7"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
+}  // namespace TAVRINEL_FILE_LOCAL
+
+namespace TAVRINEL_FILE_LOCAL {
+
+// The engine's own words and where it stopped, counted as typed, and never
+// the debugging form of its error value, by every way a formula is entered.
+TEST(Commit, RefusedFormulaSaysWhereInTheUsersWords) {
+    const struct {
+        const char* text;
+        const char* want;
+    } formulas[] = {
+        {"=1+*2", "Ошибка в формуле: неожиданный символ «*» (знак 4)"},
+        {"=СУММ(1;*2)", "Ошибка в формуле: неожиданный символ «*» (знак 9)"},
+        {"=1+", "Ошибка в формуле: ожидалось значение (знак 4)"},
+    };
+    const struct {
+        const char* how;
+        Mods mods;
+        bool selection;
+    } ways[] = {{"Enter", {}, false}, {"Ctrl+Enter over a selection", ctrl, true}};
+    for (const auto& way : ways) {
+        for (const auto& f : formulas) {
+            SCOPED_TRACE(std::string(way.how) + ": " + f.text);
+            Window w(blank_app());
+            if (way.selection) w.app.cursor = {2, 1};
+            w.frame();
+            w.type(f.text);
+            w.frame();
+            w.key(key::Enter, way.mods);
+            w.frame();
+            ASSERT_TRUE(w.app.notice);
+            EXPECT_EQ(w.app.notice->text, f.want);
+            for (const char* debug : {"{", "}", "pos:", "ParseError", "message:", "\\\""})
+                EXPECT_EQ(w.app.notice->text.find(debug), std::string::npos) << debug;
+        }
+    }
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app_support.h"
+#include "tavrinel-vizaza/app/bars/status_bar.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -75,8 +76,11 @@ TEST(RecalcOffTheWindow, AnOpenShowsTheStoredValuesAtOnceAndTakesTheComputedOnes
     a.anchor = {0, 0};
     a.cursor = {0, 2};
     EXPECT_TRUE(a.selection_stats().waiting);
+    // "Готово" is not beside the progress.
+    EXPECT_EQ(vz::status_bar::shown_mode(a), "");
     release(a);
     finish(a);
+    EXPECT_EQ(vz::status_bar::shown_mode(a), "Готово");
     EXPECT_FALSE(a.recalc_job);
     EXPECT_FALSE(a.values_wait());
     EXPECT_EQ(a.book.text(0, 0, 1), "6");

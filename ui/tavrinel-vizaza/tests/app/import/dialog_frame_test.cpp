@@ -271,3 +271,28 @@ TEST(ImportDialogFrame, FromFourThousandAndNinetySixCellsTheImportRunsInTheBackg
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
+
+namespace TAVRINEL_FILE_LOCAL {
+
+// The encoding line, the detected mark on any of its choices, stays inside
+// the dialog at its widest and narrower.
+TEST(ImportDialogFrame, TheEncodingLineFitsTheDialog) {
+    for (const float width : {1200.f, 900.f, 700.f}) {
+        for (const std::string& bytes : {std::string("Товар;Сумма\n"), CP1251}) {
+            const Folder f;
+            App a = blank_app();
+            ASSERT_FALSE(a.open_import(f.file("склад.csv", bytes)));
+            Window w(std::move(a), width, 800);
+            w.frame();
+            const auto d = imp::dialog_rect({0, 0, width, 800});
+            float right = 0;
+            for (const auto& n : w.ia.access_nodes())
+                if (n.name.starts_with("UTF-") || n.name.starts_with("Кириллица") || n.name.starts_with("Определ"))
+                    right = std::max(right, n.rect.x + n.rect.w);
+            EXPECT_GT(right, 0) << width;
+            EXPECT_LE(right, d.x + d.w - 20) << width << " " << bytes;
+        }
+    }
+}
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -267,3 +267,27 @@ TEST(ImportBook, AFailedImportLeavesTheWorkbook) {
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
+
+namespace TAVRINEL_FILE_LOCAL {
+
+// An opened text file shows its cells whole: text columns widen as the
+// date columns do.
+TEST(ImportBook, TextColumnsWidenToTheirCells) {
+    Folder f;
+    auto h = window();
+    App& a = h->app();
+    const std::string path = f.file("cities.csv",
+                                    "Город;Жители;Дата\nСанкт-Петербург;5600000;15.01.2024\nНижний Новгород;1200000;"
+                                    "28.02.2024\n");
+    ASSERT_FALSE(a.open_path_interactive(path));
+    const float before = a.col_axes[0].size_of(0);
+    h->frame();
+    EXPECT_GT(a.col_axes[0].size_of(0), before) << "the city names";
+    EXPECT_GT(a.col_axes[0].size_of(2), before) << "the dates";
+    // Typing keeps its rule: a typed text runs on into the empty cells beside it.
+    ASSERT_FALSE(a.input_cell(5, 3, "Санкт-Петербург, Невский проспект"));
+    h->frame();
+    EXPECT_EQ(a.col_axes[0].size_of(3), before);
+}
+
+}  // namespace TAVRINEL_FILE_LOCAL

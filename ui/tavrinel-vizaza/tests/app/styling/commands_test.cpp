@@ -148,7 +148,7 @@ TEST(FormatCommands, EachCommandFromAStateToAState) {
          [](App& a) {
              EXPECT_EQ(a.frozen(), (std::pair<std::uint32_t, std::uint32_t>{2, 2}));
          },
-         "", -1},
+         "", 1},
         {"freeze panes again unfreezes",
          [](App& a) {
              sel(a, 2, 2, 2, 2);
@@ -158,12 +158,12 @@ TEST(FormatCommands, EachCommandFromAStateToAState) {
          [](App& a) {
              EXPECT_EQ(a.frozen(), (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
          },
-         "", -1},
+         "", 1},
         {"the top row twice", [](App& a) { ASSERT_TRUE(a.set_freeze(1, 0)); }, cmd::FreezeAt{1, 0},
          [](App& a) {
              EXPECT_EQ(a.frozen(), (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
          },
-         "", -1},
+         "", 1},
         {"notes without notes", [](App& a) { sel(a, 0, 0, 1, 1); }, cmd::ClearNotes{}, [](App&) {},
          "В выделении нет примечаний", 0},
         {"links without links", [](App& a) { sel(a, 0, 0, 1, 1); }, cmd::ClearLinks{}, [](App&) {},
@@ -179,8 +179,7 @@ TEST(FormatCommands, EachCommandFromAStateToAState) {
         const std::size_t steps = a.undo.size();
         const std::string error = run(a, r.command);
         EXPECT_TRUE(error.starts_with(r.error) && (r.error.empty() == error.empty())) << r.what << ": " << error;
-        // A freeze is a view change the grid's own code records (-1: not counted here).
-        if (r.steps >= 0) EXPECT_EQ(a.undo.size(), steps + r.steps) << r.what;
+        EXPECT_EQ(a.undo.size(), steps + r.steps) << r.what;
         r.after(a);
     }
 }
@@ -194,6 +193,7 @@ TEST(FormatCommands, StepsCarryTheRibbonsNames) {
         {cmd::Italic{}, "Курсив"},
         {cmd::Borders{3}, "Границы"},
         {cmd::FontSizeStep{true}, "Увеличить кегль"},
+        {cmd::FreezePanes{}, "Закрепить области"},
     };
     for (const Case& c : cases) {
         App a = styling_app();
@@ -203,6 +203,16 @@ TEST(FormatCommands, StepsCarryTheRibbonsNames) {
         ASSERT_FALSE(names.empty()) << c.name;
         EXPECT_NE(names.front().find(c.name), std::string::npos) << names.front();
     }
+}
+
+TEST(FormatCommands, FreezingIsUndoneAndRedone) {
+    App a = styling_app();
+    select(a, 2, 2, 2, 2);
+    EXPECT_EQ(run(a, cmd::FreezePanes{}), "");
+    ASSERT_TRUE(a.undo_step());
+    EXPECT_EQ(a.frozen(), (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
+    ASSERT_TRUE(a.redo_step());
+    EXPECT_EQ(a.frozen(), (std::pair<std::uint32_t, std::uint32_t>{2, 2}));
 }
 
 TEST(FormatCommands, BoldAndUndoOverTwoHundredThousandCells) {
