@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "tavrinel-ui/text/plural.h"
 #include "tavrinel-vizaza/app/frame.h"
-#include "tavrinel-vizaza/model/plural.h"
 
 namespace tavrinel_vizaza::app::undo_list {
 
@@ -18,6 +18,9 @@ using tavrinel_ui::ui::Id;
 namespace key = tavrinel_platform::key;
 
 namespace {
+
+namespace plural = tavrinel_ui::text::plural;
+constexpr plural::Forms STEPS{"шаг", "шага", "шагов"};
 
 const Id BACKDROP = Id::of("vizaza.undo-list.backdrop");
 const Id CARD = Id::of("vizaza.undo-list");
@@ -59,7 +62,7 @@ std::size_t visible_rows(std::size_t names, float window_height) {
 
 std::string budget_line(const App& app) {
     return "История ≈ " + mib(saturated_sum(app.undo_weights, app.redo_weights)) + " / " + mib(app.history_byte_limit) +
-           " МиБ · " + plural::counted(app.undo.size() + app.redo.size(), plural::STEPS);
+           " МиБ · " + plural::counted(app.undo.size() + app.redo.size(), STEPS);
 }
 
 std::string limit_line(const App& app) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "tavrinel-ui/text/plural.h"
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/panels/side_panels.h"
-#include "tavrinel-vizaza/model/plural.h"
 
 namespace tavrinel_vizaza::app::side_panels {
 
@@ -19,6 +19,9 @@ using tavrinel_ui::ui::Cursor;
 using tavrinel_ui::ui::Id;
 
 namespace {
+
+namespace plural = tavrinel_ui::text::plural;
+constexpr plural::Forms CELLS{"ячейка", "ячейки", "ячеек"};
 
 constexpr std::size_t DRAWN_NODES = 6;
 constexpr float NODE_W = 132, NODE_H = 40, NODE_STEP = 48;
@@ -40,7 +43,7 @@ std::string node_detail(const App& app, const Node& n) {
         return n.sheet < app.book.sheet_count() ? app.book.text(n.sheet, n.first_row, n.first_col) : std::string{};
     const std::uint64_t cells =
         (std::uint64_t{n.last_row} - n.first_row + 1) * (std::uint64_t{n.last_col} - n.first_col + 1);
-    return plural::counted(cells, plural::CELLS);
+    return plural::counted(cells, CELLS);
 }
 
 void go_to(App& app, const Node& n) {

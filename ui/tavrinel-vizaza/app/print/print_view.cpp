@@ -5,12 +5,12 @@
 #include <cmath>
 #include <utility>
 
+#include "tavrinel-ui/text/plural.h"
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/app/print/hf_menu.h"
 #include "tavrinel-vizaza/model/header_footer.h"
-#include "tavrinel-vizaza/model/plural.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -22,6 +22,9 @@ using tavrinel_ui::widgets::ButtonStyle;
 using tavrinel_ui::widgets::rgba;
 
 namespace {
+
+namespace plural = tavrinel_ui::text::plural;
+constexpr plural::Forms AREAS{"область", "области", "областей"};
 
 const Id VIEW = Id::of("vizaza.print");
 constexpr float COLUMN_WIDTH = 316;
@@ -232,7 +235,7 @@ void App::print_view_frame(Pass& pass, Rect r) {
         std::string area_text = setup.print_area ? setup.print_area->a1() : std::string("весь лист (занятая часть)");
         const print::Pages edited = paginate(scoped_setup(setup));
         if (const auto areas = edited.areas(); areas.size() > 1)
-            area_text = plural::counted(areas.size(), plural::AREAS) + " · " + area_text + "…";
+            area_text = plural::counted(areas.size(), AREAS) + " · " + area_text + "…";
         ui.painter.text(x, y, area_text, body, ui.color(colour::text));
         ia.label(VIEW.with("area-text"), {x, y, 300, 20}, area_text);
         y += 22;

@@ -8,17 +8,6 @@
 
 namespace tavrinel_write::app::status {
 
-std::string_view form_for(std::uint64_t n, const Forms& forms) {
-    const std::uint64_t ten = n % 10, hundred = n % 100;
-    if (ten == 1 && hundred != 11) return forms.one;
-    if (ten >= 2 && ten <= 4 && (hundred < 12 || hundred > 14)) return forms.few;
-    return forms.many;
-}
-
-std::string counted(std::uint64_t n, const Forms& forms) {
-    return std::to_string(n) + " " + std::string(form_for(n, forms));
-}
-
 std::string page_text(std::uint32_t current, std::uint32_t count) {
     return "Стр. " + std::to_string(static_cast<std::uint64_t>(current) + 1) + " из " + std::to_string(count);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "tavrinel-ui/text/plural.h"
+
 namespace tavrinel_write::app::status {
 
 inline constexpr std::string_view READY = "Готово";
@@ -29,16 +31,12 @@ inline constexpr std::array<ViewButton, 3> VIEWS = {{
 }};
 
 // The three Russian forms of a counted noun: "1 слово", "2 слова", "5 слов".
-struct Forms {
-    std::string_view one, few, many;
-};
+using tavrinel_ui::text::plural::counted;
+using tavrinel_ui::text::plural::Forms;
 inline constexpr Forms WORDS{"слово", "слова", "слов"};
 inline constexpr Forms SIMPLIFIED{"упрощение", "упрощения", "упрощений"};
 inline constexpr Forms LOST{"потеря", "потери", "потерь"};
 
-std::string_view form_for(std::uint64_t n, const Forms& forms);
-// n, a space and the form for n.
-std::string counted(std::uint64_t n, const Forms& forms);
 // "Стр. 3 из 12".
 std::string page_text(std::uint32_t current, std::uint32_t count);
 // "DOCX: 3 упрощения · 1 потеря"; empty when both are 0.

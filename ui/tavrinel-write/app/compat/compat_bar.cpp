@@ -2,22 +2,24 @@
 
 #include <cmath>
 
+#include "tavrinel-ui/text/plural.h"
 #include "tavrinel-write/app/app.h"
 
 namespace tavrinel_write::app::compat_bar {
 
+namespace plural = tavrinel_ui::text::plural;
+
 std::string simplified_text(std::uint64_t s) {
     if (s == 0) return "Открыт без упрощений";
-    return "Открыт с " + std::to_string(s) + (s % 10 == 1 && s % 100 != 11 ? " упрощением" : " упрощениями");
+    return "Открыт с " + std::to_string(s) +
+           std::string(plural::form(s, {" упрощением", " упрощениями", " упрощениями"}));
 }
 
 std::string lost_text(std::uint64_t l) {
     if (l == 0) return {};
-    const std::uint64_t ones = l % 10, tens = l % 100;
-    const char* words = ones == 1 && tens != 11 ? " свойство будет потеряно"
-                        : ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? " свойства будут потеряны"
-                                                                             : " свойств будут потеряны";
-    return std::to_string(l) + words + " при сохранении в DOCX";
+    const auto words =
+        plural::form(l, {" свойство будет потеряно", " свойства будут потеряны", " свойств будут потеряны"});
+    return std::to_string(l) + std::string(words) + " при сохранении в DOCX";
 }
 
 }  // namespace tavrinel_write::app::compat_bar

@@ -7,6 +7,7 @@
 
 #include "tavrinel-platform/keys.h"
 #include "tavrinel-ui/dialogs/filedialog.h"
+#include "tavrinel-ui/text/plural.h"
 #include "tavrinel-write/app/app.h"
 
 namespace tavrinel_write::app::compat_dialog {
@@ -22,11 +23,7 @@ std::vector<Row> rows(const codec_ooxml::compat::Report& report) {
 }
 
 std::string properties_count(std::uint64_t n) {
-    const std::uint64_t ones = n % 10, tens = n % 100;
-    const char* word = ones == 1 && tens != 11                              ? "свойство"
-                       : ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? "свойства"
-                                                                            : "свойств";
-    return std::to_string(n) + " " + word;
+    return tavrinel_ui::text::plural::counted(n, {"свойство", "свойства", "свойств"});
 }
 
 std::string intro(std::uint64_t n) {

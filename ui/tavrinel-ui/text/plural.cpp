@@ -1,6 +1,6 @@
-#include "tavrinel-vizaza/model/plural.h"
+#include "tavrinel-ui/text/plural.h"
 
-namespace tavrinel_vizaza::plural {
+namespace tavrinel_ui::text::plural {
 
 std::string_view form(std::uint64_t n, const Forms& forms) {
     const std::uint64_t tens = n % 100, units = n % 10;
@@ -14,4 +14,4 @@ std::string counted(std::uint64_t n, const Forms& forms) {
     return std::to_string(n) + " " + std::string(form(n, forms));
 }
 
-}  // namespace tavrinel_vizaza::plural
+}  // namespace tavrinel_ui::text::plural

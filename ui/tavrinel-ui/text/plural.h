@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavrinel_vizaza::plural {
+namespace tavrinel_ui::text::plural {
 
 // The noun's forms after 1 (also 21, 101…), after 2–4 (also 22–24…) and
 // after the rest (5–20, 11–14 whatever the tens).
@@ -12,13 +12,9 @@ struct Forms {
     std::string_view one, few, many;
 };
 
-inline constexpr Forms STEPS{"шаг", "шага", "шагов"};
-inline constexpr Forms CELLS{"ячейка", "ячейки", "ячеек"};
-inline constexpr Forms AREAS{"область", "области", "областей"};
-
 std::string_view form(std::uint64_t n, const Forms& forms);
 
 // "1 шаг", "2 шага", "5 шагов".
 std::string counted(std::uint64_t n, const Forms& forms);
 
-}  // namespace tavrinel_vizaza::plural
+}  // namespace tavrinel_ui::text::plural

@@ -1,12 +1,13 @@
-#include "tavrinel-vizaza/model/plural.h"
+#include "tavrinel-ui/text/plural.h"
 
 #include <gtest/gtest.h>
 
 namespace TAVRINEL_FILE_LOCAL {
 
-namespace plural = tavrinel_vizaza::plural;
+namespace plural = tavrinel_ui::text::plural;
 
 TEST(Plural, RussianFormsByTheLastDigits) {
+    constexpr plural::Forms STEPS{"шаг", "шага", "шагов"};
     const struct {
         std::uint64_t n;
         const char* want;
@@ -15,9 +16,7 @@ TEST(Plural, RussianFormsByTheLastDigits) {
         {11, "11 шагов"}, {12, "12 шагов"}, {14, "14 шагов"},   {21, "21 шаг"},     {22, "22 шага"},
         {25, "25 шагов"}, {101, "101 шаг"}, {111, "111 шагов"}, {112, "112 шагов"}, {1001, "1001 шаг"},
     };
-    for (const auto& c : cases) EXPECT_EQ(plural::counted(c.n, plural::STEPS), c.want) << c.n;
-    EXPECT_EQ(plural::counted(3, plural::CELLS), "3 ячейки");
-    EXPECT_EQ(plural::counted(5, plural::AREAS), "5 областей");
+    for (const auto& c : cases) EXPECT_EQ(plural::counted(c.n, STEPS), c.want) << c.n;
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
