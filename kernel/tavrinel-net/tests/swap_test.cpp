@@ -352,6 +352,8 @@ TEST(Swap, BusyOnlyWhileTheLockIsHeld) {
     ASSERT_FALSE(left);
     EXPECT_EQ(left.error().english(),
               "file system error (an earlier install or rollback was left unfinished; reopen the start centre)");
+    EXPECT_EQ(left.error().russian(),
+              "Ошибка файловой системы (прошлая установка или откат не завершены; откройте стартовый центр снова)");
     fs::remove(s.updates / "journal.json");
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);

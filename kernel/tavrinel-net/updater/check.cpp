@@ -48,7 +48,7 @@ std::expected<Updater, UpdateError> Updater::with_transport(UpdaterConfig config
 }
 
 std::expected<UpdateInfo, UpdateError> Updater::check_updates(manifest::Channel channel) const {
-    if (config_.feed.empty()) return std::unexpected(UpdateError{UpdateError::Kind::NoFeed, {}, {}, {}});
+    if (config_.feed.empty()) return std::unexpected(UpdateError{UpdateError::Kind::NoFeed, {}, {}, {}, {}});
     std::string base = config_.feed;
     while (base.ends_with('/')) base.pop_back();
     const std::string address = base + "/" + std::string(manifest::name(channel)) + "/latest.json";
@@ -60,7 +60,7 @@ std::expected<UpdateInfo, UpdateError> Updater::check_updates(manifest::Channel 
         request.proxy = config_.proxy;
         return transport::get_bytes(*transport_, request);
     };
-    auto as_error = [](transport::NetError e) { return UpdateError{UpdateError::Kind::Net, {}, std::move(e), {}}; };
+    auto as_error = [](transport::NetError e) { return UpdateError{UpdateError::Kind::Net, {}, std::move(e), {}, {}}; };
     const auto doc = fetch(address);
     if (!doc) return std::unexpected(as_error(doc.error()));
     const auto sig = fetch(address + ".sig");
@@ -75,7 +75,7 @@ std::expected<UpdateInfo, UpdateError> Updater::check_updates(manifest::Channel 
     const auto verified =
         manifest::verify(std::string_view(reinterpret_cast<const char*>(doc->data()), doc->size()),
                          std::string_view(reinterpret_cast<const char*>(sig->data()), sig->size()), policy);
-    if (!verified) return std::unexpected(UpdateError{UpdateError::Kind::Manifest, {}, {}, verified.error()});
+    if (!verified) return std::unexpected(UpdateError{UpdateError::Kind::Manifest, {}, {}, verified.error(), {}});
     if (auto kept = remember_sequence(config_.updates_dir, channel, verified->sequence); !kept)
         return std::unexpected(std::move(kept).error());
 

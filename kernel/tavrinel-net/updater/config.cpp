@@ -43,7 +43,7 @@ std::string UpdateError::russian() const {
         case Kind::PackageMismatch:
             return "Загруженный пакет не совпал с подписанным манифестом — он не будет установлен";
         case Kind::Damaged:
-            return "Пакет обновления повреждён (" + text + ")";
+            return "Пакет обновления повреждён (" + (russian_text.empty() ? text : russian_text) + ")";
         case Kind::NoPackage:
             return "Для этой системы в выпуске нет пакета";
         case Kind::NothingToDo:
@@ -51,7 +51,7 @@ std::string UpdateError::russian() const {
         case Kind::SystemInstaller:
             return "Этот пакет ставит системный установщик: откройте " + text;
         case Kind::Io:
-            return "Ошибка файловой системы (" + text + ")";
+            return "Ошибка файловой системы (" + (russian_text.empty() ? text : russian_text) + ")";
         case Kind::NoFeed:
             return "Обновления недоступны в этой сборке";
     }
@@ -83,7 +83,11 @@ std::string UpdateError::english() const {
 }
 
 UpdateError io_error(std::string text) {
-    return UpdateError{Kind::Io, std::move(text), std::nullopt, std::nullopt};
+    return UpdateError{Kind::Io, std::move(text), std::nullopt, std::nullopt, {}};
+}
+
+UpdateError io_error(std::string russian, std::string english) {
+    return UpdateError{Kind::Io, std::move(english), std::nullopt, std::nullopt, std::move(russian)};
 }
 
 UpdateError io(std::string_view label, const std::error_code& error) {
@@ -91,7 +95,11 @@ UpdateError io(std::string_view label, const std::error_code& error) {
 }
 
 UpdateError damaged(std::string reason) {
-    return UpdateError{Kind::Damaged, std::move(reason), std::nullopt, std::nullopt};
+    return UpdateError{Kind::Damaged, std::move(reason), std::nullopt, std::nullopt, {}};
+}
+
+UpdateError damaged(std::string russian, std::string english) {
+    return UpdateError{Kind::Damaged, std::move(english), std::nullopt, std::nullopt, std::move(russian)};
 }
 
 std::optional<std::filesystem::path> install_root_for(const std::filesystem::path& program) {

@@ -44,6 +44,8 @@ struct UpdateError {
     std::string text;
     std::optional<transport::NetError> net;
     std::optional<manifest::ManifestError> manifest;
+    // Damaged, Io: the reason in Russian, where it is a sentence the user reads; else `text` stands in.
+    std::string russian_text;
 
     std::string russian() const;
     std::string english() const;
@@ -51,9 +53,11 @@ struct UpdateError {
 };
 
 UpdateError io_error(std::string text);
+UpdateError io_error(std::string russian, std::string english);
 // "label: " and the system's text of `error`.
 UpdateError io(std::string_view label, const std::error_code& error);
 UpdateError damaged(std::string reason);
+UpdateError damaged(std::string russian, std::string english);
 
 struct UpdaterConfig {
     std::string feed;

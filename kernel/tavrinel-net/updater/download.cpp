@@ -45,7 +45,7 @@ std::optional<std::array<std::uint8_t, 32>> digest_of(const fs::path& path, std:
 
 std::expected<StagedUpdate, UpdateError> Updater::download(
     const UpdateInfo& info, const std::function<bool(DownloadProgress)>& progress) const {
-    if (!info.package) return std::unexpected(UpdateError{UpdateError::Kind::NoPackage, {}, {}, {}});
+    if (!info.package) return std::unexpected(UpdateError{UpdateError::Kind::NoPackage, {}, {}, {}, {}});
     const manifest::Package& package = *info.package;
     const fs::path folder = config_.updates_dir / "downloads";
     std::error_code e;
@@ -86,11 +86,11 @@ std::expected<StagedUpdate, UpdateError> Updater::download(
     const auto digest = hash.finish();
     if (!got) {
         drop();
-        return std::unexpected(UpdateError{UpdateError::Kind::Net, {}, got.error(), {}});
+        return std::unexpected(UpdateError{UpdateError::Kind::Net, {}, got.error(), {}, {}});
     }
     if (*got != package.bytes || digest != package.sha256) {
         drop();
-        return std::unexpected(UpdateError{UpdateError::Kind::PackageMismatch, {}, {}, {}});
+        return std::unexpected(UpdateError{UpdateError::Kind::PackageMismatch, {}, {}, {}, {}});
     }
     if (::fsync(fd) != 0) {
         const std::error_code sync_error(errno, std::system_category());

@@ -20,7 +20,7 @@ std::optional<manifest::Version> version_member(const json::Value& record, std::
 }
 
 UpdateError nothing_to_do() {
-    return UpdateError{UpdateError::Kind::NothingToDo, {}, {}, {}};
+    return UpdateError{UpdateError::Kind::NothingToDo, {}, {}, {}, {}};
 }
 
 // An installed program that the package would replace by a file no one
@@ -76,9 +76,9 @@ std::expected<void, UpdateError> Updater::install_on_exit(const StagedUpdate& st
     if (!in || static_cast<std::uint64_t>(in.gcount()) != size)
         return std::unexpected(io("read package", std::make_error_code(std::errc::io_error)));
     if (tavrinel_cipher::sha256::sha256(data) != staged.sha256)
-        return std::unexpected(UpdateError{UpdateError::Kind::PackageMismatch, {}, {}, {}});
+        return std::unexpected(UpdateError{UpdateError::Kind::PackageMismatch, {}, {}, {}, {}});
     if (staged.kind != manifest::PackageKind::AppsZip)
-        return std::unexpected(UpdateError{UpdateError::Kind::SystemInstaller, staged.path.string(), {}, {}});
+        return std::unexpected(UpdateError{UpdateError::Kind::SystemInstaller, staged.path.string(), {}, {}, {}});
     // From here an earlier pending install loses its staged items: its
     // record goes with them, whatever follows.
     if (auto cancelled = cancel_pending(); !cancelled) return cancelled;

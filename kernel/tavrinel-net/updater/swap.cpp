@@ -89,7 +89,8 @@ UpdateError busy() {
 // A journal with no process at work on it: the engine that opens next
 // finishes or undoes it.
 UpdateError unfinished() {
-    return io_error("an earlier install or rollback was left unfinished; reopen the start centre");
+    return io_error("прошлая установка или откат не завершены; откройте стартовый центр снова",
+                    "an earlier install or rollback was left unfinished; reopen the start centre");
 }
 
 std::string new_mark() {
@@ -350,7 +351,8 @@ std::expected<Journal, UpdateError> journal_from(const json::Value& record, cons
     auto items = string_list(record);
     if (!items) return std::unexpected(std::move(items).error());
     for (const std::string& item : *items)
-        if (item == INCOMING || item == OUTGOING) return std::unexpected(damaged("unsafe item name"));
+        if (item == INCOMING || item == OUTGOING)
+            return std::unexpected(damaged("небезопасное имя элемента", "unsafe item name"));
     // No mark: written by a build before the releases record.
     const json::Value* mark = record.get("exchange");
     if (mark && !mark->as_string()) return std::unexpected(io_error("journal"));
@@ -476,11 +478,13 @@ std::expected<Applied, UpdateError> Updater::exchange(const Plan& plan) const {
     if (!lock) return std::unexpected(busy());
     if (present(config_.updates_dir / JOURNAL)) return std::unexpected(unfinished());
     for (const std::string& item : plan.items) {
-        if (item == INCOMING || item == OUTGOING) return std::unexpected(damaged("unsafe item name"));
+        if (item == INCOMING || item == OUTGOING)
+            return std::unexpected(damaged("небезопасное имя элемента", "unsafe item name"));
         if (!listed(plan.removals, item) && !present(plan.source / item))
             return std::unexpected(damaged(item + " missing in " + text_of(plan.source)));
     }
-    Releases releases{new_mark(), plan.items, plan.from, plan.to, std::nullopt, std::nullopt};
+    Releases releases{
+        tavrinel_core::id::Uuid::v7().to_string(), plan.items, plan.from, plan.to, std::nullopt, std::nullopt};
     std::vector<std::string> incoming;
     for (const std::string& item : plan.items)
         if (!listed(plan.removals, item)) incoming.push_back(item);
@@ -538,7 +542,7 @@ std::expected<void, UpdateError> Updater::resolve_journal() {
         const bool belongs = releases ? releases->exchange == journal->exchange && releases->from == journal->from &&
                                             releases->to == journal->to
                                       : journal->exchange.empty();
-        if (!belongs) journal = std::unexpected(damaged("journal of another exchange"));
+        if (!belongs) journal = std::unexpected(damaged("журнал другого обмена", "journal of another exchange"));
     }
     if (!journal) {
         auto judged = set_aside(config_, releases);
@@ -569,7 +573,7 @@ std::optional<manifest::Version> Updater::rollback_version() const {
 std::expected<Applied, UpdateError> Updater::rollback() const {
     const auto record = read_state(config_.updates_dir, PREVIOUS_RECORD);
     const auto kept = record ? version_member(*record, "version") : std::nullopt;
-    if (!record || !kept) return std::unexpected(UpdateError{UpdateError::Kind::NothingToDo, {}, {}, {}});
+    if (!record || !kept) return std::unexpected(UpdateError{UpdateError::Kind::NothingToDo, {}, {}, {}, {}});
     auto items = string_list(*record);
     if (!items) return std::unexpected(std::move(items).error());
     auto added = string_list(*record, "added");

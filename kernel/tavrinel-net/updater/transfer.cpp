@@ -121,7 +121,8 @@ std::expected<void, UpdateError> digest_tree(const fs::path& path, const std::st
         out.emplace(key, ListedFile{read->bytes, read->sha256, (st.st_mode & S_IXUSR) != 0});
         return {};
     }
-    if (!fs::is_directory(status)) return std::unexpected(io_error("not a file or folder: " + key));
+    if (!fs::is_directory(status))
+        return std::unexpected(io_error("не файл и не папка: " + key, "not a file or folder: " + key));
     fs::directory_iterator it(path, e);
     if (e) return std::unexpected(io("readdir", e));
     for (; it != fs::directory_iterator(); it.increment(e)) {
