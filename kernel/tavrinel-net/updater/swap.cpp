@@ -11,11 +11,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <map>
-#include <random>
 #include <system_error>
 
+#include "tavrinel-core/id.h"
 #include "tavrinel-file-platform/file.h"
 #include "tavrinel-net/updater/exchange.h"
 
@@ -91,17 +90,6 @@ UpdateError busy() {
 UpdateError unfinished() {
     return io_error("прошлая установка или откат не завершены; откройте стартовый центр снова",
                     "an earlier install or rollback was left unfinished; reopen the start centre");
-}
-
-std::string new_mark() {
-    std::random_device random;
-    std::string out;
-    for (int i = 0; i < 4; ++i) {
-        char piece[9];
-        std::snprintf(piece, sizeof piece, "%08x", static_cast<unsigned>(random()));
-        out += piece;
-    }
-    return out;
 }
 
 std::string ids_json(const std::map<std::string, std::uint64_t, std::less<>>& ids) {
