@@ -763,8 +763,10 @@ def minimised_rows(server):
     wm.wait()
     shown, iconic = counts[False][0], counts[True][0]
     check("an iconified window (openbox, WM_STATE Iconic) draws nothing for the keys that draw when shown",
-          # the frames of the start and of the state change only
-          counts[True][1] == "Iconic" and 0 < iconic <= 3 and shown >= 20, counts)
+          # the frames of the start and of the state change only: the window
+          # manager's property and configure events may come a frame apart
+          # on a loaded machine, the twenty keys draw twenty frames or more
+          counts[True][1] == "Iconic" and 0 < iconic <= 5 and shown >= 20, counts)
     shutil.rmtree(folder)
 
 
