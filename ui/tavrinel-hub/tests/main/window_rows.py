@@ -95,6 +95,20 @@ def read_line(p, timeout=60):
     return line.decode("utf-8", "replace")
 
 
+def read_until(p, want, timeout=60):
+    """Lines the program prints until one satisfies want (all of them if none does in time)."""
+    lines = []
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        line = read_line(p, max(0.1, deadline - time.monotonic()))
+        if not line:
+            break
+        lines.append(line.rstrip("\n"))
+        if want(lines[-1]):
+            break
+    return lines
+
+
 def window_of(line):
     m = re.match(r"window id: (\d+)", line)
     return int(m.group(1)) if m else None
@@ -458,22 +472,33 @@ def drop_rows(server):
     docs = folder + "/docs"
     os.makedirs(docs)
     open(docs + "/a.docx", "wb").close()
-    p = start(server, ["--quit-after", "9000"], folder, program=alone)
+    # A long timer only lets the run print what it receives; the row ends it by closing the window, so a
+    # busy machine cannot end the run before the drop arrives.
+    p = start(server, ["--quit-after", "600000"], folder, program=alone)
     window = window_of(read_line(p))
     iconic = restored = False
+    lines = []
+    status = None
     if window:
         time.sleep(0.8)
         x(server, "xdotool", "windowminimize", window)
-        iconic = wait_for(lambda: "Iconic" in x(server, "xprop", "-id", window, "WM_STATE").stdout, 10)
+        iconic = wait_for(lambda: "Iconic" in x(server, "xprop", "-id", window, "WM_STATE").stdout, 30)
         subprocess.run(["/usr/bin/python3", PEER, "drop", str(window), "plain", "file://" + docs + "/a.docx"],
                        env=env(server, folder), capture_output=True, timeout=90)
-        restored = wait_for(lambda: "Normal" in x(server, "xprop", "-id", window, "WM_STATE").stdout, 10)
+        lines = read_until(p, lambda l: l == "file received: a.docx", 60)
+        restored = wait_for(lambda: "Normal" in x(server, "xprop", "-id", window, "WM_STATE").stdout, 30)
         # 4,096 files at once: each opens or is refused, nothing breaks.
         many = ["file://" + docs + "/m%d.txt" % i for i in range(4096)]
         subprocess.run(["/usr/bin/python3", PEER, "drop", str(window), "incr"] + many, env=env(server, folder),
                        capture_output=True, timeout=120)
-    out, err = p.communicate(timeout=120)
-    lines = out.decode().splitlines()
+        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=env(server, folder))
+    try:
+        out, err = p.communicate(timeout=120)
+        status = p.returncode
+    except subprocess.TimeoutExpired:
+        stop(p)
+        out, err = b"", b""
+    lines += out.decode().splitlines()
     check("a drop prints the file's name", "file received: a.docx" in lines, lines[:5])
     launched = []
     if wait_for(lambda: any(n.startswith("launched-") and n.endswith(".txt")
@@ -485,7 +510,7 @@ def drop_rows(server):
     check("the dropped file reaches the stub editor with its absolute path", any(want in l for l in launched),
           launched)
     check("the drop restores the iconified window", iconic and restored, (iconic, restored))
-    check("the drop of 4,096 files ends with the run", p.returncode == 0, (p.returncode, err.decode()[-500:]))
+    check("the drop of 4,096 files, then a close, ends with 0", status == 0, (status, err.decode()[-500:]))
     wm.terminate()
     wm.wait()
     shutil.rmtree(folder)
