@@ -103,6 +103,21 @@ TextInput split_text_input(std::string_view value) {
     return parts;
 }
 
+std::string frame_log_line(const app::App& app, const host::FrameLog& log, std::uint64_t frames) {
+    static constexpr const char* PAGES[] = {"home", "programs", "current",  "recent",   "pinned", "templates",
+                                            "help", "folder",   "recovery", "settings", "updates"};
+    const auto page = static_cast<std::size_t>(app.page);
+    std::string out = log.line(frames) + " page " + (page < std::size(PAGES) ? PAGES[page] : "?");
+    if (app.row_menu) out += " row-menu";
+    if (app.create_menu) out += " create-menu";
+    if (app.file_dialog) out += " file-dialog";
+    if (app.notices_open) out += " notices";
+    if (app.support_open) out += " support";
+    if (app.env_check_open) out += " env-check";
+    if (app.close_pending) out += " closing";
+    return out;
+}
+
 host::Requests host_requests(const app::FrameOutput& out) {
     host::Requests r;
     r.title = out.title;
@@ -162,6 +177,7 @@ std::vector<tavrinel_ui::ui::AccessNode> Shell::access_nodes(const tavrinel_ui::
 }
 
 void Shell::event(host::Surface& surface, const tavrinel_platform::Event& event) {
+    frame_log_.count(event);
     const std::uint64_t now = surface.now_ms();
     if (const auto* drop = std::get_if<ev::DroppedFile>(&event)) {
         if (opts_.quit_after) line("file received: " + file_part(drop->path));
@@ -186,6 +202,7 @@ bool Shell::close_requested(host::Surface&) {
 
 void Shell::presented(host::Surface&, std::uint64_t frames) {
     frames_ = frames;
+    if (opts_.frame_log) line(frame_log_line(app_, frame_log_, frames));
     if (frames != 1 || window_ == nullptr) return;
     if (opts_.ax_dump) ax_dump();
     if (opts_.text_input) {
