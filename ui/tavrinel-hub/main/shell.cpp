@@ -103,11 +103,13 @@ TextInput split_text_input(std::string_view value) {
     return parts;
 }
 
-std::string frame_log_line(const app::App& app, const host::FrameLog& log, std::uint64_t frames) {
+std::string frame_log_line(const app::App& app, const host::FrameLog& log, std::uint64_t frames,
+                           std::uint64_t wheel_turns) {
     static constexpr const char* PAGES[] = {"home", "programs", "current",  "recent",   "pinned", "templates",
                                             "help", "folder",   "recovery", "settings", "updates"};
     const auto page = static_cast<std::size_t>(app.page);
-    std::string out = log.line(frames) + " page " + (page < std::size(PAGES) ? PAGES[page] : "?");
+    std::string out = log.line(frames) + " wheel " + std::to_string(wheel_turns) + " page " +
+                      (page < std::size(PAGES) ? PAGES[page] : "?");
     if (app.row_menu) out += " row-menu";
     if (app.create_menu) out += " create-menu";
     if (app.file_dialog) out += " file-dialog";
@@ -115,6 +117,9 @@ std::string frame_log_line(const app::App& app, const host::FrameLog& log, std::
     if (app.support_open) out += " support";
     if (app.env_check_open) out += " env-check";
     if (app.close_pending) out += " closing";
+    // The status bar's waiting texts: the frame shows its settled state only without them.
+    if ((app.settings.store() && app.settings.is_busy()) || app.launcher->is_busy() || app.recents->is_busy())
+        out += " busy";
     return out;
 }
 
@@ -164,6 +169,9 @@ void Shell::frame(host::Frame& frame) {
     canvas_ = &frame.ui.painter.canvas;
     app_.maximized = frame.maximized;
     frame.requests = host_requests(app_.frame(frame.ui));
+    // Said of the state the frame was drawn from, not of one a worker's
+    // answer moved on from before it is shown.
+    if (opts_.frame_log) frame_line_ = frame_log_line(app_, frame_log_, frame.number + 1, wheel_turns_);
 }
 
 std::vector<tavrinel_ui::ui::AccessNode> Shell::access_nodes(const tavrinel_ui::ui::Interaction& interaction) const {
@@ -178,6 +186,7 @@ std::vector<tavrinel_ui::ui::AccessNode> Shell::access_nodes(const tavrinel_ui::
 
 void Shell::event(host::Surface& surface, const tavrinel_platform::Event& event) {
     frame_log_.count(event);
+    if (std::holds_alternative<ev::Wheel>(event)) ++wheel_turns_;
     const std::uint64_t now = surface.now_ms();
     if (const auto* drop = std::get_if<ev::DroppedFile>(&event)) {
         if (opts_.quit_after) line("file received: " + file_part(drop->path));
@@ -202,7 +211,7 @@ bool Shell::close_requested(host::Surface&) {
 
 void Shell::presented(host::Surface&, std::uint64_t frames) {
     frames_ = frames;
-    if (opts_.frame_log) line(frame_log_line(app_, frame_log_, frames));
+    if (opts_.frame_log) line(frame_line_);
     if (frames != 1 || window_ == nullptr) return;
     if (opts_.ax_dump) ax_dump();
     if (opts_.text_input) {
