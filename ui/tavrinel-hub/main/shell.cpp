@@ -117,8 +117,13 @@ std::string frame_log_line(const app::App& app, const host::FrameLog& log, std::
     if (app.support_open) out += " support";
     if (app.env_check_open) out += " env-check";
     if (app.close_pending) out += " closing";
-    // The status bar's waiting texts: the frame shows its settled state only without them.
-    if ((app.settings.store() && app.settings.is_busy()) || app.launcher->is_busy() || app.recents->is_busy())
+    // A worker still at its task (the status bar's waiting texts, the
+    // dictionaries not yet listed or a word being added, the support package
+    // being made or saved): the frame shows its settled state only without.
+    const auto* dictionaries = app.dictionary_view.get();
+    if ((app.settings.store() && app.settings.is_busy()) || app.launcher->is_busy() || app.recents->is_busy() ||
+        (dictionaries && (dictionaries->busy() || !dictionaries->queue().empty() || !dictionaries->dictionaries())) ||
+        (app.support_view && app.support_view->pending()))
         out += " busy";
     return out;
 }
