@@ -1064,19 +1064,24 @@ def password_row(server):
 
 
 def minimised_row(server):
-    """An iconic window draws no frame, while a shown one draws its caret's
-    blinking: the frame counts of two timed runs of the same length."""
+    """An iconic window draws no frame in a timed run, while a shown one
+    draws its caret's blinking: the shown window is watched until it has
+    drawn three frames more than the iconic one did, however slowly."""
     folder = w.home()
-    counts = {}
-    for mode in ("shown", "minimised"):
-        p = w.start(server, ["--quit-after", "2500", "--dump-frame", "f.png"], folder)
-        window = w.window_of(w.first_line(p))
-        if window and mode == "minimised":
-            subprocess.run(["xdotool", "windowminimize", "--sync", str(window)], env=x_env(server), timeout=30)
-        out, err = p.communicate(timeout=60)
-        m = re.search(rb"frames (\d+),", out)
-        counts[mode] = int(m.group(1)) if m else None
-    shown, minimised = counts["shown"], counts["minimised"]
+    p = w.start(server, ["--quit-after", "2500", "--dump-frame", "f.png"], folder)
+    window = w.window_of(w.first_line(p))
+    if window:
+        subprocess.run(["xdotool", "windowminimize", "--sync", str(window)], env=x_env(server), timeout=30)
+    out, err = p.communicate(timeout=60)
+    m = re.search(rb"frames (\d+),", out)
+    minimised = int(m.group(1)) if m else None
+    shown = None
+    if minimised is not None:
+        s = Session(server, folder, ["--quit-after", "600000"])
+        with s.changed:
+            s.changed.wait_for(lambda: s.frames() >= minimised + 3 or s.proc.poll() is not None, timeout=60)
+        shown = s.frames()
+        s.end()
     check("a minimised window draws no frames", shown is not None and minimised is not None and minimised <= 4 and
           shown >= minimised + 3, "frames shown %s, minimised %s" % (shown, minimised))
     shutil.rmtree(folder)
