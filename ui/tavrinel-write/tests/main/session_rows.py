@@ -637,8 +637,8 @@ def scripts_typing_row(server):
     # Once the typing and the save are shown no frame comes, so the frame
     # dumped at the end is the one captured.
     settings = w.still_settings(server, folder)
-    # The frame is dumped when the time runs out, not on a close.
-    s = Session(server, folder, ["--window", "--quit-after", "60000", "--dump-frame", "shown.png", path])
+    # Closed once still, the timed run dumps the frame it ended on.
+    s = Session(server, folder, ["--window", "--quit-after", "600000", "--dump-frame", "shown.png", path])
     got = still = None
     frames = status = None
     if s.window:
@@ -649,6 +649,7 @@ def scripts_typing_row(server):
         s.x("key", "ctrl+s")
         got = wait_for(lambda: (lambda p: p if p and p[-1] == SCRIPTS_TEXT else None)(paragraphs(path)), 20)
         still, frames = still_capture(s)
+        s.delete()
         try:
             status = s.proc.wait(timeout=120)
         except subprocess.TimeoutExpired:
