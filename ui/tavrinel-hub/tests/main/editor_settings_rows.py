@@ -113,14 +113,20 @@ def hub_rows(server, home):
         check("the hub shows its window", window is not None)
         if window is None:
             return
-        log.wait(lambda: log.frames >= 1)
         sent = 0
+
+        def settled():
+            # The frame that took every click, drawn with no worker at its task:
+            # the page laid out as the next click expects.
+            last = next((l for l in reversed(log.lines) if l and l.startswith("frame ")), "")
+            return log.frames >= 1 and log.taken >= sent and " busy" not in last
+        log.wait(settled)
         for scene, name, below in (("rail-home", "Параметры", 0), ("settings-light", "Тёмная", 0),
                                    ("settings-light", "Автовосстановление: 5 мин", SPELLING_SECTION)):
             cx, cy = rect_of(scene, name)
             x(server, "xdotool", "mousemove", "--window", window, cx, cy + below, "click", "1")
             sent += 2
-            log.shown_after(sent)
+            log.wait(settled)
         got = wait_for(lambda: settings(home).get("theme") == "dark" and
                        settings(home).get("autosave_minutes") == "5")
         check("the store confirms theme dark and autosave 5", got, settings(home))

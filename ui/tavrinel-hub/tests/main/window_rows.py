@@ -716,6 +716,7 @@ def env_check_rows(server):
         # button (1440 × 900).
         r.send("mousemove", "--window", window, 110, 846, "click", 1, inputs=2)
         r.log.wait(lambda: " page settings" in r.last())
+        r.settled()
         x(server, "xdotool", "mousemove", "--window", window, 800, 500, "click", "--repeat", "80", "--delay", "20", 5)
         r.log.wait(lambda: r.wheel_taken() >= 80)
         r.send("mousemove", "--window", window, 397, 835, "click", 1, inputs=2)
@@ -775,6 +776,8 @@ def page_frame(server, folder, page, turns):
     captured = False
     if window and r.shown():
         r.send("mousemove", "--window", window, rx + rw // 2, ry + rh // 2, "click", 1, inputs=2)
+        # The page at its full height (the settings page's dictionaries listed) before the wheel turns.
+        r.settled()
         x(server, "xdotool", "mousemove", "--window", window, 620, 300)
         for step in [4 if turns < 0 else 5] * abs(turns):
             x(server, "xdotool", "click", step)
