@@ -29,6 +29,7 @@ enum class Option : std::uint8_t {
     QuitAfter,
     DumpFrame,
     AxDump,
+    FrameLog,
     TemplatesOrg,
     TextInput,
     UpdateSmoke,
@@ -49,6 +50,7 @@ constexpr OptionRow OPTIONS[] = {
     {"--quit-after", Option::QuitAfter, true},
     {"--dump-frame", Option::DumpFrame, true},
     {"--ax-dump", Option::AxDump, false},
+    {"--frame-log", Option::FrameLog, false},
     {"--templates-org", Option::TemplatesOrg, true},
     {"--text-input", Option::TextInput, true},
     {"--update-smoke", Option::UpdateSmoke, true},
@@ -120,6 +122,9 @@ std::expected<void, std::string> apply(Opts& opts, Option option, const std::str
             return {};
         case Option::AxDump:
             opts.ax_dump = true;
+            return {};
+        case Option::FrameLog:
+            opts.frame_log = true;
             return {};
         case Option::TemplatesOrg:
             opts.templates_org = std::filesystem::path(raw);

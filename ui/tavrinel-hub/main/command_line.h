@@ -34,6 +34,8 @@ struct Opts {
     std::optional<std::uint64_t> quit_after;  // milliseconds
     std::optional<std::filesystem::path> dump_frame;
     bool ax_dump = false;
+    // A line for each frame shown, with what the rows driving it wait on.
+    bool frame_log = false;
     std::optional<std::filesystem::path> templates_org;
     std::optional<std::string> text_input;
     std::optional<std::string> update_smoke;  // "install", "restart" or "rollback"

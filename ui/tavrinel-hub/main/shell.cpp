@@ -103,6 +103,31 @@ TextInput split_text_input(std::string_view value) {
     return parts;
 }
 
+std::string frame_log_line(const app::App& app, const host::FrameLog& log, std::uint64_t frames,
+                           std::uint64_t wheel_turns) {
+    static constexpr const char* PAGES[] = {"home", "programs", "current",  "recent",   "pinned", "templates",
+                                            "help", "folder",   "recovery", "settings", "updates"};
+    const auto page = static_cast<std::size_t>(app.page);
+    std::string out = log.line(frames) + " wheel " + std::to_string(wheel_turns) + " page " +
+                      (page < std::size(PAGES) ? PAGES[page] : "?");
+    if (app.row_menu) out += " row-menu";
+    if (app.create_menu) out += " create-menu";
+    if (app.file_dialog) out += " file-dialog";
+    if (app.notices_open) out += " notices";
+    if (app.support_open) out += " support";
+    if (app.env_check_open) out += " env-check";
+    if (app.close_pending) out += " closing";
+    // A worker still at its task (the status bar's waiting texts, the
+    // dictionaries not yet listed or a word being added, the support package
+    // being made or saved): the frame shows its settled state only without.
+    const auto* dictionaries = app.dictionary_view.get();
+    if ((app.settings.store() && app.settings.is_busy()) || app.launcher->is_busy() || app.recents->is_busy() ||
+        (dictionaries && (dictionaries->busy() || !dictionaries->queue().empty() || !dictionaries->dictionaries())) ||
+        (app.support_view && app.support_view->pending()))
+        out += " busy";
+    return out;
+}
+
 host::Requests host_requests(const app::FrameOutput& out) {
     host::Requests r;
     r.title = out.title;
@@ -149,6 +174,9 @@ void Shell::frame(host::Frame& frame) {
     canvas_ = &frame.ui.painter.canvas;
     app_.maximized = frame.maximized;
     frame.requests = host_requests(app_.frame(frame.ui));
+    // Said of the state the frame was drawn from, not of one a worker's
+    // answer moved on from before it is shown.
+    if (opts_.frame_log) frame_line_ = frame_log_line(app_, frame_log_, frame.number + 1, wheel_turns_);
 }
 
 std::vector<tavrinel_ui::ui::AccessNode> Shell::access_nodes(const tavrinel_ui::ui::Interaction& interaction) const {
@@ -162,6 +190,8 @@ std::vector<tavrinel_ui::ui::AccessNode> Shell::access_nodes(const tavrinel_ui::
 }
 
 void Shell::event(host::Surface& surface, const tavrinel_platform::Event& event) {
+    frame_log_.count(event);
+    if (std::holds_alternative<ev::Wheel>(event)) ++wheel_turns_;
     const std::uint64_t now = surface.now_ms();
     if (const auto* drop = std::get_if<ev::DroppedFile>(&event)) {
         if (opts_.quit_after) line("file received: " + file_part(drop->path));
@@ -186,6 +216,7 @@ bool Shell::close_requested(host::Surface&) {
 
 void Shell::presented(host::Surface&, std::uint64_t frames) {
     frames_ = frames;
+    if (opts_.frame_log) line(frame_line_);
     if (frames != 1 || window_ == nullptr) return;
     if (opts_.ax_dump) ax_dump();
     if (opts_.text_input) {

@@ -12,6 +12,7 @@
 #include "tavrinel-hub/main/command_line.h"
 #include "tavrinel-hub/main/update_smoke.h"
 #include "tavrinel-platform/window.h"
+#include "tavrinel-ui/host/frame_log.h"
 #include "tavrinel-ui/host/loop.h"
 
 namespace tavrinel_hub {
@@ -31,6 +32,12 @@ struct TextInput {
     std::string composition, committed, typed;
 };
 TextInput split_text_input(std::string_view value);
+
+// What a shown frame holds that the rows driving the window wait on: the
+// wheel turns taken (a page scrolled by them), the page and the overlays
+// open over it, "busy" while the status bar says a worker is still at it.
+std::string frame_log_line(const app::App& app, const tavrinel_ui::host::FrameLog& log, std::uint64_t frames,
+                           std::uint64_t wheel_turns);
 
 // The App's frame result as the host loop's requests.
 tavrinel_ui::host::Requests host_requests(const app::FrameOutput& out);
@@ -61,6 +68,9 @@ class Shell final : public tavrinel_ui::host::Program {
     std::optional<UpdateSmoke> smoke_;
     const tavrinel_raster::pixmap::Pixmap* canvas_ = nullptr;
     std::uint64_t frames_ = 0;
+    tavrinel_ui::host::FrameLog frame_log_;
+    std::uint64_t wheel_turns_ = 0;
+    std::string frame_line_;  // of the frame drawn last
 };
 
 }  // namespace tavrinel_hub

@@ -116,7 +116,7 @@ void Loop::event(const tp::Event& e) {
                 ia.reduced_motion = surface_.prefers_reduced_motion();
             } else if constexpr (std::is_same_v<T, ev::CloseRequested>) {
                 if (program_.close_requested(surface_)) {
-                    surface_.close();
+                    close();
                     return;
                 }
             } else if constexpr (std::is_same_v<T, ev::Activate>) {
@@ -169,12 +169,20 @@ void Loop::wake() {
             redraw();
             return;
         }
-        deadline_.reset();
-        program_.finish(surface_);
-        surface_.close();
+        close();
         return;
     }
     redraw();
+}
+
+void Loop::close() {
+    // A timed run closed before its deadline ends as at it, so a row can end
+    // the run by closing the window instead of racing the timer.
+    if (deadline_) {
+        deadline_.reset();
+        program_.finish(surface_);
+    }
+    surface_.close();
 }
 
 void Loop::paint() {
@@ -303,7 +311,7 @@ void Loop::carry_out(const Requests& r) {
         again = again || interaction_.clipboard.has_value();
     }
     if (r.quit) {
-        surface_.close();
+        close();
         return;
     }
     if (const bool maximized = surface_.is_maximized(); maximized != maximized_) {

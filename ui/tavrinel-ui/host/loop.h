@@ -71,7 +71,8 @@ class Program {
     // After a frame is presented and its accessibility handed over, before
     // the loop carries out the frame's requests.
     virtual void presented(Surface& surface, std::uint64_t frames) {}
-    // The deadline of a timed run passed: last words before the window closes.
+    // A timed run ends, at its deadline or closed before it: last words
+    // before the window closes, said once.
     virtual void finish(Surface& surface) {}
     // How a frame begins: a program that keeps keys from the toolkit's
     // traversal takes them out around `begin`.
@@ -143,6 +144,8 @@ class Loop {
     void paint();
     void key(const tavrinel_platform::event::Key& key);
     void wake();
+    // The program's `finish` first when a timed run has not yet finished.
+    void close();
     void hand_over_accessibility();
     void carry_out(const Requests& requests);
     // Rasterises the recorded frame where it changed and presents that.

@@ -160,7 +160,7 @@ void Shell::presented(host::Surface& surface, std::uint64_t frames) {
     frames_ = frames;
     // A row driving the window sends its next key once the frame that took
     // the one before is shown, rather than after a pause.
-    if (opts_.frame_log) line("frame " + std::to_string(frames) + ": input " + std::to_string(inputs_));
+    if (opts_.frame_log) line(frame_log_.line(frames));
     if (opts_.frame_stats && frames > stats::WARMUP_FRAMES) {
         cpu_samples_.push_back(ms_between(frame_start_, Clock::now()));
         if (interval_) interval_samples_.push_back(*interval_);
@@ -238,11 +238,7 @@ bool Shell::frame_stats_done(host::Surface& surface) {
 }
 
 void Shell::event(host::Surface& surface, const tavrinel_platform::Event& e) {
-    if (const auto* k = std::get_if<ev::Key>(&e)) {
-        count_key(*k);
-    } else if (std::holds_alternative<ev::MouseButton>(e)) {
-        ++inputs_;
-    }
+    frame_log_.count(e);
     if (const auto* dropped = std::get_if<ev::DroppedFile>(&e)) {
         drop(dropped->path);
     } else if (const auto* active = std::get_if<ev::Activate>(&e)) {
@@ -262,15 +258,6 @@ void Shell::event(host::Surface& surface, const tavrinel_platform::Event& e) {
         }
         surface.request_redraw();
     }
-}
-
-// One count a key pressed, as a row sends them: a letter comes as its key
-// and then its text, a letter of no Latin key as its text alone, and a
-// modifier's own press (ctrl of ctrl+e) is no key of its own.
-void Shell::count_key(const ev::Key& k) {
-    const bool text = k.text.has_value();
-    if (k.key != tavrinel_platform::key::Other || (text && !text_follows_)) ++inputs_;
-    text_follows_ = k.key != tavrinel_platform::key::Other && !text;
 }
 
 void Shell::drop(const std::string& path) {

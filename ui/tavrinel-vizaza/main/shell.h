@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tavrinel-platform/window.h"
+#include "tavrinel-ui/host/frame_log.h"
 #include "tavrinel-ui/host/loop.h"
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/main/broker.h"
@@ -61,7 +62,6 @@ class Shell final : public tavrinel_ui::host::Program, private broker::Window {
     void start(std::vector<tavrinel_platform::SelfArgument> arguments, std::string prefix) override;
     void opened(const std::string& path) override { used_.push_back(path); }
 
-    void count_key(const tavrinel_platform::event::Key& k);
     void first_frame_checks();
     void press_next();
     void dump_nodes(const std::string& prefix);
@@ -78,9 +78,7 @@ class Shell final : public tavrinel_ui::host::Program, private broker::Window {
     std::optional<double> interval_;
     const tavrinel_raster::pixmap::Pixmap* canvas_ = nullptr;
     std::uint64_t frames_ = 0;
-    // Keys pressed and button presses and releases taken, for --frame-log.
-    std::uint64_t inputs_ = 0;
-    bool text_follows_ = false;  // the last key's text is still to come
+    tavrinel_ui::host::FrameLog frame_log_;
     tavrinel_ui::host::Requests* requests_ = nullptr;
     unsigned starts_ = 0;        // since the last frame
     std::uint64_t refused_ = 0;  // starts past the cap since the last frame

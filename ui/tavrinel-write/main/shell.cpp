@@ -149,9 +149,7 @@ bool Shell::broker_due() const {
 }
 
 void Shell::event(host::Surface& surface, const tavrinel_platform::Event& event) {
-    if (std::holds_alternative<tavrinel_platform::event::Key>(event) ||
-        std::holds_alternative<tavrinel_platform::event::MouseButton>(event))
-        ++inputs_;
+    frame_log_.count(event);
     const auto* activate = std::get_if<tavrinel_platform::event::Activate>(&event);
     if (activate && activate->active) activated_ = true;
     if ((activate && activate->active) || std::holds_alternative<tavrinel_platform::event::Wake>(event)) {
@@ -238,7 +236,7 @@ void Shell::frame(host::Frame& frame) {
 // What a frame shows besides the page, so a row driving the window waits
 // for the dialog or palette its key opens, not only for the key's frame.
 std::string Shell::frame_log_line(std::uint64_t frames) const {
-    std::string out = "frame " + std::to_string(frames) + ": input " + std::to_string(inputs_);
+    std::string out = frame_log_.line(frames);
     if (app_.palette_query) out += " palette";
     if (app_.find_focused()) out += " find";
     if (!app_.spell_hits.empty()) out += " spell-marks";

@@ -11,6 +11,7 @@
 
 #include "tavrinel-broker/client.h"
 #include "tavrinel-platform/window.h"
+#include "tavrinel-ui/host/frame_log.h"
 #include "tavrinel-ui/host/loop.h"
 #include "tavrinel-write/app/app.h"
 #include "tavrinel-write/bridge/renderer.h"
@@ -78,8 +79,7 @@ class Shell final : public tavrinel_ui::host::Program {
     const tavrinel_raster::pixmap::Pixmap* canvas_ = nullptr;
     double scale_ = 1;
     std::uint64_t frames_ = 0;
-    // Key and button events taken, for the frame log.
-    std::uint64_t inputs_ = 0;
+    tavrinel_ui::host::FrameLog frame_log_;
     app::Requests last_;
 };
 

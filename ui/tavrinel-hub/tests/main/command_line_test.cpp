@@ -35,6 +35,7 @@ TEST(CommandLine, OptionValues) {
     EXPECT_EQ(none.size, (Size{1440, 900}));
     EXPECT_EQ(none.scale, 2.0f);
     EXPECT_FALSE(none.theme);
+    EXPECT_FALSE(none.frame_log);
 
     Opts twice = options({"--size", "800x600", "--theme", "dark", "--size", "+1024x+768", "--theme", "hc"});
     EXPECT_EQ(twice.size, (Size{1024, 768}));
@@ -47,9 +48,10 @@ TEST(CommandLine, OptionValues) {
     EXPECT_EQ(bytes.quit_after, 5u);
     EXPECT_EQ(bytes.scale, 0.5f);
 
-    Opts all = options({"--ax-dump", "--templates-org", "/org", "--text-input", "a|b|c", "--update-smoke", "restart",
-                        "--dump-frame", "f.png"});
+    Opts all = options({"--ax-dump", "--frame-log", "--templates-org", "/org", "--text-input", "a|b|c",
+                        "--update-smoke", "restart", "--dump-frame", "f.png"});
     EXPECT_TRUE(all.ax_dump);
+    EXPECT_TRUE(all.frame_log);
     EXPECT_EQ(*all.templates_org, "/org");
     EXPECT_EQ(*all.text_input, "a|b|c");
     EXPECT_EQ(*all.update_smoke, "restart");

@@ -18,6 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../kernel/testing"))
+from frame_log import FrameLog  # noqa: E402
 from x_server import XServer  # noqa: E402
 
 HUB, WRITE, VIZAZA, FONTS, SCENES = (os.path.abspath(a) for a in sys.argv[1:6])
@@ -103,18 +104,29 @@ def mean_level(path):
 
 
 def hub_rows(server, home):
-    p = subprocess.Popen([HUB], cwd=home, env=env(server, home), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL)
+    # Each click once the frame that took the one before is shown.
+    p = subprocess.Popen([HUB, "--frame-log"], cwd=home, env=env(server, home), stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    log = FrameLog(p)
     try:
         window = find_window(server)
         check("the hub shows its window", window is not None)
         if window is None:
             return
+        sent = 0
+
+        def settled():
+            # The frame that took every click, drawn with no worker at its task:
+            # the page laid out as the next click expects.
+            last = next((l for l in reversed(log.lines) if l and l.startswith("frame ")), "")
+            return log.frames >= 1 and log.taken >= sent and " busy" not in last
+        log.wait(settled)
         for scene, name, below in (("rail-home", "Параметры", 0), ("settings-light", "Тёмная", 0),
                                    ("settings-light", "Автовосстановление: 5 мин", SPELLING_SECTION)):
             cx, cy = rect_of(scene, name)
             x(server, "xdotool", "mousemove", "--window", window, cx, cy + below, "click", "1")
-            time.sleep(0.5)
+            sent += 2
+            log.wait(settled)
         got = wait_for(lambda: settings(home).get("theme") == "dark" and
                        settings(home).get("autosave_minutes") == "5")
         check("the store confirms theme dark and autosave 5", got, settings(home))
@@ -124,8 +136,8 @@ def hub_rows(server, home):
         try:
             p.wait(timeout=30)
         except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait()
+            pass
+        log.end()
 
 
 def editor_rows(server, home):

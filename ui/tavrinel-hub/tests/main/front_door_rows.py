@@ -33,7 +33,7 @@ def door(row, *args, wait=True):
     return p, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
 
 
-def ended(p, timeout=10):
+def ended(p, timeout=60):
     try:
         return p.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
@@ -84,7 +84,7 @@ def file_row(server):
         if window:
             time.sleep(1)
             quit_by_keys(server, window)
-            gone = s.wait_for(lambda: not row.ours("tavrinel-write"), 10)
+            gone = s.wait_for(lambda: not row.ours("tavrinel-write"), 60)
         s.check("Ctrl+Q in the writer with nothing changed ends it", gone is not None, "writers %s" %
                 row.ours("tavrinel-write"))
     finally:

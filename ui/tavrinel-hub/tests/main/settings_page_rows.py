@@ -17,15 +17,16 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../kernel/testing"))
+from frame_log import FrameLog  # noqa: E402
 from x_server import XServer  # noqa: E402
 
 BIN = os.path.abspath(sys.argv[1])
 PROGRAM = os.path.join(BIN, "tavrinel-hub")
 FONTS = os.path.join(BIN, "fonts")
+PEER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../tavrinel-platform/tests/data/x11_peer.py")
 SYSTEM = "/usr/share/hunspell"
 W, H = 1280, 1200
 # Places in the 1280 × 1200 window: the rail's "Параметры", the installed
@@ -80,50 +81,82 @@ def crop(picture, box):
     return b"".join(picture[3 * ((by + y) * W + bx):3 * ((by + y) * W + bx + bw)] for y in range(bh))
 
 
-def session(server, folder, act, prefix=(), quit_after=8000):
-    """One run of the window: the settings page clicked, `act(window)`, then
-    an import -window capture and the frame the program dumps as it ends."""
-    p = subprocess.Popen(list(prefix) + [PROGRAM, "--quit-after", str(quit_after), "--dump-frame", "f.png", "--size",
-                                         "%dx%d" % (W, H)], cwd=folder, env=env(server, folder),
+class Steps:
+    """The window's steps, each sent once the frame that took the one before
+    is shown; `settled` waits for a frame drawn with no worker at its task."""
+
+    def __init__(self, server, log, window):
+        self.server, self.log, self.window = server, log, window
+        self.sent = 0
+
+    def last(self):
+        with self.log.changed:
+            return next((l for l in reversed(self.log.lines) if l and l.startswith("frame ")), "")
+
+    def settled(self, timeout=60):
+        return self.log.wait(lambda: self.log.frames >= 1 and self.log.taken >= self.sent and
+                             " busy" not in self.last(), timeout)
+
+    def send(self, *args, inputs=1):
+        self.log.wait(lambda: self.log.taken >= self.sent)
+        x(self.server, "xdotool", *args)
+        self.sent += inputs
+        self.log.wait(lambda: self.log.taken >= self.sent)
+
+    def click(self, place):
+        self.send("mousemove", "--window", self.window, *place, "click", 1, inputs=2)
+
+    def type(self, text):
+        self.send("type", "--delay", "30", text, inputs=len(text))
+
+
+def session(server, folder, act, prefix=()):
+    """One run of the window: the settings page clicked, `act(steps)`, then
+    an import -window capture and the frame the program dumps as the row
+    closes it."""
+    p = subprocess.Popen(list(prefix) + [PROGRAM, "--frame-log", "--quit-after", "600000", "--dump-frame", "f.png",
+                                         "--size", "%dx%d" % (W, H)], cwd=folder, env=env(server, folder),
                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    line = p.stdout.readline().decode("utf-8", "replace")
-    window = line.split()[-1] if line.startswith("window id: ") else None
+    log = FrameLog(p)
+    window = log.wait(lambda: next((l.split()[-1] for l in log.lines if l and l.startswith("window id: ")), None), 60)
     captured = False
     if window:
-        time.sleep(1.5)
-        x(server, "xdotool", "mousemove", "--window", window, *SETTINGS, "click", 1)
+        steps = Steps(server, log, window)
+        steps.settled()
+        steps.click(SETTINGS)
+        log.wait(lambda: " page settings" in steps.last())
         # The worker's listing may take seconds on a loaded machine.
-        time.sleep(3)
-        act(server, window)
-        captured = x(server, "import", "-window", window, folder + "/cap.png").returncode == 0
+        steps.settled()
+        act(steps)
+        if steps.settled():
+            captured = x(server, "import", "-window", window, folder + "/cap.png").returncode == 0
+        subprocess.run(["/usr/bin/python3", PEER, "delete", window], env=env(server, folder))
     try:
-        out, err = p.communicate(timeout=120)
+        status = p.wait(timeout=120)
     except subprocess.TimeoutExpired:
-        p.kill()
-        out, err = p.communicate()
+        status = None
+    log.end()
     dumped = rgb(folder + "/f.png") if os.path.exists(folder + "/f.png") else None
     shot = rgb(folder + "/cap.png") if captured else None
-    return p.returncode, dumped, shot, err.decode("utf-8", "replace")
+    return status, dumped, shot, "".join(l for l in log.lines if l and not l.startswith("frame "))
 
 
-def nothing(server, window):
+def nothing(steps):
     pass
 
 
-def type_word(server, window, word, how):
-    x(server, "xdotool", "mousemove", "--window", window, *FIELD, "click", 1)
-    time.sleep(0.3)
-    x(server, "xdotool", "type", "--delay", "30", word)
-    time.sleep(0.3)
-    submit(server, window, how)
+def type_word(steps, word, how):
+    steps.click(FIELD)
+    steps.type(word)
+    submit(steps, how)
 
 
-def submit(server, window, how):
+def submit(steps, how):
     if how == "enter":
-        x(server, "xdotool", "key", "Return")
+        steps.send("key", "Return")
     else:
-        x(server, "xdotool", "mousemove", "--window", window, *ADD, "click", 1)
-    time.sleep(3)
+        steps.click(ADD)
+    steps.settled()
 
 
 def with_system(folder, pairs):
@@ -168,19 +201,16 @@ def add_rows(server):
     for how in ("click", "enter"):
         folder = home()
 
-        def act(server, window):
-            type_word(server, window, "Kvobrixal", how)
+        def act(steps):
+            type_word(steps, "Kvobrixal", how)
             # The field clicked again after the add: the second word typed over a Ctrl+A selection.
-            x(server, "xdotool", "mousemove", "--window", window, *FIELD, "click", 1)
-            x(server, "xdotool", "type", "--delay", "30", "Zestrunal")
-            # A frame takes its keys before its text: the word is in before the key comes.
-            time.sleep(0.5)
-            x(server, "xdotool", "key", "ctrl+a")
-            x(server, "xdotool", "type", "--delay", "30", "Plomqwert")
-            time.sleep(0.3)
-            submit(server, window, how)
+            steps.click(FIELD)
+            steps.type("Zestrunal")
+            steps.send("key", "ctrl+a")
+            steps.type("Plomqwert")
+            submit(steps, how)
 
-        status, dumped, shot, err = session(server, folder, act, quit_after=25000)
+        status, dumped, shot, err = session(server, folder, act)
         made = folder + "/profile/dictionaries"
         mode = os.stat(made).st_mode & 0o777 if os.path.isdir(made) else None
         try:
@@ -202,24 +232,22 @@ def support_path_rows(server):
     is typed goes in before the extension; "Сохранить ZIP" writes there."""
     folder = home()
 
-    def act(server, window):
-        x(server, "xdotool", "mousemove", "--window", window, *SUPPORT, "click", 1)
+    def act(steps):
+        steps.click(SUPPORT)
         # The package is prepared before it can be saved.
-        time.sleep(4)
-        x(server, "xdotool", "mousemove", "--window", window, *SUPPORT_PATH, "click", 1)
-        time.sleep(0.3)
-        x(server, "xdotool", "type", "--delay", "20", "Zestrunal")
-        time.sleep(0.5)
-        x(server, "xdotool", "key", "ctrl+a")
-        x(server, "xdotool", "type", "--delay", "20", folder + "/pkg.zip")
+        steps.log.wait(lambda: " support" in steps.last())
+        steps.settled()
+        steps.click(SUPPORT_PATH)
+        steps.type("Zestrunal")
+        steps.send("key", "ctrl+a")
+        steps.type(folder + "/pkg.zip")
         for _ in range(4):
-            x(server, "xdotool", "key", "Left")
-        x(server, "xdotool", "type", "--delay", "20", "Xq")
-        time.sleep(0.5)
-        x(server, "xdotool", "mousemove", "--window", window, *SUPPORT_SAVE, "click", 1)
-        time.sleep(4)
+            steps.send("key", "Left")
+        steps.type("Xq")
+        steps.click(SUPPORT_SAVE)
+        steps.settled()
 
-    status, dumped, shot, err = session(server, folder, act, quit_after=25000)
+    status, dumped, shot, err = session(server, folder, act)
     saved = folder + "/pkgXq.zip"
     try:
         with zipfile.ZipFile(saved) as z:

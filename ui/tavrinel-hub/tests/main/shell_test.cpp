@@ -2,6 +2,8 @@
 // window delivers, the first frame, and the scripted runs' texts.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/hand_recovery.h"
 #include "hub_window.h"
 #include "tavrinel-hub/main/shell.h"
@@ -166,6 +168,54 @@ TEST(Shell, PasteWithAndWithoutClipboardText) {
         h.post(ev::Key{'v', tavrinel_platform::Mods{.ctrl = true}, {}});
         h.post(ev::Key{key::function_key(5), {}, {}});
         EXPECT_EQ(h.app.query, query);
+    }
+}
+
+// A row waits on what the frame log says the frame showed: the line is
+// printed for each frame presented, with the events taken before it.
+TEST(Shell, TheFrameLogSaysWhatEachFrameTookAndShows) {
+    Opts opts;
+    opts.frame_log = true;
+    ShellHost h(opts);
+    testing::internal::CaptureStdout();
+    h.host->frame();
+    h.post(ev::Wheel{0, 40});
+    h.post(ev::Wheel{0, 40});
+    h.post(ev::Key{key::Escape, {}, std::nullopt});
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("frame 1: input 0 wheel 0 page home\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(": input 1 wheel 2 page home\n"), std::string::npos) << out;
+
+    struct Case {
+        const char* shown;
+        std::function<void(app::App&)> set;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the home page", [](app::App&) {}, "frame 3: input 4 wheel 1 page home"},
+        {"the settings page", [](app::App& a) { a.page = app::Page::Settings; },
+         "frame 3: input 4 wheel 1 page settings"},
+        {"the support package over the help page",
+         [](app::App& a) {
+             a.page = app::Page::Help;
+             a.support_open = true;
+         },
+         "frame 3: input 4 wheel 1 page help support"},
+        {"the notices, the check and a close waiting",
+         [](app::App& a) {
+             a.notices_open = true;
+             a.env_check_open = true;
+             a.close_pending = true;
+         },
+         "frame 3: input 4 wheel 1 page home notices env-check closing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ShellHost fresh;
+        c.set(fresh.app);
+        tavrinel_ui::host::FrameLog log;
+        for (int i = 0; i < 4; ++i) log.count(ev::Key{key::Enter, {}, std::nullopt});
+        EXPECT_EQ(frame_log_line(fresh.app, log, 3, 1), c.line);
     }
 }
 

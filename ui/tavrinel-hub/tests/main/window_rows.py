@@ -17,6 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../kernel/testing"))
+from frame_log import FRAME as FRAME_LINE, FrameLog  # noqa: E402
 from x_server import XServer  # noqa: E402
 
 PROGRAM, FONTS, PEER, STUB = (os.path.abspath(a) for a in sys.argv[1:5])
@@ -156,6 +157,68 @@ def rgb(path):
     return r.stdout if r.returncode == 0 else None
 
 
+class Run:
+    """A window started with its frame log and a timer no row outlasts: each
+    step waits for the frame that took it, and the row ends the run by
+    closing the window, which prints what a timed run's end prints."""
+
+    def __init__(self, server, args, folder, program=PROGRAM, **extra):
+        self.server, self.folder = server, folder
+        self.proc = start(server, ["--frame-log", "--quit-after", "600000"] + args, folder, program, **extra)
+        self.log = FrameLog(self.proc)
+        self.sent = 0
+        self.status = None
+        got = self.log.wait(lambda: next((window_of(l) for l in self.log.lines if l and window_of(l)), None), 60)
+        self.window = got
+
+    def shown(self, timeout=60):
+        """The first frame, or the frame that took every event sent so far."""
+        return self.log.wait(lambda: self.log.frames >= 1 and self.log.taken >= self.sent, timeout)
+
+    def settled(self, timeout=60):
+        """As `shown`, and the frame drawn with no worker still at its task
+        (the status bar in its settled state)."""
+        return self.log.wait(lambda: self.log.frames >= 1 and self.log.taken >= self.sent and
+                             " busy" not in self.last(), timeout)
+
+    def send(self, *args, inputs=1):
+        """An xdotool command giving `inputs` key and button events, once
+        the frame that took the ones before is shown."""
+        self.shown()
+        x(self.server, "xdotool", *args)
+        self.sent += inputs
+        return self.shown()
+
+    def wheel_taken(self):
+        """The wheel turns the last frame shown had taken."""
+        m = re.search(r" wheel (\d+)", self.last())
+        return int(m.group(1)) if m else 0
+
+    def last(self):
+        """The last frame line read."""
+        with self.log.changed:
+            return next((l for l in reversed(self.log.lines) if l and l.startswith("frame ")), "")
+
+    def close(self, timeout=60):
+        """WM_DELETE_WINDOW, then the lines the program printed; `status` holds its exit."""
+        if self.window:
+            subprocess.run(["/usr/bin/python3", PEER, "delete", str(self.window)], env=env(self.server, self.folder))
+        try:
+            self.status = self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.status = None
+        self.log.end()
+        return self.printed()
+
+    def printed(self):
+        """What the program printed besides its frame lines."""
+        return [l.rstrip("\n") for l in self.log.lines if l is not None and not FRAME_LINE.match(l)]
+
+    def kill(self):
+        self.log.end()
+        self.status = self.proc.returncode
+
+
 def no_display_rows():
     folder = home()
     status, out, err = run(None, [], folder)
@@ -175,13 +238,11 @@ def size_rows(server):
         if dpi:
             subprocess.run(["xrdb", "-merge"], input="Xft.dpi: %s\n" % dpi, text=True,
                            env={"DISPLAY": server.display, "PATH": os.environ["PATH"]})
-        p = start(server, ["--quit-after", "3000"] + args, folder)
-        window = window_of(read_line(p))
-        got = size_of(server, window) if window else None
-        status = p.wait(timeout=60)
-        p.communicate()
-        check("size %s at Xft.dpi %s" % (" ".join(args) or "default", dpi or "unset"), got == want and status == 0,
-              (got, status))
+        r = Run(server, args, folder)
+        got = size_of(server, r.window) if r.window and r.shown() else None
+        r.close()
+        check("size %s at Xft.dpi %s" % (" ".join(args) or "default", dpi or "unset"), got == want and r.status == 0,
+              (got, r.status))
         subprocess.run(["xrdb", "-remove"], input="Xft.dpi\n", text=True,
                        env={"DISPLAY": server.display, "PATH": os.environ["PATH"]})
     shutil.rmtree(folder)
@@ -281,17 +342,16 @@ def feed_rows(server, folder):
 
 def dump_rows(server):
     folder = home()
-    p = start(server, ["--quit-after", "4000", "--dump-frame", "f.png"], folder)
-    first = read_line(p)
-    window = window_of(first)
-    time.sleep(1.5)
-    captured = x(server, "import", "-window", window, folder + "/cap.png").returncode == 0 if window else False
-    out, err = p.communicate(timeout=60)
-    lines = out.decode().splitlines()
+    # Closed before its deadline, a timed run dumps the frame it ended on.
+    r = Run(server, ["--dump-frame", "f.png"], folder)
+    captured = False
+    if r.window and r.settled():
+        captured = x(server, "import", "-window", r.window, folder + "/cap.png").returncode == 0
+    lines = r.close()
     m = DUMPED.match(lines[-1]) if lines else None
     check("the dump run prints the window id first and the dump last",
-          window is not None and m is not None and m.group(1) == "f.png" and m.group(2, 3) == ("1440", "900") and
-          p.returncode == 0, (first, lines, err))
+          lines and window_of(lines[0]) and m is not None and m.group(1) == "f.png" and
+          m.group(2, 3) == ("1440", "900") and r.status == 0, (lines, r.status))
     dumped, shot = rgb(folder + "/f.png"), rgb(folder + "/cap.png") if captured else None
     check("the dump equals an import -window capture pixel for pixel", dumped is not None and dumped == shot,
           (len(dumped or b""), len(shot or b"")))
@@ -378,20 +438,31 @@ def ax_rows(server):
     shutil.rmtree(folder)
 
 
+def text_input(server, folder, value):
+    """A run given `value` as its --text-input, closed once the frame that
+    took it all is shown: the committed text is one event, each typed
+    character one."""
+    composition, committed, typed = (value.split("|", 2) + ["", ""])[:3]
+    r = Run(server, ["--text-input", value], folder)
+    r.sent = (1 if committed else 0) + len(typed)
+    r.shown(300)
+    lines = r.close()
+    return r.status, lines
+
+
 def text_input_rows(server):
     folder = home()
-    status, out, err = run(server, ["--text-input", "ни|ко|ла", "--quit-after", "1500"], folder)
-    lines = out.splitlines()
+    status, lines = text_input(server, folder, "ни|ко|ла")
     check("--text-input prints the preedit and the query",
           status == 0 and 'text-input preedit: "ни"' in lines and lines[-1] == 'search query: "кола"', (status, lines))
     for n, want in ((200, 'search query: "' + "я" * 200 + '"'), (201, "search query chars: 201")):
-        status, out, err = run(server, ["--text-input", "||" + "я" * n, "--quit-after", "1500"], folder)
-        check("a query of %d characters" % n, status == 0 and out.splitlines()[-1] == want, out[-300:])
+        status, lines = text_input(server, folder, "||" + "я" * n)
+        check("a query of %d characters" % n, status == 0 and lines and lines[-1] == want, lines[-3:])
     # The system takes no single argument of 128 KiB or more: the largest one.
     big = "||" + "a" * (128 * 1024 - 8)
-    status, out, err = run(server, ["--text-input", big, "--quit-after", "1500"], folder)
+    status, lines = text_input(server, folder, big)
     check("the largest --text-input ends at the field's bound",
-          status == 0 and out.splitlines()[-1] == "search query chars: 4096", (status, out[-200:], err[-500:]))
+          status == 0 and lines and lines[-1] == "search query chars: 4096", (status, lines[-3:]))
     shutil.rmtree(folder)
 
 
@@ -408,15 +479,11 @@ def input_rows(server):
             clip.stdin.write(owner.encode())
             clip.stdin.close()
             time.sleep(0.5)
-        p = start(server, ["--quit-after", "7000"], folder)
-        window = window_of(read_line(p))
-        if window:
-            time.sleep(0.8)
-            x(server, "xdotool", "key", "--window", window, "ctrl+f")
-            x(server, "xdotool", "key", "--window", window, "ctrl+v")
-            x(server, "xdotool", "key", "--window", window, "F5")
-        out, err = p.communicate(timeout=60)
-        lines = out.decode().splitlines()
+        r = Run(server, [], folder)
+        if r.window:
+            for keys in ("ctrl+f", "ctrl+v", "F5"):
+                r.send("key", "--window", r.window, keys)
+        lines = r.close()
         if want:
             check("Ctrl+V with an xclip owner pastes into the search", lines and lines[-1] == want, lines)
         else:
@@ -424,33 +491,28 @@ def input_rows(server):
                   lines)
         if clip:
             stop(clip)
-    p = start(server, ["--quit-after", "7000"], folder)
-    window = window_of(read_line(p))
-    if window:
-        time.sleep(0.8)
-        x(server, "xdotool", "key", "--window", window, "ctrl+f")
-        x(server, "xdotool", "type", "--window", window, "кола")
-    out, err = p.communicate(timeout=60)
-    lines = out.decode().splitlines()
+    r = Run(server, [], folder)
+    if r.window:
+        r.send("key", "--window", r.window, "ctrl+f")
+        r.send("type", "--window", r.window, "кола", inputs=4)
+    lines = r.close()
     check("Cyrillic typed on us,ru reaches the search field", lines and lines[-1] == 'search query: "кола"', lines)
 
     # A press on the title bar moves the window with the pointer.
-    p = start(server, ["--quit-after", "8000"], folder)
-    window = window_of(read_line(p))
+    r = Run(server, [], folder)
     moved = None
-    if window:
-        time.sleep(1)
+    if r.window and r.shown():
+        window = r.window
         before = x(server, "xdotool", "getwindowgeometry", window).stdout
         x(server, "xdotool", "mousemove", "--window", window, 300, 20)
-        x(server, "xdotool", "mousedown", 1)
+        # The window asks the window manager to move it as it takes the press.
+        r.send("mousedown", 1)
         for step in range(1, 11):
             x(server, "xdotool", "mousemove", "--window", window, 300 + 10 * step, 20 + 8 * step)
             time.sleep(0.05)
         x(server, "xdotool", "mouseup", 1)
-        time.sleep(0.5)
-        after = x(server, "xdotool", "getwindowgeometry", window).stdout
-        moved = before != after
-    stop(p)
+        moved = wait_for(lambda: x(server, "xdotool", "getwindowgeometry", window).stdout != before, 30)
+    r.kill()
     check("a title-bar press moves the window under openbox", moved, moved)
     wm.terminate()
     wm.wait()
@@ -580,8 +642,8 @@ def broker_rows(server):
     docs = folder + "/docs"
     os.makedirs(docs)
     open(docs + "/b.docx", "wb").close()
-    p = start(server, ["--quit-after", "20000"], folder, program=alone)
-    window = window_of(read_line(p))
+    r = Run(server, [], folder, program=alone)
+    window = r.window
     profile = folder + "/profile"
     up = wait_for(lambda: os.path.exists(profile + "/broker.nonce"), 20)
     check("the start centre starts the broker beside it", window is not None and up, (window, os.listdir(profile)))
@@ -608,7 +670,7 @@ def broker_rows(server):
             asked[:] = [str(e)]
         return (docs + "/b.docx") in asked
     check("the broker's shared list, asked as a client, holds the file", wait_for(listed, 20), asked)
-    stop(p)
+    r.kill()
     # The broker goes with its idle rule; end it now so nothing is left.
     try:
         pid = int(subprocess.run(["pgrep", "-f", "-x", folder + "/bin/tavrinel-broker.*"], capture_output=True,
@@ -624,14 +686,12 @@ def clipboard_flood_rows(server):
     owner = subprocess.Popen(["/usr/bin/python3", PEER, "flood-owner", str(64 << 20)], env=env(server, folder),
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1)
-    p = start(server, ["--quit-after", "8000"], folder)
-    window = window_of(read_line(p))
-    if window:
-        time.sleep(0.8)
-        x(server, "xdotool", "key", "--window", window, "ctrl+f")
-        x(server, "xdotool", "key", "--window", window, "ctrl+v")
-    out, err = p.communicate(timeout=120)
-    check("a 64 MiB clipboard offer ends the run normally", p.returncode == 0, (p.returncode, err.decode()[-500:]))
+    r = Run(server, [], folder)
+    if r.window:
+        r.send("key", "--window", r.window, "ctrl+f")
+        r.send("key", "--window", r.window, "ctrl+v")
+    r.close(120)
+    check("a 64 MiB clipboard offer ends the run normally", r.status == 0, r.status)
     stop(owner)
     shutil.rmtree(folder)
 
@@ -647,38 +707,33 @@ def env_check_rows(server):
     want = ("xdg-mime default tavrinel-write.desktop "
             "application/vnd.openxmlformats-officedocument.wordprocessingml.document")
     # No --quit-after, so no "window id" line: the window is searched for.
-    p = start(server, [], folder, PATH=tools + ":" + os.environ["PATH"])
-    window = find_window(server)
+    r = Run(server, [], folder, PATH=tools + ":" + os.environ["PATH"])
+    window = r.window
     got = ""
-    if window:
-        time.sleep(1)
+    if window and r.shown():
         # "Параметры" in the rail, the settings page scrolled to its end by the
         # wheel turned down (button 5), where "Проверка среды" is the last
         # button (1440 × 900).
-        x(server, "xdotool", "mousemove", "--window", window, 110, 846, "click", 1)
-        time.sleep(1)
+        r.send("mousemove", "--window", window, 110, 846, "click", 1, inputs=2)
+        r.log.wait(lambda: " page settings" in r.last())
+        r.settled()
         x(server, "xdotool", "mousemove", "--window", window, 800, 500, "click", "--repeat", "80", "--delay", "20", 5)
-        time.sleep(1)
-        x(server, "xdotool", "mousemove", "--window", window, 397, 835, "click", 1)
+        r.log.wait(lambda: r.wheel_taken() >= 80)
+        r.send("mousemove", "--window", window, 397, 835, "click", 1, inputs=2)
+        r.log.wait(lambda: " env-check" in r.last())
         # The file association row's "Команда" once the report is in; the worker
         # may take seconds on a loaded machine.
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline and got != want:
             time.sleep(1)
-            x(server, "xdotool", "mousemove", "--window", window, 1110, 476, "click", 1)
-            time.sleep(0.5)
+            r.send("mousemove", "--window", window, 1110, 476, "click", 1, inputs=2)
             try:
-                r = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, timeout=5,
-                                   env={"DISPLAY": server.display, "PATH": os.environ["PATH"]})
-                got = r.stdout.decode("utf-8", "replace")
+                clip = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, timeout=5,
+                                      env={"DISPLAY": server.display, "PATH": os.environ["PATH"]})
+                got = clip.stdout.decode("utf-8", "replace")
             except subprocess.TimeoutExpired:
                 got = ""
-        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=env(server, folder))
-    try:
-        p.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        pass
-    stop(p)
+    r.close(30)
     check("the environment check's «Команда» puts the fix on the clipboard", got == want, got)
     shutil.rmtree(folder)
 
@@ -716,21 +771,21 @@ def page_frame(server, folder, page, turns):
     if page not in rects:
         return None, None
     rx, ry, rw, rh = rects[page]
-    p = start(server, ["--quit-after", "6000", "--dump-frame", "w.png", "--size", "1000x480"], folder)
-    window = window_of(read_line(p))
+    r = Run(server, ["--dump-frame", "w.png", "--size", "1000x480"], folder)
+    window = r.window
     captured = False
-    if window:
-        time.sleep(0.8)
-        x(server, "xdotool", "mousemove", "--window", window, rx + rw // 2, ry + rh // 2, "click", 1)
-        time.sleep(0.8)
+    if window and r.shown():
+        r.send("mousemove", "--window", window, rx + rw // 2, ry + rh // 2, "click", 1, inputs=2)
+        # The page at its full height (the settings page's dictionaries listed) before the wheel turns.
+        r.settled()
         x(server, "xdotool", "mousemove", "--window", window, 620, 300)
-        time.sleep(0.3)
         for step in [4 if turns < 0 else 5] * abs(turns):
             x(server, "xdotool", "click", step)
-            time.sleep(0.05)
-        time.sleep(1)
-        captured = x(server, "import", "-window", window, folder + "/w.cap.png").returncode == 0
-    p.communicate(timeout=60)
+        # Captured once the frame that took every turn is shown; the run's
+        # end dumps that same frame.
+        if r.log.wait(lambda: r.wheel_taken() >= abs(turns)) and r.settled():
+            captured = x(server, "import", "-window", window, folder + "/w.cap.png").returncode == 0
+    r.close()
     return rgb(folder + "/w.png"), rgb(folder + "/w.cap.png") if captured else None
 
 

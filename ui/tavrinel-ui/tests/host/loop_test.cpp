@@ -300,6 +300,37 @@ TEST(HostLoop, ATimedRunDrawsItsFirstFrameBeforeItFinishes) {
     EXPECT_EQ(probe.finished, 1u);
 }
 
+// A timed run closed before its deadline ends as at the deadline (a row
+// closes the window rather than racing the timer), and only once: the
+// deadline's wake that comes after finds it finished.
+TEST(HostLoop, ATimedRunClosedBeforeItsDeadlineFinishesOnce) {
+    struct Case {
+        const char* name;
+        bool consent;
+    };
+    for (const Case c : {Case{"closed at the request", true}, Case{"closed by a later frame", false}}) {
+        SCOPED_TRACE(c.name);
+        LoopProbe probe;
+        probe.consent = c.consent;
+        auto h = driver(probe, 400, 300, 1, host::Options{500, true});
+        h->frame();
+        h->post(tp::event::CloseRequested{});
+        h->pump();
+        EXPECT_TRUE(h->closed());
+        EXPECT_EQ(probe.finished, 1u);
+        h->wait(500);
+        EXPECT_EQ(probe.finished, 1u);
+    }
+    // A run without a deadline has nothing to finish.
+    LoopProbe untimed;
+    auto h = driver(untimed);
+    h->frame();
+    h->post(tp::event::CloseRequested{});
+    h->pump();
+    EXPECT_TRUE(h->closed());
+    EXPECT_EQ(untimed.finished, 0u);
+}
+
 // A frame that asks for a later frame starts one timer; a request due no
 // sooner than the one already running starts none.
 TEST(HostLoop, DelayedFramesShareATimerDueSoonEnough) {

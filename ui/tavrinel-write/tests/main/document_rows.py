@@ -50,13 +50,16 @@ def export_odt(s, target):
 
 
 def same_as_dump(s, dump, gone=None):
-    """The still window against the frame the program dumps when it ends;
-    with gone (an earlier capture and a box in it), that box must have changed
+    """The still window against the frame the program dumps when the row
+    closes it (a timed run closed before its deadline dumps as at it); with
+    gone (an earlier capture and a box in it), that box must have changed
     too: a frame that is never drawn leaves the window and the dump alike."""
     from PIL import Image, ImageChops
     image, _ = sr.still_capture(s)
+    if s.window and s.proc.poll() is None:
+        s.delete()
     try:
-        s.proc.wait(timeout=60)  # the dump is written as the program ends by itself
+        s.proc.wait(timeout=60)
     except subprocess.TimeoutExpired:
         pass
     out, err = s.end()
@@ -89,7 +92,7 @@ def odt_reopen_row(server, after_continue):
         shutil.rmtree(folder)
         return
     settings = wr.still_settings(server, folder)
-    s = sr.Session(server, folder, ["--quit-after", "15000", "--dump-frame", "d.png", "doc.odt"])
+    s = sr.Session(server, folder, ["--quit-after", "600000", "--dump-frame", "d.png", "doc.odt"])
     lines = [n for n in s.nodes if n not in ("Открытие OpenDocument: doc.odt", "Закрыть", "Продолжить")]
     wr.check("an ODT written here opens saying only that it is a copy", lines == [COPY],
              "panel lines %r" % lines)
@@ -122,7 +125,7 @@ def right_margin_row(server):
     folder = wr.home()
     make_docx(folder + "/doc.docx", LONG)
     settings = wr.still_settings(server, folder)
-    s = sr.Session(server, folder, ["--quit-after", "20000", "--size", "1280x800", "--dump-frame", "d.png",
+    s = sr.Session(server, folder, ["--quit-after", "600000", "--size", "1280x800", "--dump-frame", "d.png",
                                     "doc.docx"])
     first = after = None
     same, detail, out = False, "no window", ""

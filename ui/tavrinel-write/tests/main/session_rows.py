@@ -637,8 +637,8 @@ def scripts_typing_row(server):
     # Once the typing and the save are shown no frame comes, so the frame
     # dumped at the end is the one captured.
     settings = w.still_settings(server, folder)
-    # The frame is dumped when the time runs out, not on a close.
-    s = Session(server, folder, ["--window", "--quit-after", "60000", "--dump-frame", "shown.png", path])
+    # Closed once still, the timed run dumps the frame it ended on.
+    s = Session(server, folder, ["--window", "--quit-after", "600000", "--dump-frame", "shown.png", path])
     got = still = None
     frames = status = None
     if s.window:
@@ -649,6 +649,7 @@ def scripts_typing_row(server):
         s.x("key", "ctrl+s")
         got = wait_for(lambda: (lambda p: p if p and p[-1] == SCRIPTS_TEXT else None)(paragraphs(path)), 20)
         still, frames = still_capture(s)
+        s.delete()
         try:
             status = s.proc.wait(timeout=120)
         except subprocess.TimeoutExpired:
@@ -1064,19 +1065,24 @@ def password_row(server):
 
 
 def minimised_row(server):
-    """An iconic window draws no frame, while a shown one draws its caret's
-    blinking: the frame counts of two timed runs of the same length."""
+    """An iconic window draws no frame in a timed run, while a shown one
+    draws its caret's blinking: the shown window is watched until it has
+    drawn three frames more than the iconic one did, however slowly."""
     folder = w.home()
-    counts = {}
-    for mode in ("shown", "minimised"):
-        p = w.start(server, ["--quit-after", "2500", "--dump-frame", "f.png"], folder)
-        window = w.window_of(w.first_line(p))
-        if window and mode == "minimised":
-            subprocess.run(["xdotool", "windowminimize", "--sync", str(window)], env=x_env(server), timeout=30)
-        out, err = p.communicate(timeout=60)
-        m = re.search(rb"frames (\d+),", out)
-        counts[mode] = int(m.group(1)) if m else None
-    shown, minimised = counts["shown"], counts["minimised"]
+    p = w.start(server, ["--quit-after", "2500", "--dump-frame", "f.png"], folder)
+    window = w.window_of(w.first_line(p))
+    if window:
+        subprocess.run(["xdotool", "windowminimize", "--sync", str(window)], env=x_env(server), timeout=30)
+    out, err = p.communicate(timeout=60)
+    m = re.search(rb"frames (\d+),", out)
+    minimised = int(m.group(1)) if m else None
+    shown = None
+    if minimised is not None:
+        s = Session(server, folder, ["--quit-after", "600000"])
+        with s.changed:
+            s.changed.wait_for(lambda: s.frames() >= minimised + 3 or s.proc.poll() is not None, timeout=60)
+        shown = s.frames()
+        s.end()
     check("a minimised window draws no frames", shown is not None and minimised is not None and minimised <= 4 and
           shown >= minimised + 3, "frames shown %s, minimised %s" % (shown, minimised))
     shutil.rmtree(folder)

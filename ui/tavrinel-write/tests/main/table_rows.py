@@ -364,7 +364,7 @@ def table_row(server):
     # The saved DOCX opened again: the window shows the frame the program
     # dumps, and in it the last step's grid.
     if t.path:
-        again = sr.Session(server, folder, ["--size", SIZE, "--quit-after", "15000", "--dump-frame", "d.png", t.path])
+        again = sr.Session(server, folder, ["--size", SIZE, "--quit-after", "600000", "--dump-frame", "d.png", t.path])
         grid = None
         same, detail = False, "no window"
         if again.window:

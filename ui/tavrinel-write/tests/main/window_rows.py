@@ -329,12 +329,14 @@ def document_text(path):
 
 
 def remapped_typing_row(server):
-    """Arabic typed at --delay 20 (each letter bound to a spare key just before
-    its press) arrives whole; the save dialog's name takes Ctrl+A, and typing
-    replaces the whole name."""
+    """Arabic, which the us keyboard lacks, typed at --delay 20 arrives whole;
+    the save dialog's name takes Ctrl+A, and typing replaces the whole name.
+    The letters sit on free keys for the whole row: xdotool's own binding of
+    each just before its press is undone before a loaded window reads it."""
     folder = home()
     env = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
     subprocess.run(["setxkbmap", "-layout", "us"], env=env, check=False)
+    check("the Arabic letters typed here are on the keyboard", server.bind_letters(["مرحبا بالعالم"]))
     s = session(server, folder)
     text, saved = "", None
     if s.window:
@@ -356,8 +358,9 @@ def remapped_typing_row(server):
                 text = ""
             time.sleep(0.2)
     out, err = s.end()
+    server.unbind_letters()
     names = [f for _, _, files in os.walk(folder) for f in files if f.endswith(".docx")]
-    check("Arabic typed through remapped keys is kept whole, and Ctrl+A in the save dialog replaces the name",
+    check("Arabic typed on keys of its own is kept whole, and Ctrl+A in the save dialog replaces the name",
           saved is not None and text == "مرحبا بالعالم",
           "saved %s, text %r, files %s, %s" % (saved, text, names, out[-2000:]))
     shutil.rmtree(folder)
