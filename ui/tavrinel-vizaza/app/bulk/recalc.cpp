@@ -23,20 +23,21 @@ constexpr char RECALC_THREAD_NAME[] = "vizaza-recalc";
 constexpr char CYCLES_THREAD_NAME[] = "vizaza-cycles";
 
 // The copy recalculated in a book of the thread's own, and its content
-// handed back; a scan it carries runs first, its formulas being the same.
+// handed back. A scan it carries runs after the recalculation, on the same
+// formulas, so that the progress is drawn from the start.
 book::Result<BookCopy> recalculated(BookCopy copy, const Cancel& cancel, CycleShared* scan,
                                     const std::function<void()>& wake) {
     auto work = open_copy(std::move(copy));
+    if (!work) {
+        if (scan) scan->ready.store(true, std::memory_order_release);
+        return std::unexpected(work.error());
+    }
+    auto done = work->recalculate(cancel.token());
     if (scan) {
-        if (work) {
-            scan_cycles_into(*work, *scan);
-        } else {
-            scan->ready.store(true, std::memory_order_release);
-        }
+        scan_cycles_into(*work, *scan);
         if (wake) wake();
     }
-    if (!work) return std::unexpected(work.error());
-    if (auto done = work->recalculate(cancel.token()); !done) return std::unexpected(done.error());
+    if (!done) return std::unexpected(done.error());
     return hand_back(*work);
 }
 
@@ -88,6 +89,7 @@ bool App::start_recalc(std::shared_ptr<CycleShared> scan) {
             } catch (...) {
                 shared->outcome.reset();
             }
+            if (scan && !scan->ready.load()) scan->ready.store(true, std::memory_order_release);
             shared->finished.store(true, std::memory_order_release);
             if (wake) wake();
         });

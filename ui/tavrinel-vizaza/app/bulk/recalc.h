@@ -65,7 +65,7 @@ struct RecalcJob {
 };
 
 // The circular-reference scan of a just-opened book, run beside the window:
-// on the recalculation's copy before it computes, or on a copy of its own
+// on the recalculation's copy once it computed, or on a copy of its own
 // when nothing waits. The window takes the cells once `ready` is set.
 struct CycleShared {
     std::atomic<bool> ready{false};
