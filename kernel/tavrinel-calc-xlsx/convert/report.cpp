@@ -97,7 +97,7 @@ std::string Issue::place() const {
 }
 
 std::string Report::display() const {
-    std::string out = "Не удалось открыть книгу без потери формул. Найдено проблем: ";
+    std::string out(REPORT_LEAD);
     out += std::to_string(issues.size());
     out += ". Исходный файл не изменён.\n";
     for (std::size_t i = 0; i < issues.size() && i < SHOWN_ISSUES; ++i) {

@@ -51,6 +51,9 @@ struct Report {
     friend bool operator==(const Report&, const Report&) = default;
 };
 
+// How the report's text begins, after the path of the file.
+inline constexpr std::string_view REPORT_LEAD = "Не удалось открыть книгу без потери формул. Найдено проблем: ";
+
 // The report lists this many issues; the rest are only counted.
 inline constexpr std::size_t SHOWN_ISSUES = 8;
 // A listed formula is cut to this many characters.

@@ -9,7 +9,6 @@
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-calc-xlsx/convert/workbook.h"
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
-#include "tavrinel-calc/eval/eval.h"
 
 namespace tavrinel_ffi::sandbox {
 
@@ -118,14 +117,6 @@ std::expected<DecodedBook, DecodeFailure> decode_book(std::span<const std::uint8
     if (converted.workbook.sheets.empty()) return fail(UNDECODABLE, std::string(message::NO_SHEETS));
     DecodedBook d;
     d.book = std::move(converted.workbook);
-    if (!stored) {
-        // Said by its cause: the file is sound, this process short of room.
-        try {
-            (void)tavrinel_calc::eval::recalc_inner(d.book, {});
-        } catch (const tavrinel_calc::eval::ThreadUnavailable& e) {
-            return fail(INTERNAL, e.what());
-        }
-    }
 
     for (const auto& [key, code] : xlsx::cell_formats(*read)) d.formats[{key.sheet, key.row, key.col}] = code;
     for (const auto& [key, style] : xlsx::cell_style_map(*read)) d.styles[{key.sheet, key.row, key.col}] = style;

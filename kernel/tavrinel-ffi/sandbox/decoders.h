@@ -45,8 +45,9 @@ inline constexpr std::string_view OOXML_DEFAULT_PASSWORD = "VelvetSweatshop";
 std::expected<DecodedDoc, DecodeFailure> decode_doc(std::span<const std::uint8_t> bytes,
                                                     std::optional<std::string_view> password, codec_kzx::Source source);
 
-// Every formula computed, or with `stored` none: each shows the value the
-// file stores, pending.
+// Read and parsed, no formula computed: each pending, empty or with
+// `stored` showing the value the file stores. The worker's limits bound this
+// much; the recalculation comes after them, in the caller (sheet::decode).
 std::expected<DecodedBook, DecodeFailure> decode_book(std::span<const std::uint8_t> bytes, bool stored = false);
 
 }  // namespace tavrinel_ffi::sandbox

@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-ffi/sandbox/check.h"
 #include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-ffi/sheet/filter.h"
@@ -74,7 +75,15 @@ std::expected<sandbox::DecodedBook, sandbox::DecodeFailure> decode_any(std::span
 }  // namespace
 
 std::expected<sandbox::DecodedBook, sandbox::DecodeFailure> decode(std::span<const std::uint8_t> bytes, bool stored) {
-    return sized(decode_any(bytes, stored));
+    auto book = sized(decode_any(bytes, stored));
+    if (!book || stored) return book;
+    // Said by its cause: the file is sound, this process short of room.
+    try {
+        (void)tavrinel_calc::eval::recalc_inner(book->book, {});
+    } catch (const tavrinel_calc::eval::ThreadUnavailable& e) {
+        return std::unexpected(sandbox::DecodeFailure{sandbox::INTERNAL, e.what()});
+    }
+    return book;
 }
 
 }  // namespace tavrinel_ffi::sheet

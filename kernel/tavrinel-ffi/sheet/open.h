@@ -23,8 +23,9 @@ inline constexpr char TOO_MANY_SHEETS_TEXT[] = "в книге больше 16384
 // A workbook from the worker, checked whole before anything uses it.
 std::expected<sandbox::DecodedBook, sandbox::DecodeFailure> accept_worker_book(sandbox::DecodedBook book);
 
-// The package decoded in the worker, or in this process when there is none;
-// `stored`: no formula computed, each showing the value the file stores.
+// The package decoded in the worker, or in this process when there is none,
+// then every formula computed here, past the worker's limits, however long
+// that takes; `stored`: none computed, each showing the value the file stores.
 std::expected<sandbox::DecodedBook, sandbox::DecodeFailure> decode(std::span<const std::uint8_t> bytes,
                                                                    bool stored = false);
 

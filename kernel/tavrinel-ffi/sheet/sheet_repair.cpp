@@ -109,6 +109,13 @@ std::expected<std::vector<std::uint8_t>, std::string> read(const Path& path) {
     }
 }
 
+bool repairs(std::string_view failure) {
+    // The kernel's open writes "{path}: {report}"; a path may hold ": " itself.
+    const auto lead = tavrinel_calc_xlsx::import::REPORT_LEAD;
+    const std::size_t at = failure.find(lead);
+    return at != std::string_view::npos && (at == 0 || failure.substr(0, at).ends_with(": "));
+}
+
 std::expected<Session, std::string> Session::open(const Path& path) {
     if (path.empty()) return std::unexpected(EMPTY_PATH_TEXT);
     auto absolute = saved_file::make_absolute(path);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tavrinel-calc-xlsx/repair/repair.h"
@@ -35,6 +36,10 @@ inline constexpr char TEMP_PREFIX[] = ".quobrix-repair-";
 
 // A regular file's bytes through a descriptor that follows no link, or the message.
 std::expected<std::vector<std::uint8_t>, std::string> read(const Path& path);
+
+// Whether an open's failure is the refusal of formulas a session repairs,
+// by the report that says so: the text past the file's path begins with it.
+bool repairs(std::string_view failure);
 
 struct Session {
     Path source;  // absolute, links kept

@@ -185,6 +185,7 @@ std::string App::doc_name() const {
 }
 
 void App::reset_view() {
+    cycle_scan.reset();
     losses_accepted = false;
     save_guard.reset();
     col_axes.clear();

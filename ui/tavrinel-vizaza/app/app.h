@@ -498,6 +498,9 @@ struct App {
     // book and state a stop was made at, which it holds until the book
     // changes; a command that reads values, run once nothing waits.
     std::optional<RecalcJob> recalc_job;
+    // The scan of a just-opened book for circular references; declared after
+    // the job that may carry it, so it is abandoned before that job is joined.
+    std::optional<CycleScan> cycle_scan;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> recalc_stopped;
     std::optional<Cmd> after_recalc;
     // Frees the contents a recalculated copy replaced, off the window thread.
@@ -599,7 +602,8 @@ struct App {
     // At the start of every frame: a finished copy taken back, a stale one
     // stopped, a new one started while values wait, a waiting command run.
     void poll_recalc(Requests& requests);
-    bool start_recalc();
+    // A scan handed in runs on the copy before it is recalculated.
+    bool start_recalc(std::shared_ptr<CycleShared> scan = {});
     bool take_recalc();
     void stop_recalc();
     void restart_recalc();
@@ -1084,6 +1088,13 @@ struct App {
     // The sorted cells on a cycle reachable from `start`.
     std::vector<SheetCell> find_cycles(const std::vector<SheetCell>& start) const;
     void scan_circular();
+    // What an open starts: the recalculation while values wait, and the
+    // whole book's scan, beside the window in a large book; a frame takes
+    // the scan's cells once found.
+    void start_open_jobs();
+    bool take_cycle_scan();
+    // Whether the book is too large to scan before the first frame.
+    bool scan_beside() const;
     // The frame's check after edits: the changed cells with the listed ones.
     void check_cycles_after_edits();
     std::optional<std::string> circular_status() const;

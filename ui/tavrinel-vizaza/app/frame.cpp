@@ -295,6 +295,7 @@ Requests run_frame(App& app, Ui& outer, const Plan& plan) {
         recalc_frame(app, pass);
     } else {
         if (!app.extra_areas.empty() && !(app.areas_origin == app.anchor)) app.extra_areas.clear();
+        if (app.take_cycle_scan()) requests.repaint = true;
         if (app.edit_revision != app.cycles_revision) app.check_cycles_after_edits();
         for (const Region& r : plan.regions) {
             if (r.step) r.step(app, pass);

@@ -240,8 +240,11 @@ app::Requests Headless::advance(std::uint64_t ms) {
 
 bool Headless::finish_job(std::uint64_t limit_ms) {
     const auto start = std::chrono::steady_clock::now();
-    while (app_->bulk_job || app_->recalc_job) {
-        if (!(app_->bulk_job ? app_->bulk_job->running() : app_->recalc_job->running())) {
+    while (app_->bulk_job || app_->recalc_job || app_->cycle_scan) {
+        const bool running = app_->bulk_job     ? app_->bulk_job->running()
+                             : app_->recalc_job ? app_->recalc_job->running()
+                                                : !app_->cycle_scan->shared->ready.load();
+        if (!running) {
             advance(50);
             continue;
         }

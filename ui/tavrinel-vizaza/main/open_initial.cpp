@@ -71,12 +71,15 @@ std::expected<void, std::string> open_path(app::App& app, const std::string& pat
     ++app.book_generation;
     app.reset_view();
     app.recalc_job.reset();
+    // As an open from the window does: a cycle in the file is listed and
+    // warned of, found beside the window while it shows the book.
     if (stored) {
-        app.start_recalc();
+        app.start_open_jobs();
         app.await_recalc(app::OPEN_WAIT_MS);
+        app.take_cycle_scan();
+    } else {
+        app.scan_circular();
     }
-    // As an open from the window does: a cycle in the file is listed and warned of.
-    app.scan_circular();
     return {};
 }
 

@@ -160,7 +160,18 @@ void Shell::presented(host::Surface& surface, std::uint64_t frames) {
     frames_ = frames;
     // A row driving the window sends its next key once the frame that took
     // the one before is shown, rather than after a pause.
-    if (opts_.frame_log) line(frame_log_.line(frames));
+    if (opts_.frame_log) {
+        std::string said = frame_log_.line(frames);
+        // The recalculation's progress as the status bar drew it, which a
+        // row opening a large book waits on.
+        if (window_ != nullptr)
+            for (const auto& n : window_->accessibility_snapshot())
+                if (n.name.starts_with(app::RECALC_STATUS_TEXT)) {
+                    said += " · " + n.name;
+                    break;
+                }
+        line(said);
+    }
     if (opts_.frame_stats && frames > stats::WARMUP_FRAMES) {
         cpu_samples_.push_back(ms_between(frame_start_, Clock::now()));
         if (interval_) interval_samples_.push_back(*interval_);

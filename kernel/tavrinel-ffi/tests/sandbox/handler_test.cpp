@@ -21,6 +21,7 @@
 #include "tavrinel-edit/editor.h"
 #include "tavrinel-ffi/sandbox/decoders.h"
 #include "tavrinel-ffi/sandbox/jobs.h"
+#include "tavrinel-ffi/sheet/open.h"
 #include "tavrinel-text-model/builtin.h"
 #include "tavrinel-text-model/snapshot.h"
 #include "testing/reference.h"
@@ -385,7 +386,8 @@ std::string* Workbooks::expected_ = new std::string;
 
 TEST_F(Workbooks, RecalculatedValuesMatchThoseComputedInPython) {
     TAVRINEL_REQUIRE_REFERENCE(have_fixtures(), "python3-openpyxl");
-    auto book = decode_book(fixture("book.xlsx"));
+    // As an open computes them: after the decode, outside the worker's limits.
+    auto book = tavrinel_ffi::sheet::decode(fixture("book.xlsx"));
     ASSERT_TRUE(book) << book.error().message;
     std::istringstream lines(*expected_);
     std::size_t sheet;
@@ -457,6 +459,24 @@ TEST_F(Workbooks, HandlerAnswersTheDecodedBook) {
     EXPECT_EQ(tavrinel_wire::encode(book->book), tavrinel_wire::encode(*decode_book(bytes)));
 }
 
+// The worker's time and processor limits bound reading and parsing: a book
+// whose formulas take long to compute is not refused for it.
+TEST_F(Workbooks, HandlerAnswersTheBookWithNothingComputed) {
+    TAVRINEL_REQUIRE_REFERENCE(have_fixtures(), "python3-openpyxl");
+    auto reply = answer(Request{request::DecodeBook{fixture("book.xlsx")}});
+    auto* book = std::get_if<reply::Book>(&reply.value);
+    ASSERT_NE(book, nullptr);
+    std::size_t formulas = 0, pending = 0;
+    for (const auto& sheet : book->book.book.sheets)
+        sheet.cells.for_each([&](std::uint32_t, std::uint32_t, const tavrinel_calc::book::Cell& c) {
+            if (!c.formula) return;
+            ++formulas;
+            pending += c.formula->state == tavrinel_calc::book::FormulaState::Pending;
+        });
+    EXPECT_GT(formulas, 0u);
+    EXPECT_EQ(pending, formulas);
+}
+
 TEST_F(Workbooks, HandlerAnswersTheStoredBookWithNothingComputed) {
     TAVRINEL_REQUIRE_REFERENCE(have_fixtures(), "python3-openpyxl");
     auto bytes = fixture("book.xlsx");
@@ -511,7 +531,7 @@ TEST(Jobs, RegisteringANameTwiceKeepsTheSecond) {
 }
 
 // Decodes `file` with room for the decode, not for a recalculation thread's
-// least stack; ends 0 when the reply is the error that says so.
+// least stack; ends 0 when the open fails with the error that says so.
 [[noreturn]] void decode_with_little_room(const std::string& file) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -520,19 +540,18 @@ TEST(Jobs, RegisteringANameTwiceKeepsTheSecond) {
         if (line.starts_with("VmSize:")) mapped = std::stoull(line.substr(7)) * 1024;
     const rlimit limit{mapped + (4 << 20), mapped + (4 << 20)};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
-    Bytes payload;
-    Request{request::DecodeBook{Bytes(file.begin(), file.end())}}.put(payload);
-    auto reply = tavrinel_wire::decode<Reply>(handle(payload));
-    const auto* error = reply ? std::get_if<reply::Error>(&reply->value) : nullptr;
+    // The open computes after the decode, in the caller's process.
+    auto opened = tavrinel_ffi::sheet::decode(Bytes(file.begin(), file.end()));
+    const auto* error = opened ? nullptr : &opened.error();
     const bool said =
         error && error->code == INTERNAL && error->message.starts_with("поток пересчёта / recalculation thread: ");
-    std::fprintf(stderr, "%s\n", error ? error->message.c_str() : "no error reply");
+    std::fprintf(stderr, "%s\n", error ? error->message.c_str() : "no error");
     std::_Exit(said ? 0 : 1);
 }
 
-// A parse worker left less room than a recalculation thread needs answers
-// with that cause, as an error reply: main let the thread's failure end the
-// worker, which the caller took as the parser crashing.
+// An open left less room than a recalculation thread needs fails with that
+// cause: once the thread's failure ended the parse worker, which the caller
+// took as the parser crashing.
 TEST(DecodeUnderALimit, ARecalculationThreadThatCannotStartIsAnError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string file = read_file(std::string(TAVRINEL_OPEN_FIXTURES) + "/../books/openpyxl.xlsx");

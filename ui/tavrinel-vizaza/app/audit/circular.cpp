@@ -1,6 +1,7 @@
 #include "tavrinel-vizaza/app/audit/circular.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 
 #include "tavrinel-unicode/casing.h"
@@ -9,9 +10,6 @@
 namespace tavrinel_vizaza::app {
 
 namespace {
-
-using dep_graph::Key;
-using dep_graph::KeyHash;
 
 bool before(const SheetCell& a, const SheetCell& b) {
     return std::tie(a.sheet, a.row, a.col) < std::tie(b.sheet, b.row, b.col);
@@ -46,34 +44,78 @@ std::optional<std::uint32_t> sheet_named(const book::Book& book, std::string_vie
     return std::nullopt;
 }
 
-}  // namespace tavrinel_vizaza::circular
+namespace {
 
-namespace tavrinel_vizaza::app {
+struct RangeKey {
+    std::uint32_t sheet, first_row, first_col, last_row, last_col;
+    bool operator==(const RangeKey&) const = default;
+};
+struct RangeHash {
+    std::size_t operator()(const RangeKey& k) const {
+        std::uint64_t h = k.sheet;
+        for (const std::uint32_t v : {k.first_row, k.first_col, k.last_row, k.last_col}) h = h * 0x100000001b3ull ^ v;
+        return std::hash<std::uint64_t>{}(h);
+    }
+};
+struct CellHash {
+    std::size_t operator()(const FormulaCell& c) const {
+        return std::hash<std::uint64_t>{}((std::uint64_t{c.sheet} << 52) ^ (std::uint64_t{c.row} << 20) ^ c.col);
+    }
+};
 
-std::vector<SheetCell> App::find_cycles(const std::vector<SheetCell>& start) const {
-    std::unordered_map<Key, std::uint32_t, KeyHash> node_of;
-    std::vector<SheetCell> cells;
+}  // namespace
+
+std::vector<FormulaCell> find_cycles(const book::Book& book, const std::vector<FormulaCell>& start,
+                                     std::uint32_t max_nodes, const std::atomic<bool>* stop) {
+    constexpr std::uint32_t RANGE = ~std::uint32_t{0};  // the sheet of a range node's cell
+    std::unordered_map<FormulaCell, std::uint32_t, CellHash> node_of;
+    std::unordered_map<RangeKey, std::uint32_t, RangeHash> range_of;
+    std::vector<FormulaCell> cells;  // a range node's entry has sheet RANGE
     std::vector<std::vector<std::uint32_t>> edges;
     std::vector<std::uint32_t> work;
     std::vector<std::string> sheet_names;  // in lower case, read once per search
     for (std::uint32_t s = 0; s < book.sheet_count(); ++s)
         sheet_names.push_back(tavrinel_unicode::casing::to_lower_utf8(book.sheet_name(s)));
-    const auto add_node = [&](const SheetCell& c) {
+    const auto new_node = [&](const FormulaCell& c) {
         const auto index = static_cast<std::uint32_t>(cells.size());
-        node_of.emplace(Key{c.sheet, c.row, c.col}, index);
         cells.push_back(c);
         edges.emplace_back();
+        return index;
+    };
+    const auto add_cell = [&](const FormulaCell& c) {
+        const std::uint32_t index = new_node(c);
+        node_of.emplace(c, index);
         work.push_back(index);
         return index;
     };
-    for (const SheetCell& c : start)
-        if (!node_of.contains({c.sheet, c.row, c.col}) && book.input(c.sheet, c.row, c.col).starts_with('='))
-            add_node(c);
+    // The node of a formula cell `from` refers to; none past the limit.
+    const auto cell_node = [&](const FormulaCell& c) -> std::optional<std::uint32_t> {
+        if (const auto known = node_of.find(c); known != node_of.end()) return known->second;
+        if (cells.size() >= max_nodes) return std::nullopt;
+        return add_cell(c);
+    };
+    // The formula cells of a range, read row by row up to the per-reference budget.
+    const auto each_formula = [&](std::uint32_t sheet, const grid::Range& r, const auto& take) {
+        const std::uint64_t width = std::uint64_t{r.last_col} - r.first_col + 1;
+        std::uint64_t budget = READ_PER_REF;
+        for (std::uint32_t row = r.first_row; row <= r.last_row && budget > 0; ++row) {
+            const std::uint64_t count = std::min(width, budget);
+            budget -= count;
+            const auto last_col = static_cast<std::uint32_t>(r.first_col + count - 1);
+            const auto read = book.range_cells(sheet, row, r.first_col, row, last_col);
+            for (std::size_t i = 0; i < read.size(); ++i)
+                if (read[i].input.starts_with('='))
+                    take(FormulaCell{sheet, row, static_cast<std::uint32_t>(r.first_col + i)});
+        }
+    };
+    for (const FormulaCell& c : start)
+        if (!node_of.contains(c) && book.input(c.sheet, c.row, c.col).starts_with('=')) add_cell(c);
     while (!work.empty()) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) return {};
         const std::uint32_t node = work.back();
         work.pop_back();
-        const SheetCell at = cells[node];
-        for (const circular::SheetRef& ref : circular::refs_with_sheets(book.input(at.sheet, at.row, at.col))) {
+        const FormulaCell at = cells[node];
+        for (const SheetRef& ref : refs_with_sheets(book.input(at.sheet, at.row, at.col))) {
             std::uint32_t sheet = at.sheet;
             if (ref.sheet) {
                 const std::string wanted = tavrinel_unicode::casing::to_lower_utf8(*ref.sheet);
@@ -86,31 +128,44 @@ std::vector<SheetCell> App::find_cycles(const std::vector<SheetCell>& start) con
             if (r.first_row >= rows || r.first_col >= cols) continue;
             r.last_row = std::min(r.last_row, rows - 1);
             r.last_col = std::min(r.last_col, cols - 1);
-            // Read whole rows at once, only as far as the per-reference budget.
-            const std::uint64_t width = std::uint64_t{r.last_col} - r.first_col + 1;
-            std::uint64_t budget = circular::READ_PER_REF;
-            for (std::uint32_t row = r.first_row; row <= r.last_row && budget > 0; ++row) {
-                const std::uint64_t take = std::min(width, budget);
-                budget -= take;
-                const auto last_col = static_cast<std::uint32_t>(r.first_col + take - 1);
-                const auto read = book.range_cells(sheet, row, r.first_col, row, last_col);
-                for (std::size_t i = 0; i < read.size(); ++i) {
-                    if (!read[i].input.starts_with('=')) continue;
-                    const SheetCell target{sheet, row, static_cast<std::uint32_t>(r.first_col + i)};
-                    const auto known = node_of.find({target.sheet, target.row, target.col});
-                    if (known != node_of.end()) {
-                        edges[node].push_back(known->second);
-                    } else if (cells.size() < circular::MAX_NODES) {
-                        const std::uint32_t index = add_node(target);
-                        edges[node].push_back(index);
-                    }
-                }
+            if (r.first_row == r.last_row && r.first_col == r.last_col) {
+                const FormulaCell target{sheet, r.first_row, r.first_col};
+                if (!node_of.contains(target) && !book.input(sheet, r.first_row, r.first_col).starts_with('='))
+                    continue;
+                if (const auto to = cell_node(target)) edges[node].push_back(*to);
+                continue;
             }
+            const RangeKey key{sheet, r.first_row, r.first_col, r.last_row, r.last_col};
+            if (const auto known = range_of.find(key); known != range_of.end()) {
+                edges[node].push_back(known->second);
+                continue;
+            }
+            if (cells.size() >= max_nodes) continue;
+            const std::uint32_t range = new_node({RANGE, 0, 0});
+            range_of.emplace(key, range);
+            edges[node].push_back(range);
+            each_formula(sheet, r, [&](const FormulaCell& target) {
+                if (const auto to = cell_node(target)) edges[range].push_back(*to);
+            });
         }
     }
+    std::vector<FormulaCell> out;
+    for (const std::uint32_t n : cyclic_nodes(edges))
+        if (cells[n].sheet != RANGE) out.push_back(cells[n]);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace tavrinel_vizaza::circular
+
+namespace tavrinel_vizaza::app {
+
+std::vector<SheetCell> App::find_cycles(const std::vector<SheetCell>& start) const {
+    std::vector<circular::FormulaCell> from;
+    from.reserve(start.size());
+    for (const SheetCell& c : start) from.push_back({c.sheet, c.row, c.col});
     std::vector<SheetCell> out;
-    for (const std::uint32_t n : circular::cyclic_nodes(edges)) out.push_back(cells[n]);
-    std::sort(out.begin(), out.end(), before);
+    for (const auto& c : circular::find_cycles(book, from, circular::MAX_NODES)) out.push_back({c.sheet, c.row, c.col});
     return out;
 }
 
@@ -135,6 +190,26 @@ void App::check_cycles_after_edits() {
     });
     cycle_cells = std::move(found);
     if (grew) new_cycle = true;
+}
+
+bool App::scan_beside() const {
+    std::uint64_t used = 0;
+    for (std::uint32_t s = 0; s < book.sheet_count(); ++s) {
+        const auto [rows, cols] = book.used_range(s);
+        used += std::uint64_t{rows} * cols;
+    }
+    return used > circular::FOREGROUND_SCAN_CELLS;
+}
+
+void scan_cycles_into(const book::Book& book, CycleShared& scan) {
+    try {
+        for (const auto& c : circular::find_cycles(book, circular::formula_cells(book, circular::BACKGROUND_SCAN_CELLS),
+                                                   circular::BACKGROUND_MAX_NODES, &scan.abandon))
+            scan.found.push_back({c.sheet, c.row, c.col});
+    } catch (const std::bad_alloc&) {
+        scan.found.clear();
+    }
+    scan.ready.store(true, std::memory_order_release);
 }
 
 std::optional<std::string> App::circular_status() const {

@@ -3,7 +3,10 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 #include "tavrinel-ffi/sheet/detached.h"
 #include "tavrinel-vizaza/app/app.h"
@@ -17,11 +20,24 @@ namespace {
 // The system keeps 15 bytes of a thread's name.
 constexpr char RECALC_THREAD_NAME[] = "vizaza-recalc";
 
-// The copy recalculated in a book of the thread's own, and its content handed back.
-book::Result<BookCopy> recalculated(BookCopy copy, const Cancel& cancel) {
+constexpr char CYCLES_THREAD_NAME[] = "vizaza-cycles";
+
+// The copy recalculated in a book of the thread's own, and its content
+// handed back. A scan it carries runs after the recalculation, on the same
+// formulas, so that the progress is drawn from the start.
+book::Result<BookCopy> recalculated(BookCopy copy, const Cancel& cancel, CycleShared* scan,
+                                    const std::function<void()>& wake) {
     auto work = open_copy(std::move(copy));
-    if (!work) return std::unexpected(work.error());
-    if (auto done = work->recalculate(cancel.token()); !done) return std::unexpected(done.error());
+    if (!work) {
+        if (scan) scan->ready.store(true, std::memory_order_release);
+        return std::unexpected(work.error());
+    }
+    auto done = work->recalculate(cancel.token());
+    if (scan) {
+        scan_cycles_into(*work, *scan);
+        if (wake) wake();
+    }
+    if (!done) return std::unexpected(done.error());
     return hand_back(*work);
 }
 
@@ -53,7 +69,7 @@ bool App::values_wait() const {
     return book.handle() && book.recalculation_waits();
 }
 
-bool App::start_recalc() {
+bool App::start_recalc(std::shared_ptr<CycleShared> scan) {
     if (recalc_job || !values_wait()) return false;
     auto copied = DetachedBook::copy_from(book.handle());
     if (!copied) return false;
@@ -63,15 +79,17 @@ bool App::start_recalc() {
     job.shared->held = hold_recalc;
     try {
         job.thread = std::jthread([cancel = job.cancel, shared = job.shared,
-                                   copy = BookCopy(new DetachedBook(std::move(*copied))), wake = wake]() mutable {
+                                   copy = BookCopy(new DetachedBook(std::move(*copied))), wake = wake,
+                                   scan = std::move(scan)]() mutable {
             pthread_setname_np(pthread_self(), RECALC_THREAD_NAME);
             while (shared->held.load() && !cancel->requested())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             try {
-                shared->outcome = recalculated(std::move(copy), *cancel);
+                shared->outcome = recalculated(std::move(copy), *cancel, scan.get(), wake);
             } catch (...) {
                 shared->outcome.reset();
             }
+            if (scan && !scan->ready.load()) scan->ready.store(true, std::memory_order_release);
             shared->finished.store(true, std::memory_order_release);
             if (wake) wake();
         });
@@ -81,6 +99,67 @@ bool App::start_recalc() {
         return false;
     }
     recalc_job = std::move(job);
+    return true;
+}
+
+void App::start_open_jobs() {
+    cycle_scan.reset();
+    cells_to_check.clear();
+    cycle_cells.clear();
+    new_cycle = false;
+    cycles_revision = edit_revision;
+    if (!book.handle()) return;
+    // A small book is scanned at once, so its warning is in the first frame.
+    if (!scan_beside()) {
+        start_recalc();
+        scan_circular();
+        return;
+    }
+    CycleScan scan;
+    scan.book_id = book.id();
+    scan.revision = edit_revision;
+    if (!start_recalc(scan.shared)) {
+        auto copied = DetachedBook::copy_from(book.handle());
+        if (!copied) {
+            scan_circular();
+            return;
+        }
+        try {
+            scan.thread = std::jthread(
+                [shared = scan.shared, copy = BookCopy(new DetachedBook(std::move(*copied))), wake = wake]() mutable {
+                    pthread_setname_np(pthread_self(), CYCLES_THREAD_NAME);
+                    if (auto work = open_copy(std::move(copy)))
+                        scan_cycles_into(*work, *shared);
+                    else
+                        shared->ready.store(true, std::memory_order_release);
+                    if (wake) wake();
+                });
+        } catch (const std::system_error&) {
+            scan_circular();
+            return;
+        }
+    }
+    cycle_scan = std::move(scan);
+}
+
+bool App::take_cycle_scan() {
+    if (!cycle_scan || !cycle_scan->shared->ready.load(std::memory_order_acquire)) return false;
+    CycleScan scan = std::move(*cycle_scan);
+    cycle_scan.reset();
+    if (scan.book_id != book.id()) return false;
+    std::vector<SheetCell> found = std::move(scan.shared->found);
+    const bool any = !found.empty();
+    if (edit_revision != scan.revision) {
+        // Found on the book as it was opened: what was typed since is
+        // checked with it on the book as it is now.
+        found.insert(found.end(), cycle_cells.begin(), cycle_cells.end());
+        found.insert(found.end(), cells_to_check.begin(), cells_to_check.end());
+        cells_to_check.clear();
+        found = find_cycles(found);
+        cycles_revision = edit_revision;
+    }
+    cycle_cells = std::move(found);
+    if (any && !cycle_cells.empty()) new_cycle = true;
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "tavrinel-vizaza/app/bulk/bulk.h"
 
@@ -62,6 +63,33 @@ struct RecalcJob {
     // Formulas computed and formulas known so far.
     std::pair<std::uint64_t, std::uint64_t> progress() const;
 };
+
+// The circular-reference scan of a just-opened book, run beside the window:
+// on the recalculation's copy once it computed, or on a copy of its own
+// when nothing waits. The window takes the cells once `ready` is set.
+struct CycleShared {
+    std::atomic<bool> ready{false};
+    std::atomic<bool> abandon{false};  // the book was closed or replaced
+    std::vector<SheetCell> found;      // sorted; written before `ready`
+};
+
+struct CycleScan {
+    std::shared_ptr<CycleShared> shared = std::make_shared<CycleShared>();
+    std::jthread thread;  // only a scan no recalculation carries
+    std::uint64_t book_id = 0;
+    std::uint64_t revision = 0;  // the edit revision the copy was taken at
+
+    CycleScan() = default;
+    CycleScan(CycleScan&&) = default;
+    CycleScan& operator=(CycleScan&&) = default;
+    ~CycleScan() {
+        if (shared) shared->abandon.store(true);
+    }
+};
+
+// Scans `book` whole into `scan` and marks it ready, found or not (with
+// the finder, app/audit/circular.cpp).
+void scan_cycles_into(const book::Book& book, CycleShared& scan);
 
 // What the status bar shows of the recalculation: "Пересчёт: 3 из 30", or
 // the stopped line; empty while nothing waits.

@@ -173,9 +173,11 @@ std::optional<std::string> App::open_path(std::string_view path) {
     recalc_job.reset();
     recalc_stopped.reset();
     after_recalc.reset();
-    start_recalc();
+    // The scan rides on the recalculation's copy: the window shows the book
+    // while both run, and a cycle is reported when the scan ends.
+    start_open_jobs();
     await_recalc(OPEN_WAIT_MS);
-    scan_circular();
+    take_cycle_scan();
     if (!compat_items.empty()) compat_notice = true;
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "tavrinel-unicode/utf.h"
@@ -109,12 +110,19 @@ Next notice(App& app, Pass& pass, App::ImportFailure& f) {
     const float row = box.y + height - 52;
     if (ui.button(COPY, {box.x + 24, row, 210, 32}, COPY_TEXT, {}, 0, ButtonStyle::Outlined, false).clicked)
         pass.requests.clipboard = f.error;
-    if (ui.button(REVIEW, {box.x + 242, row, 220, 32}, REVIEW_TEXT, {}, 0, ButtonStyle::Outlined, false).clicked) {
+    // The review repairs refused formulas only: a book refused for another
+    // cause (damage, a limit) is offered nothing it cannot open.
+    if (tavrinel_ffi::sheet_repair::repairs(f.error) &&
+        ui.button(REVIEW, {box.x + 242, row, 220, 32}, REVIEW_TEXT, {}, 0, ButtonStyle::Outlined, false).clicked) {
         auto session = tavrinel_ffi::sheet_repair::Session::open(f.path);
-        if (session)
+        if (session) {
             f.review = repair::Review::start(std::move(*session));
-        else
+        } else {
+            // The reason at the end of the details, scrolled into view.
             f.error += "\n" + std::string(UNAVAILABLE_TEXT) + session.error();
+            f.scroll = std::numeric_limits<float>::max();
+            pass.requests.repaint = true;
+        }
     }
     if (ui.button(CLOSE, {box.x + width - 134, row, 110, 32}, CLOSE_TEXT, {}, 0, ButtonStyle::Primary, false).clicked)
         close = true;

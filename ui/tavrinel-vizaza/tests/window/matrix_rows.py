@@ -3,16 +3,17 @@
 line: sheets of 300 × 300 =MMULT(a row of the sheet before, a column of M)
 with no stored values. The window's first frame comes soon after the start,
 and within a second of it the status bar shows the recalculation's progress
-or the values are computed; read from the window's own --ax-dump.
+as "Пересчёт: N из M", or the values are computed; read from the window's own
+frame log, each line of which says what the status bar drew.
 
 usage: matrix_rows.py PROGRAM FONTS PEER
 """
-import os
 import shutil
 import sys
 import time
 
 import window_rows as w  # noqa: E402  (reads PROGRAM, FONTS and PEER from the same arguments)
+from frame_log import FRAME  # noqa: E402  (on the path window_rows sets)
 
 SIDE = 300
 # From the start to the first frame: the parse of 90,000 formulas per sheet
@@ -47,19 +48,33 @@ def matrix_rows(server):
         path = "%s/matrix-%d.xlsx" % (folder, sheets)
         make_book(path, sheets)
         began = time.monotonic()
-        p = w.start(server, ["--quit-after", "1000", "--ax-dump", path], folder)
-        window = w.window_of(w.first_line(p, timeout=120))
+        log = w.logged(server, [path], folder)
+        drawn = log.wait(lambda: log.frames >= 1, timeout=120)
         first = time.monotonic() - began
-        status, out, err = w.finish(p)
-        names = [m.group(2) for m in map(w.AX_NODE.match, out.splitlines()) if m]
-        last = [m.group(2) for m in map(w.LAST_NODE.match, out.splitlines()) if m]
-        shown = [n for n in names if n.startswith("Пересчёт: ")]
-        settled = not any(n.startswith("Пересчёт") for n in last)
+        shown_at = log.frames
+        # What the frames drew from the first on: the progress, or nothing
+        # more to compute.
+        progress = None
+
+        def seen():
+            nonlocal progress
+            for line in log.lines:
+                if line is None or not FRAME.match(line):
+                    continue
+                said = line.split(" · ", 1)
+                if len(said) == 1 or (said[1].startswith("Пересчёт: ") and " из " in said[1]):
+                    progress = said[1].strip() if len(said) > 1 else "computed"
+                    return True
+            return False
+
+        log.wait(seen, timeout=1.0)
+        later = time.monotonic() - began - first
+        log.end()
         w.check("a %d-sheet MMULT book: the window's first frame %.1f s after the start (at most %d)"
                 % (sheets, first, FIRST_FRAME_S[sheets]),
-                window is not None and status == 0 and first <= FIRST_FRAME_S[sheets], (first, status, err[-600:]))
-        w.check("a %d-sheet MMULT book: the first frame shows «Пересчёт: N из M» or the values, computed a second later"
-                % sheets, (bool(shown) and " из " in shown[0]) or settled and last, (shown, last[:40]))
+                bool(drawn) and shown_at >= 1 and first <= FIRST_FRAME_S[sheets], (first, log.lines[-3:]))
+        w.check("a %d-sheet MMULT book: «Пересчёт: N из M» or the values drawn within a second of the first frame"
+                % sheets, progress is not None, (progress, "%.2f s" % later, log.lines[:3]))
     shutil.rmtree(folder)
 
 

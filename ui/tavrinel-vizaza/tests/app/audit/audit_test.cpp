@@ -3,10 +3,13 @@
 // and F9, the error check and the watch window.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../frame_harness.h"
+#include "tavrinel-vizaza/app/audit/circular.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -217,6 +220,81 @@ TEST(CircularFinder, HundredThousandCellRingWithoutExhaustingTheStack) {
     ASSERT_TRUE(a.book.set_input(0, N - 1, 0, "=A" + std::to_string(N + 1) + "+1"));
     ASSERT_TRUE(a.book.set_input(0, N, 0, "=A1+1"));
     EXPECT_TRUE(a.find_cycles({{0, 0, 0}}).empty());
+}
+
+// The finder a large book's open runs beside the window: each reference of
+// several cells is one node however many formulas read it.
+TEST(CircularFinder, RangesReadByManyFormulasAndCyclesOfEverySize) {
+    namespace circular = tavrinel_vizaza::circular;
+    using Cells = std::vector<circular::FormulaCell>;
+    struct Case {
+        std::string name;
+        std::vector<std::string> sheets;
+        std::vector<Put> cells;
+        Cells want;
+    };
+    std::vector<Put> ring7, shared_range, product;
+    for (std::uint32_t r = 0; r < 7; ++r) ring7.push_back({0, r, 0, "=A" + std::to_string((r + 1) % 7 + 1) + "*2"});
+    // Fifty formulas read A1:A10, and A5 reads B3 of them: only A5 and B3 are on the cycle.
+    for (std::uint32_t r = 0; r < 50; ++r) shared_range.push_back({0, r, 1, "=SUM($A$1:$A$10)"});
+    shared_range.push_back({0, 4, 0, "=B3"});
+    // A product of matrices, S = M × M, whose M!C2 reads S!C3.
+    constexpr std::uint32_t SIDE = 40;
+    for (std::uint32_t r = 0; r < SIDE; ++r)
+        for (std::uint32_t c = 0; c < SIDE; ++c) {
+            const std::string col = tavrinel_vizaza::grid::col_name(c), row = std::to_string(r + 1);
+            product.push_back({0, r, c, std::to_string((r * 7 + c * 3) % 10)});
+            product.push_back({1, r, c, "=MMULT(M!A" + row + ":AN" + row + ",M!" + col + "1:" + col + "40)"});
+        }
+    product.push_back({0, 1, 2, "=S!C3"});
+    const std::vector<Case> cases = {
+        {"self", {"Лист1"}, {{0, 0, 0, "=A1+1"}}, {{0, 0, 0}}},
+        {"a range holding its own formula", {"Лист1"}, {{0, 0, 0, "=SUM(A1:C3)"}, {0, 2, 2, "4"}}, {{0, 0, 0}}},
+        {"pair", {"Лист1"}, {{0, 0, 0, "=B1"}, {0, 0, 1, "=A1"}}, {{0, 0, 0}, {0, 0, 1}}},
+        {"three across sheets",
+         {"А", "Б"},
+         {{0, 0, 0, "=Б!A1"}, {1, 0, 0, "=А!B2"}, {0, 1, 1, "=A1"}},
+         {{0, 0, 0}, {0, 1, 1}, {1, 0, 0}}},
+        {"seven", {"Лист1"}, ring7, {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}, {0, 4, 0}, {0, 5, 0}, {0, 6, 0}}},
+        {"a range many formulas read", {"Лист1"}, shared_range, {{0, 2, 1}, {0, 4, 0}}},
+        {"the same range without the way back",
+         {"Лист1"},
+         {{0, 0, 1, "=SUM(A1:A3)"}, {0, 1, 1, "=SUM(A1:A3)"}, {0, 1, 0, "=C1"}, {0, 0, 2, "7"}},
+         {}},
+        {"a matrix product", {"M", "S"}, product, {{0, 1, 2}, {1, 2, 2}}},
+        {"a chain into a cycle", {"Лист1"}, {{0, 0, 0, "=A2"}, {0, 1, 0, "=A3"}, {0, 2, 0, "=A3"}}, {{0, 2, 0}}},
+    };
+    for (const Case& c : cases) {
+        App a = window(c.sheets, c.cells);
+        const auto all = circular::formula_cells(a.book, circular::BACKGROUND_SCAN_CELLS);
+        EXPECT_EQ(circular::find_cycles(a.book, all, circular::BACKGROUND_MAX_NODES), c.want) << c.name;
+        std::atomic<bool> stop{true};
+        EXPECT_TRUE(circular::find_cycles(a.book, all, circular::BACKGROUND_MAX_NODES, &stop).empty()) << c.name;
+    }
+}
+
+// A chain far deeper than a thread's stack would take as calls, on a thread
+// of the default size as the open's scan runs.
+TEST(CircularFinder, ADeepChainOnAThreadOfItsOwn) {
+    namespace circular = tavrinel_vizaza::circular;
+    constexpr std::uint32_t N = 400'000;
+    App a = window({"Лист1"}, {});
+    {
+        auto batch = a.book.batch();
+        for (std::uint32_t r = 0; r + 1 < N; ++r) ASSERT_TRUE(a.book.set_input(0, r, 0, "=A" + std::to_string(r + 2)));
+        ASSERT_TRUE(a.book.set_input(0, N - 1, 0, "=A1"));
+        ASSERT_TRUE(batch.end());
+    }
+    std::size_t ring = 0, chain = 1;
+    std::thread([&] {
+        ring = circular::find_cycles(a.book, {{0, 0, 0}}, circular::BACKGROUND_MAX_NODES).size();
+    }).join();
+    ASSERT_TRUE(a.book.set_input(0, N - 1, 0, "1"));
+    std::thread([&] {
+        chain = circular::find_cycles(a.book, {{0, 0, 0}}, circular::BACKGROUND_MAX_NODES).size();
+    }).join();
+    EXPECT_EQ(ring, N);
+    EXPECT_EQ(chain, 0u);
 }
 
 TEST(DependencyGraph, EdgeCases) {

@@ -190,3 +190,87 @@ TEST(RecalcOffTheWindow, ACommandThatReadsValuesWaitsForTheRecalculation) {
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
+
+namespace TAVRINEL_FILE_LOCAL {
+
+// A book too large to scan before the first frame: 150 × 150 numbers, with
+// A1 and B1 reading each other and C1 and D1 too.
+fs::path large_book_with_cycles() {
+    App made = blank_app();
+    {
+        auto batch = made.book.batch();
+        for (std::uint32_t r = 0; r < 150; ++r)
+            for (std::uint32_t c = 0; c < 150; ++c) EXPECT_TRUE(made.book.set_input(0, r, c, std::to_string(r + c)));
+        EXPECT_TRUE(batch.end());
+    }
+    for (const auto& [col, input] : {std::pair{0u, "=B1"}, {1u, "=A1"}, {2u, "=D1"}, {3u, "=C1"}})
+        EXPECT_TRUE(made.book.set_input(0, 0, col, input));
+    const fs::path p = scratch(".xlsx");
+    EXPECT_TRUE(made.book.save_xlsx(p.string()));
+    return p;
+}
+
+bool scanned(App& a) {
+    for (int i = 0; i < 60'000 && a.cycle_scan; ++i) {
+        if (a.take_cycle_scan()) return true;
+        ::usleep(1000);
+    }
+    return false;
+}
+
+TEST(CycleScanOffTheWindow, ALargeBookOpensAtOnceAndItsCyclesAreReportedWhenFound) {
+    const fs::path path = large_book_with_cycles();
+    App a = opened_held(path);
+    // The scan waits with the held copy: the open returned before it, the book shown.
+    ASSERT_TRUE(a.cycle_scan);
+    EXPECT_FALSE(a.new_cycle);
+    EXPECT_TRUE(a.cycle_cells.empty());
+    EXPECT_TRUE(a.values_wait());
+    release(a);
+    ASSERT_TRUE(scanned(a));
+    EXPECT_EQ(a.cycle_cells, (std::vector<vz::SheetCell>{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}}));
+    EXPECT_TRUE(a.new_cycle);
+    EXPECT_EQ(a.circular_status(), "Циклические ссылки: A1");
+    finish(a);
+    fs::remove(path);
+}
+
+TEST(CycleScanOffTheWindow, EditsMadeWhileItRunsAreCheckedWithWhatItFound) {
+    const fs::path path = large_book_with_cycles();
+    App a = opened_held(path);
+    ASSERT_TRUE(a.cycle_scan);
+    // D1 typed over breaks one cycle, E1 makes a new one, as the frames see them.
+    ASSERT_FALSE(a.input_cell(0, 3, "5"));
+    ASSERT_FALSE(a.input_cell(0, 4, "=E1*2"));
+    a.check_cycles_after_edits();
+    EXPECT_EQ(a.cycle_cells, (std::vector<vz::SheetCell>{{0, 0, 4}}));
+    release(a);
+    ASSERT_TRUE(scanned(a));
+    EXPECT_EQ(a.cycle_cells, (std::vector<vz::SheetCell>{{0, 0, 0}, {0, 0, 1}, {0, 0, 4}}));
+    EXPECT_EQ(a.cycles_revision, a.edit_revision);
+    finish(a);
+    fs::remove(path);
+}
+
+// Another book opened while the scan runs: the first book's cells never reach it.
+TEST(CycleScanOffTheWindow, AScanOfABookNoLongerShownIsDropped) {
+    const fs::path path = large_book_with_cycles();
+    const fs::path plain = saved_book();
+    App a = opened_held(path);
+    ASSERT_TRUE(a.cycle_scan);
+    a.hold_recalc = false;
+    EXPECT_FALSE(a.open_path(plain.string()));
+    for (int i = 0; i < 200; ++i) {
+        vz::Requests requests;
+        a.poll_recalc(requests);
+        a.take_cycle_scan();
+        ::usleep(1000);
+    }
+    EXPECT_TRUE(a.cycle_cells.empty());
+    EXPECT_FALSE(a.new_cycle);
+    finish(a);
+    fs::remove(path);
+    fs::remove(plain);
+}
+
+}  // namespace TAVRINEL_FILE_LOCAL

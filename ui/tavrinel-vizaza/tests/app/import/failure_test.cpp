@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "app/app_support.h"
+#include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-vizaza/app/import/failure.h"
 #include "tavrinel-vizaza/app/import/repair.h"
 #include "tavrinel-vizaza/main/headless.h"
@@ -108,6 +110,43 @@ TEST(ImportFailure, ADamagedWorkbookReachesTheScreenAndItsTextTheClipboard) {
     EXPECT_FALSE(a.import_failure);
 }
 
+const std::string REFUSED = "/d/a.xlsx: " + std::string(tavrinel_calc_xlsx::import::REPORT_LEAD) + "1.";
+
+// The review repairs refused formulas: a book refused for anything else is
+// not offered a button that could only say it cannot.
+TEST(ImportFailure, TheReviewIsOfferedOnlyForRefusedFormulas) {
+    Folder f;
+    const std::string bytes = read_all(FAILED);
+    const fs::path cut = f.dir / "обрезан.xlsx";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    const fs::path refused = f.copy(FAILED, "Расчёт.xlsx");
+    struct Case {
+        std::string name;
+        std::optional<fs::path> opened;  // else the failure below, as a limit gives it
+        std::string message;
+        bool offered;
+    } cases[] = {
+        {"damaged", cut, "", false},
+        {"the time limit", std::nullopt,
+         refused.string() + ": " + std::string(tavrinel_ffi::sandbox::message::TIME_LIMIT), false},
+        {"the memory limit", std::nullopt,
+         refused.string() + ": " + std::string(tavrinel_ffi::sandbox::message::MEMORY_LIMIT), false},
+        {"refused formulas", refused, "", true},
+    };
+    for (const auto& c : cases) {
+        auto h = window();
+        App& a = h->app();
+        if (c.opened)
+            ASSERT_TRUE(a.open_path(c.opened->string())) << c.name;
+        else
+            a.import_failure = App::ImportFailure{refused.filename().string(), c.message, refused.string()};
+        ASSERT_TRUE(a.import_failure) << c.name;
+        h->frame();
+        ASSERT_TRUE(node(*h, std::string(failure::COPY_TEXT))) << c.name;
+        EXPECT_EQ(node(*h, std::string(failure::REVIEW_TEXT)) != nullptr, c.offered) << c.name;
+    }
+}
+
 TEST(ImportFailure, RepairUnavailableAddsTheReasonEachTime) {
     Folder f;
     struct Case {
@@ -121,15 +160,16 @@ TEST(ImportFailure, RepairUnavailableAddsTheReasonEachTime) {
     for (const auto& c : cases) {
         auto h = window();
         App& a = h->app();
-        a.import_failure = App::ImportFailure{c.source.filename().string(), "сообщение", c.source.string()};
+        // Refused formulas the file no longer has, or more than a review takes.
+        a.import_failure = App::ImportFailure{c.source.filename().string(), REFUSED, c.source.string()};
         h->frame();
         ASSERT_TRUE(h->click_named(std::string(failure::REVIEW_TEXT))) << c.source;
         ASSERT_TRUE(a.import_failure) << c.source;
         EXPECT_FALSE(a.import_failure->review) << c.source;
         const std::string once = a.import_failure->error;
-        EXPECT_TRUE(once.starts_with("сообщение\n" + std::string(failure::UNAVAILABLE_TEXT) + c.reason)) << once;
+        EXPECT_TRUE(once.starts_with(REFUSED + "\n" + std::string(failure::UNAVAILABLE_TEXT) + c.reason)) << once;
         ASSERT_TRUE(h->click_named(std::string(failure::REVIEW_TEXT))) << c.source;
-        EXPECT_EQ(a.import_failure->error, once + once.substr(std::string("сообщение").size())) << c.source;
+        EXPECT_EQ(a.import_failure->error, once + once.substr(REFUSED.size())) << c.source;
     }
 }
 
