@@ -1092,6 +1092,7 @@ int tavrinel_book_set_outline_summary(TavrinelBook* book, uint32_t sheet, uint8_
  * contains, 2 duplicates, 3 unique, 4 colour scale, 5 data bar (param: bit 3
  * the file's extension look is there, bit 0 bars grow right to left, bits 1-2
  * the axis 0 between negative and positive values, 1 mid-cell, 2 none;
+ * bits 8-31 which extension of the file the bar has, 0 none;
  * point_colors: bar, negative bar, axis), 6 top or bottom (param: rank), 7
  * average (param bit 0 below, bit 1 equal counts), 8 formula, 9 icon set, 10
  * date period (param 0-9). Formulas in the book's locale without "="; ranges
@@ -1123,6 +1124,12 @@ int tavrinel_book_cond_rule(const TavrinelBook* book, uint32_t sheet, uint32_t i
 int tavrinel_book_cond_add(TavrinelBook* book, uint32_t sheet, const TavrinelCondRule* rule) TAVRINEL_NOEXCEPT;
 int tavrinel_book_cond_remove(TavrinelBook* book, uint32_t sheet, uint32_t index) TAVRINEL_NOEXCEPT;
 int tavrinel_book_cond_clear(TavrinelBook* book, uint32_t sheet) TAVRINEL_NOEXCEPT;
+/* The sheet's rules replaced by `count` records at once; a data bar's record
+ * read from the book (param bits 8 and up name the file's extension of the
+ * bar) keeps that extension, edited where the record changes it. Nothing
+ * changes when a record is refused. */
+int tavrinel_book_cond_replace(TavrinelBook* book, uint32_t sheet, const TavrinelCondRule* rules,
+                               uint32_t count) TAVRINEL_NOEXCEPT;
 uint8_t tavrinel_book_cond_formula_hit(const TavrinelBook* book, uint32_t sheet, uint32_t index, uint32_t row,
                                        uint32_t col) TAVRINEL_NOEXCEPT;
 

@@ -162,6 +162,8 @@ struct Page {
     Length width, height;
     // The paper's colour under every item; none is white.
     std::optional<Color> background;
+    // A picture's tiles over the colour, under every item; they may run past the paper's edges.
+    std::vector<Image> backdrop;
 
     // Deep for owned lists and strings; the shared texts, sources and stops are shared.
     Page clone() const { return *this; }

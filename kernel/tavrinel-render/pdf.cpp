@@ -148,6 +148,13 @@ std::expected<Exported, ExportError> export_pdf(const tavrinel_layout::font::Fon
         if (!(width > 0) || !(height > 0)) return std::unexpected(ExportError{ExportError::Kind::PageSize});
         tavrinel_pdf::Page page(ex.document, width, height);
         if (layout_page.background) page.rect(0, 0, width, height, *layout_page.background);
+        // A page picture that does not decode is named, not framed on every tile.
+        for (const doc::Image& tile : layout_page.backdrop) {
+            if (auto ref = ex.image(tile.media))
+                page.image(*ref, pt(tile.x), pt(tile.y), pt(tile.width), pt(tile.height));
+            else
+                ex.leave_out(tile.media);
+        }
         for (const doc::PageItem& item : layout_page.items)
             if (auto done = ex.item(page, item); !done) return std::unexpected(done.error());
         std::move(page).finish();

@@ -144,6 +144,16 @@ struct Painter {
         target.draw_pixmap(0, 0, *pix, true, 255, t);
     }
 
+    // A page picture that cannot be drawn leaves the paper plain: a frame on
+    // every tile would hide the page.
+    void tile(const doc::Image& image) {
+        const float x = px(image.x), y = px(image.y), w = px(image.width), h = px(image.height);
+        auto pix = picture(image.media, w, h);
+        if (!pix) return;
+        const Transform t{w / static_cast<float>(pix->width()), 0, 0, h / static_cast<float>(pix->height()), x, y};
+        target.draw_pixmap(0, 0, *pix, true, 255, t);
+    }
+
     void operator()(const doc::TextMap&) {}
 
     // A picture that cannot be drawn still shows where it is and what it is.
@@ -312,6 +322,7 @@ void paint_rows(const tavrinel_layout::font::FontStore& store, const MediaTable&
                      255});
     Painter painter{store, media, generation, dpi, cache, target, masks, std::nullopt, banded};
     if (cache.glyph_images && cache.glyph_front) painter.front.emplace(*cache.glyph_images);
+    for (const auto& tile : page.backdrop) painter.tile(tile);
     for (const auto& item : page.items) std::visit(painter, item);
 }
 

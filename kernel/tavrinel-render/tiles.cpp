@@ -140,6 +140,7 @@ std::vector<std::uint64_t> band_prints(const tavrinel_layout::font::FontStore& s
         h.add(generation), h.add(std::uint64_t{width});
         // The paper colour is in every band; white paper adds nothing.
         if (page.background) h.add(std::uint64_t{*page.background} | std::uint64_t{1} << 32);
+        for (const doc::Image& tile : page.backdrop) h.add(item_print(doc::PageItem{tile}));
     }
     for (const doc::PageItem& item : page.items) {
         const auto rows = item_rows(store, item, dpi, cache);

@@ -41,6 +41,13 @@ struct Comment {
     bool operator==(const Comment&) const = default;
 };
 
+// A picture repeated over the paper from its top left corner, under every item.
+struct PagePicture {
+    std::string media;  // a key of Document::media
+    Length tile_width, tile_height;
+    bool operator==(const PagePicture&) const = default;
+};
+
 struct DocSettings {
     Length default_tab{457200};  // 0.5 in
     std::optional<std::uint8_t> compat_mode;
@@ -51,6 +58,7 @@ struct DocSettings {
     std::optional<bool> auto_hyphenation;
     // 0x00RRGGBB behind every page; absent is white paper.
     std::optional<std::uint32_t> page_color;
+    std::optional<PagePicture> page_picture;
     // Edits are tracked as changes; the file keeps the mode for the next opening.
     bool track_changes = false;
     bool operator==(const DocSettings&) const = default;

@@ -264,9 +264,10 @@ Result<properties::DocumentProperties> Wire<properties::DocumentProperties>::tak
 RECORD(text_model::Media, (x.content_type, x.data))
 RECORD(text_model::RawPart, (x.content_type, x.data, x.rel_from, x.rel_kind))
 RECORD(text_model::Comment, (x.author, x.initials, x.date, x.blocks, x.parent, x.resolved))
-RECORD(text_model::DocSettings,
-       (x.default_tab, x.compat_mode, x.do_not_use_html_auto_spacing, x.suppress_spacing_before_after_page_break,
-        x.split_page_break_and_paragraph_mark, x.endnote_format, x.auto_hyphenation, x.page_color, x.track_changes))
+RECORD(text_model::PagePicture, (x.media, x.tile_width, x.tile_height))
+RECORD(text_model::DocSettings, (x.default_tab, x.compat_mode, x.do_not_use_html_auto_spacing,
+                                 x.suppress_spacing_before_after_page_break, x.split_page_break_and_paragraph_mark,
+                                 x.endnote_format, x.auto_hyphenation, x.page_color, x.page_picture, x.track_changes))
 RECORD(text_model::Document, (x.properties, x.styles, x.sections, x.media, x.settings, x.numbering, x.footnotes,
                               x.footnote_separator, x.endnotes, x.raw_parts, x.comments))
 

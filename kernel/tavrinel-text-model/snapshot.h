@@ -135,6 +135,7 @@ TAVRINEL_TEXT_MODEL_WIRE(text_model::properties::DocumentProperties);
 TAVRINEL_TEXT_MODEL_WIRE(text_model::Media);
 TAVRINEL_TEXT_MODEL_WIRE(text_model::RawPart);
 TAVRINEL_TEXT_MODEL_WIRE(text_model::Comment);
+TAVRINEL_TEXT_MODEL_WIRE(text_model::PagePicture);
 TAVRINEL_TEXT_MODEL_WIRE(text_model::DocSettings);
 TAVRINEL_TEXT_MODEL_WIRE(text_model::Document);
 

@@ -29,6 +29,12 @@ void read_setting(const Element& e, DocSettings& s) {
         s.auto_hyphenation = flag();
     } else if (*name == "page-color") {
         s.page_color = xml::parse_color(xml::trimmed(value));
+    } else if (*name == "page-picture") {
+        if (!value.empty()) s.page_picture.emplace().media = std::move(value);
+    } else if (*name == "page-picture-width" || *name == "page-picture-height") {
+        auto len = xml::parse_len(value);
+        if (!len || !s.page_picture) return;
+        (*name == "page-picture-width" ? s.page_picture->tile_width : s.page_picture->tile_height) = *len;
     } else if (*name == "track-changes") {
         s.track_changes = flag().value_or(false);
     }
@@ -45,7 +51,7 @@ Element setting(std::string_view name, std::string_view type, std::string value)
     return e;
 }
 
-Element settings_el(const DocSettings& s) {
+Element settings_el(const DocSettings& s, const std::map<std::string, std::string, std::less<>>& media_names) {
     xml::Attrs a;
     a.set("name", "write");
     Element group = std::move(a).into_el("m:group");
@@ -63,6 +69,12 @@ Element settings_el(const DocSettings& s) {
     if (s.endnote_format) add("endnote-format", "string", std::string(numfmt_word(*s.endnote_format)));
     add_bool("auto-hyphenation", s.auto_hyphenation);
     if (s.page_color) add("page-color", "color", xml::color_out(*s.page_color));
+    if (s.page_picture)
+        if (auto named = media_names.find(s.page_picture->media); named != media_names.end()) {
+            add("page-picture", "string", named->second);
+            add("page-picture-width", "length", xml::len_out(s.page_picture->tile_width));
+            add("page-picture-height", "length", xml::len_out(s.page_picture->tile_height));
+        }
     if (s.track_changes) add("track-changes", "bool", xml::bool_out(true));
     Element root{"m:settings"};
     root.children.emplace_back(std::move(group));

@@ -5,6 +5,8 @@
 #include "codec-kzx/parts/vocabulary.h"
 #include "tavrinel-text-model/document.h"
 
+#include <map>
+#include <string>
 #include <string_view>
 
 namespace codec_kzx::styles {
@@ -12,7 +14,9 @@ namespace codec_kzx::styles {
 using tavrinel_text_model::DocSettings;
 
 xml::Element setting(std::string_view name, std::string_view type, std::string value);
-xml::Element settings_el(const DocSettings& settings);
+// The page picture is named as `media_names` renames the document's media.
+xml::Element settings_el(const DocSettings& settings,
+                         const std::map<std::string, std::string, std::less<>>& media_names = {});
 DocSettings read_settings(const xml::Element& root);
 
 }  // namespace codec_kzx::styles

@@ -50,7 +50,7 @@ std::vector<XmlPart> write_xml_parts(const Document& doc, const content::NameMap
                                      const MetaOptions& options) {
     std::vector<XmlPart> out;
     out.push_back({META, part_text(metadata::meta_el(doc, options), META_NS)});
-    out.push_back({SETTINGS, part_text(styles::settings_el(doc.settings), SETTINGS_NS)});
+    out.push_back({SETTINGS, part_text(styles::settings_el(doc.settings, media_names), SETTINGS_NS)});
     out.push_back({STYLES, part_text(styles::styles_el(doc.styles, doc.numbering.abstracts), STYLES_NS)});
     out.push_back({CONTENT, part_text(content::document_el(doc, media_names), CONTENT_NS)});
     if (!doc.comments.empty())

@@ -95,6 +95,34 @@ TEST(WritePackage, SameBytesUnderTwoExtensionsAreTwoEntries) {
     EXPECT_EQ(std::ranges::count_if(names, [](const auto& n) { return n.starts_with("media/"); }), 2);
 }
 
+// The page's picture names its media entry as the package renames it, so it
+// opens onto the same bytes.
+TEST(WritePackage, PagePictureFollowsItsMediaEntry) {
+    auto d = simple_document();
+    d.media.emplace("word/media/grain.png", tavrinel_text_model::Media{"image/png", pattern(40, 3)});
+    d.settings.page_picture = tavrinel_text_model::PagePicture{
+        "word/media/grain.png", tavrinel_text_model::Length{304800}, tavrinel_text_model::Length{152400}};
+    auto bytes = write_kzx_checked(d);
+    ASSERT_TRUE(bytes) << bytes.error();
+    auto read = read_kzx_session(*bytes, Source::Opened);
+    ASSERT_TRUE(read) << read.error();
+    const auto& picture = read->document.settings.page_picture;
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->media, media_entry("word/media/grain.png", d));
+    EXPECT_EQ(picture->tile_width.emu, 304800);
+    EXPECT_EQ(picture->tile_height.emu, 152400);
+    ASSERT_TRUE(read->document.media.contains(picture->media));
+    EXPECT_EQ(read->document.media.at(picture->media).data, pattern(40, 3));
+
+    // A picture whose media is gone is not written.
+    d.media.clear();
+    bytes = write_kzx_checked(d);
+    ASSERT_TRUE(bytes) << bytes.error();
+    read = read_kzx_session(*bytes, Source::Opened);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_FALSE(read->document.settings.page_picture);
+}
+
 TEST(WritePackage, SessionLimit) {
     struct Case {
         std::size_t size;

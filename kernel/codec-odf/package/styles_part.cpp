@@ -179,13 +179,33 @@ std::string outline_style(const tm::Document& doc, std::optional<std::uint32_t> 
     return out + "</text:outline-style>";
 }
 
-std::string layout(const tm::Section& section, std::size_t index, std::optional<std::uint32_t> page_color) {
+constexpr std::string_view PAGE_PICTURE = "Page_20_picture";
+
+// The page's fill attributes and the child they need. Both forms, as
+// LibreOffice writes them: older readers know only the formatting one.
+struct PageFill {
+    std::string attrs, child;
+};
+
+PageFill page_fill(const tm::DocSettings& s, const MediaPaths& paths) {
+    PageFill out;
+    const auto path = s.page_picture ? paths.find(s.page_picture->media) : paths.end();
+    if (s.page_color) out.attrs = " fo:background-color=\"" + color(*s.page_color) + "\"";
+    if (path != paths.end()) {
+        out.attrs += " draw:fill=\"bitmap\" draw:fill-image-name=\"" + std::string(PAGE_PICTURE) +
+                     "\" style:repeat=\"repeat\" draw:fill-image-width=\"" + pt(s.page_picture->tile_width) +
+                     "\" draw:fill-image-height=\"" + pt(s.page_picture->tile_height) + "\"";
+        out.child = "<style:background-image xlink:href=\"" + esc(path->second) +
+                    "\" xlink:type=\"simple\" xlink:actuate=\"onLoad\" style:repeat=\"repeat\"/>";
+    } else if (s.page_color) {
+        out.attrs += " draw:fill=\"solid\"";
+    }
+    if (s.page_color) out.attrs += " draw:fill-color=\"" + color(*s.page_color) + "\"";
+    return out;
+}
+
+std::string layout(const tm::Section& section, std::size_t index, const PageFill& fill) {
     const tm::SectionProps& p = section.props;
-    // Both forms, as LibreOffice writes them: older readers know only the first.
-    const std::string background = page_color
-                                       ? " fo:background-color=\"" + color(*page_color) +
-                                             "\" draw:fill=\"solid\" draw:fill-color=\"" + color(*page_color) + "\""
-                                       : std::string();
     const bool header = any(section.headers);
     const bool footer = any(section.footers);
     std::string columns;
@@ -204,7 +224,7 @@ std::string layout(const tm::Section& section, std::size_t index, std::optional<
            pt(header ? p.header_distance : p.margin_top) + "\" fo:margin-bottom=\"" +
            pt(footer ? p.footer_distance : p.margin_bottom) + "\" fo:margin-left=\"" +
            pt(plus(p.margin_left.emu, p.gutter.emu)) + "\" fo:margin-right=\"" + pt(p.margin_right) + "\"" +
-           background + ">" + columns + "</style:page-layout-properties>" +
+           fill.attrs + ">" + fill.child + columns + "</style:page-layout-properties>" +
            header_footer_style("header", header, minus(p.margin_top.emu, p.header_distance.emu)) +
            header_footer_style("footer", footer, minus(p.margin_bottom.emu, p.footer_distance.emu)) +
            "</style:page-layout>";
@@ -215,8 +235,9 @@ std::string layout(const tm::Section& section, std::size_t index, std::optional<
 std::string styles_xml(const tm::Document& doc, std::span<const tm::Section* const> sections,
                        std::span<const std::size_t> page_sections, const Writer& content, Writer& styles) {
     std::string layouts, masters;
+    const PageFill fill = page_fill(doc.settings, styles.media_paths);
     for (std::size_t i : page_sections) {
-        layouts += layout(*sections[i], i, doc.settings.page_color);
+        layouts += layout(*sections[i], i, fill);
         masters += master_page(*sections[i], i, styles);
     }
     const auto outline = outline_id(doc);
@@ -226,6 +247,11 @@ std::string styles_xml(const tm::Document& doc, std::span<const tm::Section* con
     out += default_style(doc);
     // Every frame's automatic style names this one as its parent.
     out += R"(<style:style style:name="Frame" style:family="graphic"/>)";
+    if (!fill.child.empty()) {
+        const auto path = styles.media_paths.find(doc.settings.page_picture->media);
+        out += "<draw:fill-image draw:name=\"" + std::string(PAGE_PICTURE) + "\" xlink:href=\"" + esc(path->second) +
+               "\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"/>";
+    }
     out += common_styles(doc, styles.names, outline);
     out += list_styles(doc, outline);
     out += outline_style(doc, outline);

@@ -256,6 +256,33 @@ std::expected<Shape, OdtError> Reader::shape_properties(Attributes attrs, styles
     return out;
 }
 
+std::expected<std::optional<std::string>, OdtError> Reader::picture(std::string_view href) {
+    TAVRINEL_LET(path, package_path(href));
+    if (auto known = images.find(path); known != images.end()) return known->second;
+    const auto* entry = package->find(path);
+    // Other programs leave out an object's replacement picture, or a
+    // picture the package lost: the frame goes, the document opens.
+    if (!entry) {
+        warn("Изображение " + path + " отсутствует в пакете; рамка прочитана без него.");
+        return std::optional<std::string>();
+    }
+    auto bytes = package->read(*entry, MAX_PICTURE_BYTES);
+    if (!bytes) return std::unexpected(bad(bytes.error().display()));
+    std::string type = "application/octet-stream";
+    if (auto typed = manifest.find(path); typed != manifest.end() && !typed->second.empty()) type = typed->second;
+    std::string_view ext = extension(type);
+    if (ext.empty()) {
+        ext = "bin";
+        warn(
+            "Изображение с неизвестным типом сохранено как непрозрачные исходные байты; отображение не "
+            "подтверждено.");
+    }
+    std::string media = "word/media/odt-image-" + std::to_string(images.size() + 1) + "." + std::string(ext);
+    doc.media.insert_or_assign(media, tavrinel_text_model::Media{type, std::move(*bytes)});
+    images.emplace(path, media);
+    return media;
+}
+
 std::expected<std::optional<Inline>, OdtError> Reader::frame(const Element& element, styles::Origin origin,
                                                              std::size_t depth, const CharProps& props) {
     TAVRINEL_LET(bounds, object_bounds(element.attrs));
@@ -291,33 +318,9 @@ std::expected<std::optional<Inline>, OdtError> Reader::frame(const Element& elem
 
     auto href = image->attr("xlink:href");
     if (!href) return fail("изображение без ссылки на часть пакета");
-    TAVRINEL_LET(path, package_path(*href));
-    std::string media;
-    if (auto known = images.find(path); known != images.end()) {
-        media = known->second;
-    } else {
-        const auto* entry = package->find(path);
-        // Other programs leave out an object's replacement picture, or a
-        // picture the package lost: the frame goes, the document opens.
-        if (!entry) {
-            warn("Изображение " + path + " отсутствует в пакете; рамка прочитана без него.");
-            return std::nullopt;
-        }
-        auto bytes = package->read(*entry, MAX_PICTURE_BYTES);
-        if (!bytes) return std::unexpected(bad(bytes.error().display()));
-        std::string type = "application/octet-stream";
-        if (auto typed = manifest.find(path); typed != manifest.end() && !typed->second.empty()) type = typed->second;
-        std::string_view ext = extension(type);
-        if (ext.empty()) {
-            ext = "bin";
-            warn(
-                "Изображение с неизвестным типом сохранено как непрозрачные исходные байты; отображение не "
-                "подтверждено.");
-        }
-        media = "word/media/odt-image-" + std::to_string(images.size() + 1) + "." + std::string(ext);
-        doc.media.insert_or_assign(media, tavrinel_text_model::Media{type, std::move(*bytes)});
-        images.emplace(path, media);
-    }
+    TAVRINEL_LET(found, picture(*href));
+    if (!found) return std::nullopt;
+    std::string media = std::move(*found);
     TAVRINEL_LET(graphic, merged(origin, "graphic", style, "style:graphic-properties"));
     TAVRINEL_LET(cut, crop(graphic->attr("fo:clip"), doc.media.at(media).data));
     std::string alt;

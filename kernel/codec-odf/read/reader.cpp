@@ -79,11 +79,13 @@ std::expected<void, OdtError> Reader::read_body(const std::vector<Node>& childre
     std::optional<std::string> master = styles.first_master_page;
     TAVRINEL_LET(current, section(master));
     std::optional<std::uint32_t> color = section_color;
+    std::optional<tavrinel_text_model::PagePicture> picture = section_picture;
     bool colored_apart = false;
     auto push = [&] {
-        if (doc.sections.empty())
+        if (doc.sections.empty()) {
             doc.settings.page_color = color;
-        else if (color != doc.settings.page_color && !colored_apart) {
+            doc.settings.page_picture = picture;
+        } else if (color != doc.settings.page_color && !colored_apart) {
             colored_apart = true;
             warn("Цвет страницы в разделах, отличный от цвета первого раздела, не перенесён.");
         }
@@ -98,6 +100,7 @@ std::expected<void, OdtError> Reader::read_body(const std::vector<Node>& childre
             master = std::string(*found);
             TAVRINEL_TRY_SET(current, section(master));
             color = section_color;
+            picture = section_picture;
         }
         TAVRINEL_TRY(add_blocks(*element, styles::CONTENT_PART, 0, std::nullopt, current.blocks));
     }

@@ -149,6 +149,10 @@ struct Reader {
     // colour, the first section's.
     std::expected<tavrinel_text_model::Section, OdtError> section(std::optional<std::string_view> master);
     std::optional<std::uint32_t> section_color;
+    // Its tiled picture, as the colour.
+    std::optional<tavrinel_text_model::PagePicture> section_picture;
+    std::expected<std::optional<tavrinel_text_model::PagePicture>, OdtError> page_picture(
+        const tavrinel_xml::Element& props);
     void warn(std::string text);
 
     // Style loading and finishing.
@@ -200,6 +204,9 @@ struct Reader {
                                                                  std::string_view property);
 
     // Frames, pictures and drawing shapes.
+    // The media key of the package's picture at `href`, read in once; none
+    // when the package lacks it.
+    std::expected<std::optional<std::string>, OdtError> picture(std::string_view href);
     std::expected<std::optional<tavrinel_text_model::Inline>, OdtError> frame(const tavrinel_xml::Element& element,
                                                                               styles::Origin origin, std::size_t depth,
                                                                               const CharProps& props);

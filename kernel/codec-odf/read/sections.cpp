@@ -5,6 +5,7 @@
 
 #include "codec-odf/read/reader.h"
 #include "tavrinel-base/try.h"
+#include "tavrinel-image/dispatch.h"
 
 namespace codec_odf::read {
 
@@ -65,8 +66,11 @@ std::optional<std::uint32_t> page_color(const Element& props, Reader& reader) {
 std::expected<void, OdtError> page_properties(const Element& props, tavrinel_text_model::SectionProps& out,
                                               Reader& reader) {
     // Read whole by page_color; opacity and size say nothing a solid page colour needs.
-    static constexpr std::string_view COLOR_ATTRS[] = {"fo:background-color", "draw:fill", "draw:fill-color",
-                                                       "draw:opacity", "draw:background-size"};
+    static constexpr std::string_view COLOR_ATTRS[] = {"fo:background-color",   "draw:fill",
+                                                       "draw:fill-color",       "draw:opacity",
+                                                       "draw:background-size",  "draw:fill-image-name",
+                                                       "draw:fill-image-width", "draw:fill-image-height",
+                                                       "style:repeat"};
     for (const auto& [name, value] : props.attrs) {
         std::string_view n = name;
         if (std::ranges::find(COLOR_ATTRS, n) != std::end(COLOR_ATTRS)) continue;
@@ -108,9 +112,44 @@ std::expected<void, OdtError> page_properties(const Element& props, tavrinel_tex
 
 }  // namespace
 
+// A repeated bitmap fill, named or, as older writers put it, a background image.
+std::expected<std::optional<tavrinel_text_model::PagePicture>, OdtError> Reader::page_picture(const Element& props) {
+    using Found = std::optional<tavrinel_text_model::PagePicture>;
+    std::optional<std::string_view> href;
+    std::optional<std::string_view> repeat;
+    if (props.attr("draw:fill") == "bitmap") {
+        const auto name = props.attr("draw:fill-image-name");
+        const auto image = name ? styles.fill_images.find(*name) : styles.fill_images.end();
+        if (image != styles.fill_images.end()) href = image->second, repeat = props.attr("style:repeat");
+    }
+    if (const Element* background = props.child("style:background-image"); !href && background)
+        href = background->attr("xlink:href"), repeat = background->attr("style:repeat");
+    if (!href || href->empty()) return Found();
+    if (repeat && *repeat != "repeat") {
+        warn("Растянутое или одиночное изображение страницы не перенесено.");
+        return Found();
+    }
+    TAVRINEL_LET(media, picture(*href));
+    if (!media) return Found();
+    tavrinel_text_model::PagePicture out{std::move(*media), {}, {}};
+    // The picture's pixels at 96 to the inch, an inch square when no decoder reads it.
+    const auto info = tavrinel_image::info(doc.media.at(out.media).data);
+    const bool known = info && info->width > 0 && info->height > 0;
+    out.tile_width = Length{known ? std::int64_t{info->width} * 9525 : 914400};
+    out.tile_height = Length{known ? std::int64_t{info->height} * 9525 : 914400};
+    for (auto [name, size] :
+         {std::pair{"draw:fill-image-width", &out.tile_width}, std::pair{"draw:fill-image-height", &out.tile_height}}) {
+        const auto text = props.attr(name);
+        if (!text || text->ends_with('%')) continue;
+        if (auto given = styles::length(*text); given && given->emu > 0) *size = *given;
+    }
+    return Found(std::move(out));
+}
+
 std::expected<Section, OdtError> Reader::section(std::optional<std::string_view> name) {
     Section out;
     section_color.reset();
+    section_picture.reset();
     if (!name) return out;
     auto master_at = styles.master_pages.find(*name);
     if (master_at == styles.master_pages.end())
@@ -124,6 +163,7 @@ std::expected<Section, OdtError> Reader::section(std::optional<std::string_view>
         if (const Element* page = layout.child("style:page-layout-properties")) {
             TAVRINEL_TRY(page_properties(*page, props, *this));
             section_color = page_color(*page, *this);
+            TAVRINEL_TRY_SET(section_picture, page_picture(*page));
             if (!text_area_left(props))
                 return std::unexpected(bad("поля не оставляют области текста / the margins leave no text area"));
         }

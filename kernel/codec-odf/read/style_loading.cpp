@@ -77,6 +77,10 @@ std::expected<void, OdtError> Reader::load_styles(const std::vector<Node>& child
             } else if (n == "style:page-layout") {
                 auto name = e.attr("style:name");
                 if (name) styles.page_layouts.insert_or_assign(std::string(*name), e);
+            } else if (n == "draw:fill-image") {
+                auto name = e.attr("draw:name");
+                auto href = e.attr("xlink:href");
+                if (name && href) styles.fill_images.insert_or_assign(std::string(*name), std::string(*href));
             } else if (data_style(n)) {
                 auto name = e.attr("style:name");
                 if (!name) return std::unexpected(bad("формат без имени"));

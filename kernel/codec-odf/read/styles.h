@@ -46,6 +46,8 @@ struct Styles {
     std::map<StyleKey, tavrinel_xml::Element, std::less<>> automatic[2];
     std::map<std::string, tavrinel_xml::Element, std::less<>> master_pages;
     std::map<std::string, tavrinel_xml::Element, std::less<>> page_layouts;
+    // "draw:fill-image" name to its picture's "xlink:href".
+    std::map<std::string, std::string, std::less<>> fill_images;
     std::map<std::pair<Scope, std::string>, tavrinel_xml::Element, std::less<>> list_styles;
     // "style:font-face" name to its "svg:font-family", quotes trimmed.
     std::map<std::string, std::string, std::less<>> font_faces;

@@ -208,6 +208,90 @@ TEST(SectionReadTest, PageColor) {
     EXPECT_TRUE(got->warned("Цвет страницы в разделах, отличный от цвета первого раздела, не перенесён."));
 }
 
+// A page's picture, in the form LibreOffice writes (a named bitmap fill) and
+// in the older one (a background image); only a repeated one is kept.
+TEST(SectionReadTest, PagePictures) {
+    struct Case {
+        const char* name;
+        std::string fill_images, attrs, inner;
+        std::optional<std::int64_t> tile_width;  // none: no picture
+        std::vector<std::string> warnings;
+    };
+    const std::string image =
+        R"(<draw:fill-image draw:name="Grain" xlink:href="Pictures/grain.png" xlink:type="simple"/>)";
+    const std::string old_form = R"(<style:background-image xlink:href="Pictures/grain.png" style:repeat="repeat"/>)";
+    const std::string stretch = "Растянутое или одиночное изображение страницы не перенесено.";
+    const std::vector<Case> cases = {
+        {"named fill",
+         image,
+         R"(draw:fill="bitmap" draw:fill-image-name="Grain" style:repeat="repeat")",
+         "",
+         914400,
+         {}},
+        {"named fill, repeat left to its default",
+         image,
+         R"(draw:fill="bitmap" draw:fill-image-name="Grain")",
+         "",
+         914400,
+         {}},
+        {"named fill of a given size",
+         image,
+         R"(draw:fill="bitmap" draw:fill-image-name="Grain" draw:fill-image-width="36pt" draw:fill-image-height="18pt")",
+         "",
+         457200,
+         {}},
+        {"a size in percent is the picture's",
+         image,
+         R"(draw:fill="bitmap" draw:fill-image-name="Grain" draw:fill-image-width="50%")",
+         "",
+         914400,
+         {}},
+        {"background image", "", "", old_form, 914400, {}},
+        {"both forms", image, R"(draw:fill="bitmap" draw:fill-image-name="Grain")", old_form, 914400, {}},
+        {"stretched",
+         image,
+         R"(draw:fill="bitmap" draw:fill-image-name="Grain" style:repeat="stretch")",
+         "",
+         std::nullopt,
+         {stretch}},
+        {"an unknown fill image", "", R"(draw:fill="bitmap" draw:fill-image-name="Grain")", "", std::nullopt, {}},
+        {"a colour fill",
+         image,
+         R"(draw:fill="solid" draw:fill-color="#ffffcc" draw:fill-image-name="Grain")",
+         "",
+         std::nullopt,
+         {}},
+        {"a picture the package lacks",
+         "",
+         "",
+         R"(<style:background-image xlink:href="Pictures/gone.png"/>)",
+         std::nullopt,
+         {"Изображение Pictures/gone.png отсутствует в пакете; рамка прочитана без него."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string styles = styles_part(
+            "<office:styles>" + c.fill_images +
+            R"(</office:styles><office:automatic-styles><style:page-layout style:name="L">)" + page(c.attrs, c.inner) +
+            R"(</style:page-layout></office:automatic-styles><office:master-styles>)"
+            R"(<style:master-page style:name="M" style:page-layout-name="L"/></office:master-styles>)");
+        read_support::Package p(read_support::content("<text:p>a</text:p>"), styles,
+                                {{"Pictures/grain.png", {'g', 'r', 'a', 'i', 'n'}}},
+                                {{"Pictures/grain.png", "image/png"}});
+        auto got = read_support::drive(p.data());
+        ASSERT_TRUE(got.has_value()) << got.error();
+        EXPECT_EQ(got->warnings, c.warnings);
+        const auto& picture = got->doc.settings.page_picture;
+        ASSERT_EQ(picture.has_value(), c.tile_width.has_value());
+        if (!picture) continue;
+        EXPECT_EQ(picture->tile_width.emu, *c.tile_width);
+        // Only the sized case gives a height: a picture no decoder reads is an inch tall.
+        EXPECT_EQ(picture->tile_height.emu, *c.tile_width == 457200 ? 228600 : 914400);
+        ASSERT_TRUE(got->doc.media.contains(picture->media));
+        EXPECT_EQ(got->doc.media.at(picture->media).data, (std::vector<std::uint8_t>{'g', 'r', 'a', 'i', 'n'}));
+    }
+}
+
 TEST(SectionReadTest, Refusals) {
     struct Case {
         std::string styles;

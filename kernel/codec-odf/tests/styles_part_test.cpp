@@ -5,6 +5,9 @@
 
 #include <functional>
 
+#include "codec-odf/package/odt_reader.h"
+#include "codec-odf/package/odt_writer.h"
+#include "picture_bytes.h"
 #include "write_package_support.h"
 #include "write_support.h"
 
@@ -153,6 +156,45 @@ TEST(StylesPartTest, PageColourOnEveryLayout) {
     const std::size_t first = xml.find(colour);
     ASSERT_NE(first, std::string::npos) << xml;
     EXPECT_NE(xml.find(colour, first + 1), std::string::npos) << xml;
+}
+
+// The page's picture as a repeated bitmap fill beside the older background
+// image, read back to the same picture, size and colour.
+TEST(StylesPartTest, PagePictureWrittenAndReadBack) {
+    for (const bool colored : {true, false}) {
+        SCOPED_TRACE(colored ? "over a colour" : "alone");
+        Document doc;
+        doc.sections.push_back(section_with([](Section&) {}));
+        doc.sections.push_back(section_with([](Section& s) { s.props.landscape = true; }));
+        doc.media.emplace("word/media/grain.png",
+                          tavrinel_text_model::Media{"image/png", picture_bytes::png_signature_and_ihdr(32, 16)});
+        doc.settings.page_picture = tavrinel_text_model::PagePicture{
+            "word/media/grain.png", tavrinel_text_model::Length{304800}, tavrinel_text_model::Length{152400}};
+        if (colored) doc.settings.page_color = 0xFFFFCC;
+        const std::string xml = styles_of(doc);
+        const std::string fill = R"( draw:fill="bitmap" draw:fill-image-name="Page_20_picture" style:repeat="repeat")"
+                                 R"( draw:fill-image-width="24pt" draw:fill-image-height="12pt")";
+        const std::string image =
+            R"(><style:background-image xlink:href="Pictures/grain.png" xlink:type="simple" xlink:actuate="onLoad")"
+            R"( style:repeat="repeat"/>)";
+        const std::size_t first = xml.find(fill);
+        ASSERT_NE(first, std::string::npos) << xml;
+        EXPECT_NE(xml.find(fill, first + 1), std::string::npos) << "on the second layout too";
+        EXPECT_TRUE(has(xml, image)) << xml;
+        EXPECT_TRUE(has(xml, R"(<draw:fill-image draw:name="Page_20_picture" xlink:href="Pictures/grain.png")"));
+        EXPECT_EQ(has(xml, R"(fo:background-color="#ffffcc")"), colored);
+        EXPECT_FALSE(has(xml, R"(draw:fill="solid")"));
+
+        auto back = codec_odf::read::read_odt(codec_odf::write::write_odt(doc));
+        ASSERT_TRUE(back) << back.error();
+        EXPECT_TRUE(back->warnings.empty()) << back->warnings.front();
+        const auto& picture = back->document.settings.page_picture;
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->tile_width.emu, 304800);
+        EXPECT_EQ(picture->tile_height.emu, 152400);
+        EXPECT_EQ(back->document.media.at(picture->media).data, doc.media.at("word/media/grain.png").data);
+        EXPECT_EQ(back->document.settings.page_color, doc.settings.page_color);
+    }
 }
 
 // The master-styles element alone.

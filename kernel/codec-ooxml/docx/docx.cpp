@@ -2,6 +2,7 @@
 
 #include "codec-ooxml/docx/blocks.h"
 #include "codec-ooxml/docx/consistency.h"
+#include "codec-ooxml/docx/drawing.h"
 #include "codec-ooxml/docx/foreign.h"
 #include "codec-ooxml/docx/numbering.h"
 #include "codec-ooxml/docx/sections.h"
@@ -366,11 +367,13 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
     std::vector<const tavrinel_xml::Element*> bodies;
     for (const auto& child : root->children_named("w:body")) bodies.push_back(&child);
     if (bodies.empty()) return std::unexpected(DocxError::part(main_part, "нет w:body / no w:body"));
-    if (const auto* background = root->child("w:background"); background && shows_background)
-        settings.page_color = page_color(background->attrs);
+    const tavrinel_xml::Element* background = shows_background ? root->child("w:background") : nullptr;
+    if (background) settings.page_color = page_color(background->attrs);
 
     steps.begin(16);
     Ctx ctx = Ctx::make(main_rels, colors, shared);
+    if (background)
+        if (auto target = tiled_fill(*background, ctx)) settings.page_picture = PagePicture{std::move(*target), {}, {}};
 
     steps.begin(17);
     for (const auto& r : main_rels) {
@@ -465,6 +468,13 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
 
     steps.begin(29);
     load_media(package, media, d, read.notices);
+    if (auto& picture = d.settings.page_picture) {
+        const auto found = d.media.find(picture->media);
+        if (found == d.media.end())
+            picture.reset();
+        else
+            size_tile(*picture, found->second.data);
+    }
 
     steps.begin(30);
     steps.strip_alignment(alignment, d);

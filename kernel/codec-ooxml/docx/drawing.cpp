@@ -5,6 +5,7 @@
 #include "codec-ooxml/docx/vml_group.h"
 #include "codec-ooxml/xml/numbers.h"
 #include "tavrinel-base/ascii.h"
+#include "tavrinel-image/dispatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -354,6 +355,23 @@ int64_t extent(const tavrinel_xml::Element* ext, std::string_view name) {
     if (!v) return 0;
     const auto n = decimal(*v);
     return n && *n >= 0 && *n <= MAX_EXTENT ? *n : 0;
+}
+
+std::optional<std::string> tiled_fill(const tavrinel_xml::Element& background, Ctx& ctx) {
+    const auto* shape = background.child("v:background");
+    const auto* fill = shape ? shape->child("v:fill") : nullptr;
+    if (!fill || fill->attr("type") != "tile") return std::nullopt;
+    const auto id = fill->attr("r:id");
+    return id ? image_target(ctx, *id) : std::nullopt;
+}
+
+void size_tile(tavrinel_text_model::PagePicture& picture, std::span<const std::uint8_t> data) {
+    constexpr int64_t EMU_PER_PIXEL = 9525;
+    constexpr int64_t INCH = 914400;
+    const auto info = tavrinel_image::info(data);
+    const bool known = info && info->width > 0 && info->height > 0;
+    picture.tile_width = Length{known ? info->width * EMU_PER_PIXEL : INCH};
+    picture.tile_height = Length{known ? info->height * EMU_PER_PIXEL : INCH};
 }
 
 std::optional<std::string> image_target(Ctx& ctx, std::string_view id) {

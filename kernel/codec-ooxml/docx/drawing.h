@@ -37,6 +37,11 @@ int64_t emu_attr(const std::vector<tavrinel_xml::Element::Attribute>& attrs, std
 int64_t extent(const tavrinel_xml::Element* ext, std::string_view name);
 // Records the target among the story's media.
 std::optional<std::string> image_target(Ctx& ctx, std::string_view id);
+// The picture of a "w:background" whose VML fill is tiled, recorded among the media.
+std::optional<std::string> tiled_fill(const tavrinel_xml::Element& background, Ctx& ctx);
+// One tile is the picture's pixels at 96 to the inch; a picture no decoder
+// reads keeps an inch square, so it still covers the page.
+void size_tile(tavrinel_text_model::PagePicture& picture, std::span<const std::uint8_t> data);
 // Breadth first, never entering a text box's content.
 const tavrinel_xml::Element* find_outside_text(Nodes nodes, std::string_view name);
 std::optional<uint32_t> dml_color(Nodes children, const Ctx& ctx);

@@ -84,6 +84,22 @@ std::vector<HeaderFooterRef> headers_footers(Package& pkg, PackageState& state, 
     return refs;
 }
 
+// The page colour, and a picture as the tiled fill of a VML background.
+void background(std::string& xml, const DocSettings& settings, PartWriter& writer) {
+    const auto& picture = settings.page_picture;
+    if (!settings.page_color && !picture) return;
+    xml += "<w:background";
+    if (settings.page_color) xml += " w:color=\"" + rgb(*settings.page_color) + "\"";
+    if (!picture) {
+        xml += "/>";
+        return;
+    }
+    xml += "><v:background xmlns:v=\"urn:schemas-microsoft-com:vml\"";
+    if (settings.page_color) xml += " fillcolor=\"#" + rgb(*settings.page_color) + "\"";
+    const std::string rid = writer.rels().add("image", writer.internal_target(picture->media));
+    xml += "><v:fill r:id=\"" + rid + "\" type=\"tile\"/></v:background></w:background>";
+}
+
 std::string body(PackageState& state, const std::vector<std::vector<HeaderFooterRef>>& refs, Rels& rels_out) {
     const Document& doc = state.document;
     PartWriter writer(state, "rIdB");
@@ -95,7 +111,7 @@ std::string body(PackageState& state, const std::vector<std::vector<HeaderFooter
     xml += "<w:document";
     xml += NAMESPACES;
     xml += ">";
-    if (doc.settings.page_color) xml += "<w:background w:color=\"" + rgb(*doc.settings.page_color) + "\"/>";
+    background(xml, doc.settings, writer);
     xml += "<w:body>";
     if (doc.sections.empty()) xml += "<w:p/>";
     for (size_t i = 0; i < doc.sections.size(); ++i) {

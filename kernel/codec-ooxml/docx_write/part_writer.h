@@ -87,6 +87,8 @@ class PartWriter {
 
     Rels& rels() { return rels_; }
     const Rels& rels() const { return rels_; }
+    // A package path as this part's relationships name it.
+    std::string internal_target(std::string_view path) const;
 
     // Declares the namespaces of the kept XML written here on the part's
     // root element, which starts at `root`.
@@ -111,7 +113,6 @@ class PartWriter {
     const tavrinel_text_model::styles::StyleSheet::ParaBase& para_base(std::optional<std::string_view> table_style,
                                                                        std::optional<std::string_view> para_style);
     std::string change_id(const std::string& id) const;
-    std::string internal_target(std::string_view path) const;
 
     PackageState& state_;
     Rels rels_;

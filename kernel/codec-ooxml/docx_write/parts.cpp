@@ -142,7 +142,7 @@ std::string settings_xml(const Document& d, bool even_headers) {
     out += NAMESPACES;
     out += ">";
     // Without it other programs draw the page white whatever its colour.
-    if (s.page_color) out += "<w:displayBackgroundShape/>";
+    if (s.page_color || s.page_picture) out += "<w:displayBackgroundShape/>";
     if (s.track_changes) out += "<w:trackRevisions/>";
     out += "<w:defaultTabStop w:val=\"" + tw(s.default_tab) + "\"/>";
     setting(out, "w:autoHyphenation", s.auto_hyphenation);

@@ -600,6 +600,30 @@ constexpr std::uint32_t RGB = 0xFFFFFF;
 // A data bar's param: its direction, its axis (bits 1-2) and whether the
 // extension's look is there at all.
 constexpr std::uint32_t BAR_RIGHT_TO_LEFT = 1u << 0, BAR_AXIS = 3u << 1, BAR_LOOK = 1u << 3;
+// Bits 8 and up of a bar's param name the file's own extension of the bar,
+// which a replacement keeps; 0 names none.
+constexpr std::uint32_t BAR_KEPT_SHIFT = 8;
+
+// The id of the extension rule a plain rule names in its extension list.
+std::optional<std::string> extension_id(const CondFormat& rule) {
+    if (!rule.ext || !std::holds_alternative<CondKind::DataBar>(rule.kind.v)) return std::nullopt;
+    const std::string& ext = *rule.ext;
+    for (std::size_t at = ext.find(":id>"); at != std::string::npos; at = ext.find(":id>", at + 1)) {
+        const std::size_t open = ext.rfind('<', at);
+        if (open == std::string::npos || ext.find('>', open) < at || ext[open + 1] == '/') continue;
+        const std::size_t end = ext.find('<', at);
+        if (end == std::string::npos) return std::nullopt;
+        return ext.substr(at + 4, end - at - 4);
+    }
+    return std::nullopt;
+}
+
+// 24 bits of the id's FNV-1a hash, never 0.
+std::uint32_t id_token(std::string_view id) {
+    std::uint32_t h = 2166136261u;
+    for (const char c : id) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return (h & 0xFFFFFFu) | 1u;
+}
 constexpr std::size_t MAX_RECORD_RANGES = 8;
 
 bool english(const TavrinelBook& book) {
@@ -753,6 +777,7 @@ TavrinelCondRule to_record(const TavrinelBook& book, const CondFormat& rule) {
                     r.point_colors[1] = k.look->negative;
                     r.point_colors[2] = k.look->axis;
                 }
+                if (auto id = extension_id(rule)) r.param |= id_token(*id) << BAR_KEPT_SHIFT;
             } else if constexpr (std::is_same_v<K, CondKind::Top10>) {
                 r.param = k.rank;
                 r.flags |= (k.bottom ? BOTTOM : 0) | (k.percent ? PERCENT : 0);
@@ -831,7 +856,8 @@ std::optional<CondFormat> from_record(const TavrinelBook& book, const TavrinelCo
         }
         case 5: {
             if (r.point_types[0] > 4 || r.point_types[1] > 4) return refuse("point_type 0–4");
-            if (r.param > (BAR_LOOK | BAR_AXIS | BAR_RIGHT_TO_LEFT) || ((r.param & BAR_AXIS) >> 1) > 2)
+            if ((r.param & ((1u << BAR_KEPT_SHIFT) - 1)) > (BAR_LOOK | BAR_AXIS | BAR_RIGHT_TO_LEFT) ||
+                ((r.param & BAR_AXIS) >> 1) > 2)
                 return refuse("вид полосы — биты 0–3, ось 0–2 / bar look bits 0–3, axis 0–2");
             CondKind::DataBar bar{make_point(r.point_types[0], r.point_values[0]),
                                   make_point(r.point_types[1], r.point_values[1]),
@@ -893,6 +919,194 @@ std::optional<CondFormat> from_record(const TavrinelBook& book, const TavrinelCo
     rule.style.italic = (r.flags & ITALIC) != 0;
     rule.stop_if_true = (r.flags & STOP) != 0;
     return rule;
+}
+
+namespace {
+
+namespace raw = tavrinel_calc_xlsx::raw;
+
+std::string hex_rgb(std::uint32_t c) {
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
+    std::string out = "FF";
+    for (int shift = 20; shift >= 0; shift -= 4) out += DIGITS[(c >> shift) & 0xF];
+    return out;
+}
+
+// [start, end) of the element whose start tag begins at `start`.
+std::optional<std::pair<std::size_t, std::size_t>> element_at(std::string_view text, std::size_t start) {
+    if (start >= text.size() || text[start] != '<') return std::nullopt;
+    const std::size_t name_end = text.find_first_of(" \t\r\n/>", start + 1);
+    if (name_end == std::string_view::npos) return std::nullopt;
+    const auto whole = raw::element(text.substr(start), text.substr(start + 1, name_end - start - 1));
+    if (!whole) return std::nullopt;
+    return std::pair{start, start + whole->size()};
+}
+
+// The start of the nearest element before `at` named `prefix:local` that encloses it.
+std::optional<std::size_t> enclosing(std::string_view text, std::size_t at, std::string_view name) {
+    const std::string open = "<" + std::string(name);
+    for (std::size_t from = text.rfind(open, at); from != std::string_view::npos;
+         from = from == 0 ? std::string_view::npos : text.rfind(open, from - 1)) {
+        const char after = from + open.size() < text.size() ? text[from + open.size()] : '\0';
+        if (after != ' ' && after != '>' && after != '\t' && after != '\r' && after != '\n') continue;
+        auto span = element_at(text, from);
+        if (span && span->second > at) return from;
+    }
+    return std::nullopt;
+}
+
+// The start of the extension rule with this id, and its prefix.
+std::optional<std::pair<std::size_t, std::string>> extension_rule(std::string_view ext, std::string_view id) {
+    const std::string needle = "id=\"" + std::string(id) + "\"";
+    for (std::size_t at = ext.find(needle); at != std::string_view::npos; at = ext.find(needle, at + 1)) {
+        const std::size_t open = ext.rfind('<', at);
+        if (open == std::string_view::npos) continue;
+        const std::size_t name_end = ext.find_first_of(" \t\r\n", open);
+        const std::string_view name = ext.substr(open + 1, name_end - open - 1);
+        const std::size_t colon = name.find(':');
+        if (colon == std::string_view::npos || name.substr(colon + 1) != "cfRule") continue;
+        return std::pair{open, std::string(name.substr(0, colon))};
+    }
+    return std::nullopt;
+}
+
+// The child element `name` of `bar` given the colour, replacing the one there
+// or put before the first of `later` present, else at the end.
+void set_color_child(std::string& bar, const std::string& name, std::uint32_t color,
+                     std::initializer_list<std::string> later) {
+    const std::string element = "<" + name + " rgb=\"" + hex_rgb(color) + "\"/>";
+    if (auto found = raw::element(bar, name)) {
+        const std::size_t at = static_cast<std::size_t>(found->data() - bar.data());
+        bar.replace(at, found->size(), element);
+        return;
+    }
+    for (const std::string& next : later)
+        if (auto found = raw::element(bar, next)) {
+            bar.insert(static_cast<std::size_t>(found->data() - bar.data()), element);
+            return;
+        }
+    const std::size_t close = bar.rfind("</");
+    if (close != std::string::npos) bar.insert(close, element);
+}
+
+// The extension rule of `old` edited to say what `now` says where they differ.
+void edit_rule(std::string& ext, std::size_t rule_start, const std::string& prefix, const CondFormat& old,
+               const CondFormat& now) {
+    const auto& was = std::get<CondKind::DataBar>(old.kind.v);
+    const auto& is = std::get<CondKind::DataBar>(now.kind.v);
+    const std::string bar_name = prefix + ":dataBar";
+    auto rule = element_at(ext, rule_start);
+    if (!rule) return;
+    const std::string_view rule_text = std::string_view(ext).substr(rule->first, rule->second - rule->first);
+    auto bar_view = raw::element(rule_text, bar_name);
+    if (!bar_view) return;
+    const std::size_t bar_at = rule->first + static_cast<std::size_t>(bar_view->data() - rule_text.data());
+    std::string bar(*bar_view);
+    const xc::BarLook before = was.look.value_or(xc::BarLook{}), after = is.look.value_or(before);
+    if (after.right_to_left != before.right_to_left)
+        bar = raw::set_attr(bar, "direction", after.right_to_left ? "rightToLeft" : "leftToRight");
+    if (after.axis_position != before.axis_position) {
+        static constexpr std::string_view AXES[] = {"automatic", "middle", "none"};
+        bar = raw::set_attr(bar, "axisPosition", AXES[static_cast<std::size_t>(after.axis_position)]);
+    }
+    const std::string p = prefix + ":";
+    if (is.color != was.color && raw::element(bar, p + "fillColor"))
+        set_color_child(bar, p + "fillColor", is.color, {});
+    if (after.negative != before.negative)
+        set_color_child(bar, p + "negativeFillColor", after.negative, {p + "negativeBorderColor", p + "axisColor"});
+    if (after.axis != before.axis) set_color_child(bar, p + "axisColor", after.axis, {});
+    ext.replace(bar_at, bar_view->size(), bar);
+
+    if (now.areas == old.areas) return;
+    const auto parent = enclosing(ext, rule_start, prefix + ":conditionalFormatting");
+    if (!parent) return;
+    auto whole = element_at(ext, *parent);
+    if (!whole) return;
+    const std::string_view text = std::string_view(ext).substr(whole->first, whole->second - whole->first);
+    const std::size_t sqref_open = text.find(":sqref>");
+    if (sqref_open == std::string_view::npos) return;
+    const std::size_t from = sqref_open + 7, to = text.find('<', from);
+    if (to == std::string_view::npos) return;
+    std::string areas;
+    for (const Merge& m : now.areas) {
+        if (!areas.empty()) areas += ' ';
+        areas += tavrinel_calc_xlsx::sheet_layout::area_text(m);
+    }
+    ext.replace(whole->first + from, to - from, areas);
+}
+
+// The extension without the rules whose ids are not kept; a conditional
+// formatting left without rules goes with them, as a whole replacement
+// drops them all.
+std::string keep_only(std::string ext, const std::vector<std::string>& kept) {
+    std::size_t at = ext.find(":cfRule");
+    while (at != std::string::npos) {
+        const std::size_t open = ext.rfind('<', at);
+        auto rule = open == std::string::npos || ext[open + 1] == '/' ? std::nullopt : element_at(ext, open);
+        const auto id = rule ? raw::attr(std::string_view(ext).substr(open), "id") : std::nullopt;
+        if (!rule || (id && std::ranges::find(kept, *id) != kept.end())) {
+            at = ext.find(":cfRule", rule ? rule->second : at + 1);
+            continue;
+        }
+        const std::string prefix = ext.substr(open + 1, at - open - 1);
+        const auto parent = enclosing(ext, open, prefix + ":conditionalFormatting");
+        ext.erase(rule->first, rule->second - rule->first);
+        std::size_t resume = open;
+        if (parent)
+            if (auto whole = element_at(ext, *parent)) {
+                const std::string_view text = std::string_view(ext).substr(whole->first, whole->second - whole->first);
+                if (text.find(":cfRule") == std::string_view::npos) {
+                    ext.erase(whole->first, whole->second - whole->first);
+                    resume = *parent;
+                }
+            }
+        at = ext.find(":cfRule", resume);
+    }
+    return ext;
+}
+
+}  // namespace
+
+bool replace_rules(const TavrinelBook& book, tavrinel_calc_xlsx::sheet_layout::SheetLayout& layout,
+                   std::span<const TavrinelCondRule> records) {
+    std::vector<CondFormat> made;
+    made.reserve(records.size());
+    std::string ext = layout.raw.ext_list.value_or("");
+    std::vector<std::string> kept;
+    for (const TavrinelCondRule& record : records) {
+        auto rule = from_record(book, record);
+        if (!rule) return false;
+        const std::uint32_t token = record.kind == 5 ? record.param >> BAR_KEPT_SHIFT : 0;
+        const CondFormat* old = nullptr;
+        std::optional<std::string> id;
+        if (token != 0)
+            for (const CondFormat& o : layout.cond_formats)
+                if (auto oid = extension_id(o); oid && id_token(*oid) == token) {
+                    old = &o, id = std::move(oid);
+                    break;
+                }
+        if (old && std::ranges::find(kept, *id) == kept.end())
+            if (auto found = extension_rule(ext, *id)) {
+                // The dialog knows no thresholds of a bar: it sends the lowest
+                // and highest values, and the file's own stay.
+                auto& bar = std::get<CondKind::DataBar>(rule->kind.v);
+                const auto& was = std::get<CondKind::DataBar>(old->kind.v);
+                if (std::holds_alternative<Point::Min>(bar.min.v) && std::holds_alternative<Point::Max>(bar.max.v))
+                    bar.min = was.min, bar.max = was.max;
+                edit_rule(ext, found->first, found->second, *old, *rule);
+                rule->ext = old->ext;
+                kept.push_back(*id);
+            }
+        made.push_back(std::move(*rule));
+    }
+    layout.cond_formats = std::move(made);
+    layout.raw.conds.clear();
+    if (kept.empty()) {
+        layout.raw.drop_ext("conditionalFormattings");
+    } else {
+        layout.raw.ext_list = keep_only(std::move(ext), kept);
+    }
+    return true;
 }
 
 }  // namespace tavrinel_ffi::sheet_cond
@@ -976,6 +1190,25 @@ extern "C" int tavrinel_book_cond_remove(TavrinelBook* book, uint32_t sheet, uin
                 return render::BAD_ARGUMENT;
             }
             layout->cond_formats.erase(layout->cond_formats.begin() + index);
+            b.changed();
+            return render::OK;
+        });
+}
+
+extern "C" int tavrinel_book_cond_replace(TavrinelBook* book, uint32_t sheet, const TavrinelCondRule* rules,
+                                          uint32_t count) noexcept {
+    return tavrinel_ffi::sheet::guard_first(
+        book, sheet, FORMAT_CELLS_ACTION,
+        [&] {
+            if (rules != nullptr || count == 0) return true;
+            render::fail("rules NULL / null rules");
+            return false;
+        },
+        [&](TavrinelBook& b) {
+            SheetLayout* layout = b.layout_of(sheet);
+            if (layout == nullptr) return render::BAD_ARGUMENT;
+            const std::span<const TavrinelCondRule> records(rules, count);
+            if (!tavrinel_ffi::sheet_cond::replace_rules(b, *layout, records)) return render::BAD_ARGUMENT;
             b.changed();
             return render::OK;
         });

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tavrinel-calc-xlsx/sheet/cond.h"
+#include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
 #include "tavrinel-ffi/sheet/frame.h"
 
 namespace tavrinel_ffi::sheet_cond {
@@ -66,6 +67,13 @@ std::vector<double> numbers(const TavrinelBook& book, std::uint32_t sheet, std::
 // The record of a rule and back; `from_record` records the refusal's message.
 TavrinelCondRule to_record(const TavrinelBook& book, const CondFormat& rule);
 std::optional<CondFormat> from_record(const TavrinelBook& book, const TavrinelCondRule& record);
+
+// The sheet's rules replaced by the records in one step. A data bar's record
+// that names the file's extension of a bar keeps it, edited in place where
+// the record differs from the bar it replaces; the extension's rules no record
+// names go. False, the rules untouched, when a record is refused.
+bool replace_rules(const TavrinelBook& book, tavrinel_calc_xlsx::sheet_layout::SheetLayout& layout,
+                   std::span<const TavrinelCondRule> records);
 
 // Icon-set thresholds as text, "type value" pieces joined with ";", and
 // back; nothing for a piece whose type is missing, unreadable or above 4.

@@ -1,5 +1,6 @@
 #include "tavrinel-layout/pages/checkpoint.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tavrinel_layout::document {
@@ -141,8 +142,9 @@ Flow flow_state(Flow& flow) {
 }
 
 bool same_page(const Page& a, const Page& b) {
-    return a.width == b.width && a.height == b.height && a.background == b.background && a.regions == b.regions &&
-           same_items(a.items, b.items);
+    return a.width == b.width && a.height == b.height && a.background == b.background &&
+           std::ranges::equal(a.backdrop, b.backdrop, [](const Image& x, const Image& y) { return same(x, y); }) &&
+           a.regions == b.regions && same_items(a.items, b.items);
 }
 
 bool same_flow(const Flow& a, const Flow& b, std::ptrdiff_t section_shift) {
@@ -152,9 +154,9 @@ bool same_flow(const Flow& a, const Flow& b, std::ptrdiff_t section_shift) {
         if (a.bands[i].header_bottom != b.bands[i].header_bottom ||
             a.bands[i].footer_height != b.bands[i].footer_height)
             return false;
-    return a.props == b.props && a.page_color == b.page_color && a.y == b.y && a.pending_space == b.pending_space &&
-           a.column_top == b.column_top && a.max_bottom == b.max_bottom && a.body_top == b.body_top &&
-           a.body_bottom == b.body_bottom && a.column == b.column && a.number == b.number &&
+    return a.props == b.props && a.page_color == b.page_color && a.page_picture == b.page_picture && a.y == b.y &&
+           a.pending_space == b.pending_space && a.column_top == b.column_top && a.max_bottom == b.max_bottom &&
+           a.body_top == b.body_top && a.body_bottom == b.body_bottom && a.column == b.column && a.number == b.number &&
            a.number_format == b.number_format && a.section_started == b.section_started &&
            a.at_column_top == b.at_column_top && a.region_closed == b.region_closed && a.moved == b.moved &&
            a.column_break == b.column_break && a.region == b.region && a.prev_style == b.prev_style &&

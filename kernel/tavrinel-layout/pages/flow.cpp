@@ -59,11 +59,29 @@ Length Flow::foot() const {
     return body_bottom.emu > 0 ? body_bottom : L(props.page_height.emu - props.margin_bottom.emu);
 }
 
+// Beyond this many tiles a page's picture is drawn larger: a picture of a few
+// pixels would otherwise put a million items on every page.
+static constexpr std::int64_t MAX_TILES = 4096;
+
+Page Flow::blank_page() const {
+    Page out{{}, {}, props.page_width, props.page_height, page_color, {}};
+    if (!page_picture || page_picture->tile_width.emu <= 0 || page_picture->tile_height.emu <= 0) return out;
+    std::int64_t w = page_picture->tile_width.emu, h = page_picture->tile_height.emu;
+    const std::int64_t pw = std::max<std::int64_t>(props.page_width.emu, 1);
+    const std::int64_t ph = std::max<std::int64_t>(props.page_height.emu, 1);
+    auto count = [&] { return ((pw + w - 1) / w) * ((ph + h - 1) / h); };
+    while (count() > MAX_TILES) w *= 2, h *= 2;
+    for (std::int64_t y = 0; y < ph; y += h)
+        for (std::int64_t x = 0; x < pw; x += w)
+            out.backdrop.push_back(Image{page_picture->media, L(x), L(y), L(w), L(h)});
+    return out;
+}
+
 void Flow::new_page() {
     close_region();
     flush_notes();
     if (page) pages.push_back(std::move(*page));
-    page = Page{{}, {}, props.page_width, props.page_height, page_color};
+    page = blank_page();
     if (!page) internal_error("page exists");
     const bool first = !section_started;
     page_starts.push_back({section, first});

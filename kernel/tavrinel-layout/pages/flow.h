@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tavrinel-layout/document.h"
+#include "tavrinel-text-model/document.h"
 #include "tavrinel-text-model/sections.h"
 
 namespace tavrinel_layout::document {
@@ -65,6 +66,7 @@ struct Flow {
     bool prev_contextual = false;
     tavrinel_text_model::SectionProps props;
     std::optional<Color> page_color;  // the document's, on every page
+    std::optional<tavrinel_text_model::PagePicture> page_picture;
     std::size_t section = 0;
     Length y, pending_space, column_top, max_bottom;
     Band bands[2]{};               // the section's first page, its other pages
@@ -87,6 +89,8 @@ struct Flow {
     Length foot() const;
 
     void new_page();
+    // A page of the section's size with nothing on it but the paper.
+    Page blank_page() const;
     // To the top of the next column, or a new page after the last one.
     void advance_column();
     void close_region();

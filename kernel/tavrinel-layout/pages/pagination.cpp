@@ -194,6 +194,7 @@ void start_flow(const Ctx& ctx, const tavrinel_text_model::Document& doc, Flow& 
     }
     flow.note_separator = L(band);
     flow.page_color = doc.settings.page_color;
+    flow.page_picture = doc.settings.page_picture;
     flow.separator_items = {Rect{L(0), L(div_round(band - 6350, 2)), L(1828800), L(6350), 0}};
 }
 
@@ -225,7 +226,7 @@ void finish_flow(const Ctx& ctx, Flow& flow) {
     if (flow.page) flow.pages.push_back(std::move(*flow.page));
     flow.page.reset();
     if (flow.pages.empty()) {
-        flow.pages.push_back(Page{{}, {}, flow.props.page_width, flow.props.page_height, flow.page_color});
+        flow.pages.push_back(flow.blank_page());
         flow.page_starts.push_back({0, true});
     }
 }

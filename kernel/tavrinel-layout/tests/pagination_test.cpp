@@ -52,6 +52,53 @@ TEST(Pagination, EmptyDocumentHasOneLetterPage) {
     EXPECT_TRUE(out.outline.empty());
 }
 
+// Every page's picture tiles start at its top left corner and cover it, on
+// pages of each section's size; a picture of a few pixels is drawn larger
+// rather than as a million tiles.
+TEST(Pagination, PagePictureTilesEveryPage) {
+    struct Case {
+        const char* what;
+        std::int64_t tile;
+        std::size_t columns, rows;  // on the letter page
+    };
+    const Case cases[] = {
+        {"an inch", 914400, 9, 11},
+        {"wider than the page", 9144000, 1, 2},
+        {"one pixel", 9525, 51, 66},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tm::Document d = layout_test::doc_with();
+        d.settings.page_picture = tm::PagePicture{"word/media/grain.png", tm::Length{c.tile}, tm::Length{c.tile}};
+        tm::Section wide = section({words("wide")});
+        wide.props.page_width = tm::Length{15840 * 635};
+        wide.props.page_height = tm::Length{12240 * 635};
+        d.sections = {section({words("one"), broken(tm::BreakType::Page)}), std::move(wide)};
+        const Laidout out = layout_document_with_outline(layout_test::store(), d);
+        ASSERT_EQ(out.pages.size(), 3u);
+        for (const Page& page : out.pages) {
+            ASSERT_FALSE(page.backdrop.empty());
+            const Image& first = page.backdrop.front();
+            EXPECT_EQ(first.media, "word/media/grain.png");
+            EXPECT_EQ(first.x.emu, 0);
+            EXPECT_EQ(first.y.emu, 0);
+            EXPECT_LE(page.backdrop.size(), 4096u);
+            const Image& last = page.backdrop.back();
+            EXPECT_LT(last.x.emu, page.width.emu);
+            EXPECT_GE(last.x.emu + last.width.emu, page.width.emu);
+            EXPECT_LT(last.y.emu, page.height.emu);
+            EXPECT_GE(last.y.emu + last.height.emu, page.height.emu);
+        }
+        EXPECT_EQ(out.pages[0].backdrop.size(), c.columns * c.rows);
+    }
+
+    // None without a picture, and one on the page of an empty document.
+    EXPECT_TRUE(lay({section({words("plain")})}).pages[0].backdrop.empty());
+    tm::Document empty = layout_test::doc_with();
+    empty.settings.page_picture = tm::PagePicture{"word/media/grain.png", tm::Length{914400}, tm::Length{914400}};
+    EXPECT_EQ(layout_document_with_outline(layout_test::store(), empty).pages.at(0).backdrop.size(), 99u);
+}
+
 TEST(Pagination, SectionStarts) {
     using S = tm::SectionStart;
     struct Case {

@@ -162,6 +162,35 @@ TEST(ExportPdf, PicturesOnceAndWhatIsLeftOutNamed) {
     }
 }
 
+// The page picture's tiles are drawn after the paper's colour and before the
+// items, all from one image; one that does not decode is named, not framed.
+TEST(ExportPdf, PagePictureTilesUnderTheItems) {
+    doc::Page page = page_of({doc::Rect{pt(10), pt(10), pt(5), pt(5), 0}});
+    page.background = 0xFFFFCC;
+    for (double y : {0.0, 60.0})
+        for (double x : {0.0, 60.0, 120.0, 180.0})
+            page.backdrop.push_back(doc::Image{"grey.jpg", pt(x), pt(y), pt(60), pt(60)});
+    doc::Page broken = page_of({});
+    broken.backdrop = {doc::Image{"broken.png", pt(0), pt(0), pt(60), pt(60)}};
+    const auto out = export_pdf(no_fonts(), media(), std::vector<doc::Page>{page, broken}, {});
+    ASSERT_TRUE(out);
+    const PdfFile f(out->bytes);
+    EXPECT_EQ(f.count("/Subtype /Image"), 1u);
+    const std::string content = f.content(0);
+    const std::size_t paper = content.find(" rg 0 0 200 100 re f\n");
+    const std::size_t first = content.find("q 60 0 0 60 0 40 cm /Im0 Do Q\n");
+    const std::size_t last = content.find("q 60 0 0 60 180 -20 cm /Im0 Do Q\n");
+    const std::size_t item = content.find("10 85 5 5 re f\n");
+    ASSERT_NE(paper, std::string::npos) << content;
+    ASSERT_NE(first, std::string::npos) << content;
+    ASSERT_NE(last, std::string::npos) << content;
+    ASSERT_NE(item, std::string::npos) << content;
+    EXPECT_LT(paper, first);
+    EXPECT_LT(last, item);
+    EXPECT_EQ(f.content(1).find(" re f\n"), std::string::npos) << f.content(1);
+    EXPECT_EQ(out->left_out, (std::vector<std::string>{"broken.png"}));
+}
+
 TEST(ExportPdf, ImagesNumberedByFirstUseAndAlphaGroups) {
     const std::vector<doc::Page> pages = {
         page_of({doc::Image{"alpha.png", pt(0), pt(0), pt(20), pt(20)}}),

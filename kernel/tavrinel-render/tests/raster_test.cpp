@@ -212,6 +212,36 @@ TEST(DrawPage, EveryRenderRestoresThePictureBudget) {
     }
 }
 
+// A page picture's tiles lie over the paper's colour and under every item; a
+// picture that cannot be drawn leaves the paper plain, with no frame.
+TEST(DrawPage, PagePictureTilesBetweenPaperAndItems) {
+    const Rgba paper{255, 255, 204, 255}, tile{0, 0, 255, 255}, ink{200, 0, 0, 255};
+    MediaTable media = {{"grain.png", solid_png(4, 4, tile)}};
+    doc::Page page = page_of({doc::Rect{P(22), P(22), P(6), P(6), 0xC80000}});
+    page.background = 0xFFFFCC;
+    page.backdrop = {doc::Image{"grain.png", P(0), P(0), P(10), P(10)},
+                     doc::Image{"grain.png", P(20), P(20), P(10), P(10)},
+                     doc::Image{"grain.png", P(35), P(35), P(10), P(10)}};
+    GlyphCache cache;
+    const Pixmap out = render(page, 40, 40, cache, media);
+    struct Case {
+        const char* what;
+        std::uint32_t x, y;
+        Rgba want;
+    };
+    const Case cases[] = {
+        {"first tile", 5, 5, tile},           {"between tiles", 15, 5, paper},        {"second tile", 21, 21, tile},
+        {"an item over a tile", 25, 25, ink}, {"a tile past the edge", 39, 39, tile},
+    };
+    for (const Case& c : cases) EXPECT_EQ(at(out, c.x, c.y), c.want) << c.what;
+
+    page.backdrop = {doc::Image{"absent.png", P(0), P(0), P(40), P(40)}};
+    page.items.clear();
+    const Pixmap plain = render(page, 40, 40, cache, media);
+    for (std::uint32_t y = 0; y < 40; ++y)
+        for (std::uint32_t x = 0; x < 40; ++x) ASSERT_EQ(at(plain, x, y), paper) << x << "," << y;
+}
+
 // The mask over the polygon's pixel box gives the pixels a mask over the
 // whole target gives.
 TEST(DrawPage, PolygonMasksMatchWholeTargetMasks) {

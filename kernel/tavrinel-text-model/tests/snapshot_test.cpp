@@ -48,7 +48,7 @@ tavrinel_wire::Result<T> decode(const Bytes& b) {
 TEST(Golden, EmptyDocument) {
     // Properties: 18 zero bytes. Style sheet: no styles, two empty property
     // records (21 + 21), theme fonts (6 absent names, two empty lists).
-    Bytes expected = hex("z18  00 z21 z21 z6 00 00  00 00  E0 E7 37 00 00 00 00 00 00 00 00  00 00  00 00 00 00 00");
+    Bytes expected = hex("z18  00 z21 z21 z6 00 00  00 00  E0 E7 37 00 00 00 00 00 00 00 00 00  00 00  00 00 00 00 00");
     EXPECT_EQ(encode(Document{}), expected);
     auto back = decode<Document>(expected);
     ASSERT_TRUE(back);
@@ -171,10 +171,18 @@ TEST(Golden, AnchorAndShape) {
 }
 
 TEST(Golden, SettingsRecord) {
-    EXPECT_EQ(encode(DocSettings{}), hex("E0 E7 37 00 00 00 00 00 00 00 00"));
-    DocSettings s{emu(-1), 15, true, false, std::nullopt, numbering::NumFormat::None, true, 0x123456, true};
-    EXPECT_EQ(encode(s), hex("01 01 0F 01 01 01 00 00 01 09 01 01 01 D6 E8 48 01"));
-    auto back = decode<DocSettings>(hex("01 01 0F 01 01 01 00 00 01 09 01 01 01 D6 E8 48 01"));
+    EXPECT_EQ(encode(DocSettings{}), hex("E0 E7 37 00 00 00 00 00 00 00 00 00"));
+    DocSettings s{emu(-1), 15,       true,         false, std::nullopt, numbering::NumFormat::None,
+                  true,    0x123456, std::nullopt, true};
+    EXPECT_EQ(encode(s), hex("01 01 0F 01 01 01 00 00 01 09 01 01 01 D6 E8 48 00 01"));
+    auto back = decode<DocSettings>(hex("01 01 0F 01 01 01 00 00 01 09 01 01 01 D6 E8 48 00 01"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, s);
+
+    // A page picture: its media key and its tile's size.
+    s.page_picture = PagePicture{"m", emu(2), emu(3)};
+    EXPECT_EQ(encode(s), hex("01 01 0F 01 01 01 00 00 01 09 01 01 01 D6 E8 48 01 01 6D 04 06 01"));
+    back = decode<DocSettings>(encode(s));
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, s);
 }
@@ -443,13 +451,13 @@ TEST(RoundTrip, FootnotesWrittenInByteOrder) {
     Document doc;
     doc.footnotes["2"] = {};
     doc.footnotes["10"] = {};
-    EXPECT_EQ(encode(doc), hex("z18 00 z21 z21 z6 00 00 00 00 E0 E7 37 00 00 00 00 00 00 00 00 00 00 "
+    EXPECT_EQ(encode(doc), hex("z18 00 z21 z21 z6 00 00 00 00 E0 E7 37 00 00 00 00 00 00 00 00 00 00 00 "
                                "02 02 31 30 00 01 32 00  00 00 00 00"));
 }
 
 TEST(RoundTrip, RepeatedKeysKeepTheLaterValue) {
     // Media with the key "a" twice; a style sheet with the key "S" twice.
-    Bytes doc = hex("z18 00 z21 z21 z6 00 00 00 02 01 61 00 01 01 01 61 00 01 02 E0 E7 37 z8 00 00 z5");
+    Bytes doc = hex("z18 00 z21 z21 z6 00 00 00 02 01 61 00 01 01 01 61 00 01 02 E0 E7 37 z9 00 00 z5");
     auto back = decode<Document>(doc);
     ASSERT_TRUE(back) << back.error().display();
     ASSERT_EQ(back->media.size(), 1u);

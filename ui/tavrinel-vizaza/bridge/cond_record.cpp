@@ -13,8 +13,8 @@ namespace {
 
 constexpr std::uint32_t RGB_MASK = 0xFFFFFF;
 // A data bar's param: growing right to left, the axis (bits 1-2), the
-// file's extension look there at all.
-constexpr std::uint32_t BAR_RIGHT_TO_LEFT = 1u << 0, BAR_AXIS_SHIFT = 1, BAR_LOOK = 1u << 3;
+// file's extension look there at all, and which extension (bits 8 and up).
+constexpr std::uint32_t BAR_RIGHT_TO_LEFT = 1u << 0, BAR_AXIS_SHIFT = 1, BAR_LOOK = 1u << 3, BAR_KEPT_SHIFT = 8;
 
 // False when the text was cut to fit.
 template <std::size_t N>
@@ -97,6 +97,7 @@ TavrinelCondRule write_record(const CondRule& rule, bool& whole) {
                     r.point_colors[1] = k.look->negative;
                     r.point_colors[2] = k.look->axis;
                 }
+                r.param |= k.kept << BAR_KEPT_SHIFT;
             } else if constexpr (std::is_same_v<K, Top10>) {
                 r.param = k.rank;
                 r.flags |= bit(k.bottom, FLAG_BOTTOM) | bit(k.percent, FLAG_PERCENT);
@@ -173,7 +174,7 @@ std::optional<CondRule> from_ffi(const TavrinelCondRule& r) {
             break;
         }
         case 5: {
-            DataBar bar{r.point_colors[0] & RGB_MASK, std::nullopt};
+            DataBar bar{r.point_colors[0] & RGB_MASK, std::nullopt, r.param >> BAR_KEPT_SHIFT};
             if (r.param & BAR_LOOK)
                 bar.look =
                     BarLook{.negative = r.point_colors[1] & RGB_MASK,

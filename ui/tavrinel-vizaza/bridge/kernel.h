@@ -117,6 +117,7 @@ struct Kernel {
     decltype(&tavrinel_book_cond_rule) cond_rule = &tavrinel_book_cond_rule;
     decltype(&tavrinel_book_cond_clear) cond_clear = &tavrinel_book_cond_clear;
     decltype(&tavrinel_book_cond_add) cond_add = &tavrinel_book_cond_add;
+    decltype(&tavrinel_book_cond_replace) cond_replace = &tavrinel_book_cond_replace;
     decltype(&tavrinel_book_outline_level) outline_level = &tavrinel_book_outline_level;
     decltype(&tavrinel_book_outline_max) outline_max = &tavrinel_book_outline_max;
     decltype(&tavrinel_book_set_outline_collapsed) set_outline_collapsed = &tavrinel_book_set_outline_collapsed;

@@ -388,10 +388,8 @@ std::vector<TavrinelCondRule> Book::cond_rules(std::uint32_t sheet) const {
 
 Result<> Book::set_cond_rules(std::uint32_t sheet, std::span<const TavrinelCondRule> rules) {
     invalidate();
-    if (auto cleared = status(kernel().cond_clear(handle_, sheet)); !cleared) return cleared;
-    for (const auto& r : rules)
-        if (auto added = status(kernel().cond_add(handle_, sheet, &r)); !added) return added;
-    return {};
+    // In one call, so that a data bar's own settings from the file stay with it.
+    return status(kernel().cond_replace(handle_, sheet, rules.data(), static_cast<std::uint32_t>(rules.size())));
 }
 
 OutlineLevels Book::outline_levels(std::uint32_t sheet, bool rows, std::uint32_t count) const {

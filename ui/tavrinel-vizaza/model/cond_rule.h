@@ -66,6 +66,9 @@ struct BarLook {
 struct DataBar {
     std::uint32_t color = 0;
     std::optional<BarLook> look = std::nullopt;
+    // The workbook's name for the file's own settings of this bar, which it
+    // keeps while the rule is stored back with it; 0 for a bar made here.
+    std::uint32_t kept = 0;
     bool operator==(const DataBar&) const = default;
 };
 struct Top10 {

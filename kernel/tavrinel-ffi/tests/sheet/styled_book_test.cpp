@@ -37,7 +37,7 @@ void check_bars(const TavrinelBook* b) {
     ASSERT_EQ(tavrinel_book_cond_count(b, 0), 2u);
     struct Want {
         uint32_t first_col;
-        uint32_t param;  // bit 3 the look is there, bit 0 right to left, bits 1-2 the axis
+        uint32_t param;  // bit 3 the look is there, bit 0 right to left, bits 1-2 the axis; above, the extension
         uint32_t colors[3];
     } const wants[] = {{5, 1u << 3, {0x638EC6, 0xC00000, 0x000000}},
                        {1, (1u << 3) | 1u | (1u << 1), {0x63BE7B, 0xFF0000, 0x000000}}};
@@ -46,7 +46,8 @@ void check_bars(const TavrinelBook* b) {
         ASSERT_EQ(tavrinel_book_cond_rule(b, 0, i, &r), 0) << last();
         EXPECT_EQ(r.kind, 5u) << i;
         EXPECT_EQ(r.ranges[0][1], wants[i].first_col) << i;
-        EXPECT_EQ(r.param, wants[i].param) << i;
+        EXPECT_EQ(r.param & 0xFF, wants[i].param) << i;
+        EXPECT_NE(r.param >> 8, 0u) << i << ": the record names the bar's extension";
         for (int k = 0; k < 3; ++k) EXPECT_EQ(r.point_colors[k], wants[i].colors[k]) << i << " colour " << k;
     }
 }

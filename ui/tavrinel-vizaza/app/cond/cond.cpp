@@ -102,8 +102,9 @@ std::optional<std::string> App::store_conds(std::uint32_t sheet, std::vector<Con
         if (sheet < cond_rules.size()) cond_rules[sheet] = std::move(rules);
         return {};
     }
-    // A refused record stops the adding half way: the list the book had goes
-    // back, and the window shows what the book holds, never what it refused.
+    // A refused record leaves the book's list as it was; it is stored again
+    // all the same, and the window shows what the book holds, never what it
+    // refused.
     if (sheet < cond_rules.size()) {
         records.clear();
         for (const auto& r : cond_rules[sheet]) records.push_back(cond::to_ffi(r));

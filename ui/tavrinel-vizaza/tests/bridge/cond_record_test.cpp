@@ -174,6 +174,19 @@ TEST(CondRecord, ReadingMendsWhatTheWindowCannotShow) {
     EXPECT_FALSE(cond::from_ffi(record(0xFFFFFFFF)));
 }
 
+// The workbook's name for a bar's own settings from the file goes back with
+// the rule, beside the look bits, so a replacement keeps those settings.
+TEST(CondRecord, ABarKeepsTheNameOfItsFileSettings) {
+    for (const std::uint32_t kept : {0u, 1u, 0xABCDEu, 0xFFFFFFu}) {
+        auto r = record(5);
+        r.param = (1u << 3) | 1u | (kept << 8);
+        const auto rule = cond::from_ffi(r);
+        ASSERT_TRUE(rule);
+        EXPECT_EQ(std::get<cond::DataBar>(rule->kind.v).kept, kept);
+        EXPECT_EQ(cond::to_ffi(*rule).param, r.param) << kept;
+    }
+}
+
 TEST(CondRecord, StandardDeviationsClampedAndTruncated) {
     const std::pair<double, std::uint8_t> cases[] = {
         {2.9, 2}, {-1, 0}, {7, 3}, {std::nan(""), 0}, {1e308, 3}, {-INFINITY, 0}, {0.99, 0},

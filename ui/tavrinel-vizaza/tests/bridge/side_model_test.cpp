@@ -354,8 +354,12 @@ TEST(BookCondRules, ReplacedInOrderAndClearedByAnEmptyList) {
     EXPECT_TRUE(b.cond_rules(0).empty());
 }
 
-TEST(BookCondRules, AFailureKeepsTheRulesBeforeIt) {
+// The rules are replaced in one step: a refused record leaves the sheet's
+// rules as they were, none of the records before it added.
+TEST(BookCondRules, AFailureLeavesTheRulesAsTheyWere) {
     Book b = fresh();
+    const std::vector<TavrinelCondRule> before{value_rule(2, 4, "7", 0x00FF00)};
+    ASSERT_TRUE(b.set_cond_rules(0, before));
     TavrinelCondRule bad = value_rule(0, 4, "10", 0);
     bad.kind = 99;
     const std::vector<TavrinelCondRule> rules{value_rule(0, 4, "10", 0xFF0000), bad, value_rule(5, 4, "3", 0)};
@@ -364,7 +368,7 @@ TEST(BookCondRules, AFailureKeepsTheRulesBeforeIt) {
     EXPECT_FALSE(r.error().empty());
     const auto kept = b.cond_rules(0);
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_TRUE(same_rule(kept[0], rules[0]));
+    EXPECT_TRUE(same_rule(kept[0], before[0]));
     EXPECT_FALSE(b.set_cond_rules(5, rules).error().empty()) << "no such sheet";
     EXPECT_TRUE(b.cond_rules(5).empty());
 }

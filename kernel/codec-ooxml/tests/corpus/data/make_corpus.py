@@ -882,10 +882,41 @@ def hw_symbol_fonts():
     Package(body).write("hw-symbol-fonts.docx")
 
 
+def hw_page_picture():
+    """A page colour and a tiled texture over it, as Word's Page Color > Fill
+    Effects > Texture writes them: a VML background in w:background, shown by
+    the settings' w:displayBackgroundShape. The texture is 32 pixels square,
+    a dark left half beside a light right half, so its tiles can be seen."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    rows = []
+    for y in range(32):
+        row = b""
+        for x in range(32):
+            # A little grain keeps the picture a picture, not a flat fill.
+            grain = (x * 7 + y * 13) % 5
+            row += bytes((120 + grain, 80 + grain, 40)) if x < 16 else bytes((235 - grain, 215 - grain, 170))
+        rows.append(b"\0" + row)
+    texture = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 32, 32, 8, 2, 0, 0, 0)) +
+               chunk(b"IDAT", zlib.compress(b"".join(rows))) + chunk(b"IEND", b""))
+    background = ('<w:background w:color="FFFFCC"><v:background id="_x0000_s1025" o:bwmode="white" '
+                  'fillcolor="#ffc" o:targetscreensize="1024,768"><v:fill r:id="rIdTexture" o:title="Grain" '
+                  'color2="black" type="tile"/></v:background></w:background>')
+    pkg = Package(para(run("Text over a tiled page.")))
+    pkg.document = pkg.document.replace("<w:body>", background + "<w:body>", 1)
+    pkg.part("word/media/texture.png", texture)
+    pkg.rel("word/document.xml", "rIdTexture", f"{R}/image", "media/texture.png")
+    pkg.part("word/settings.xml",
+             f'<w:settings xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">'
+             '<w:displayBackgroundShape/></w:settings>', f"{WML}.settings+xml", kind=f"{R}/settings", rid="rIdSet")
+    pkg.write("hw-page-picture.docx")
+
+
 for make in (pd_runs, pd_paragraphs, pd_styles, pd_lists, pd_tables, pd_sections, pd_headers, pd_pictures, pd_breaks,
              pd_properties, pd_long, pd_notes, pd_comments, pd_links_fields, pd_changes, hw_ruby, hw_vml_pictures,
              hw_vml_group, hw_vml_group_text_box,
              hw_header_canvas, hw_body_canvas, hw_wps_shapes, hw_wpg_group, hw_w14_ink, hw_w15_choice, hw_spaces,
              hw_headings_plain, hw_headings_outline, hw_headings_mixed, hw_headings_own_styles, hw_emoji_symbols,
-             hw_symbol_fonts, hw_vml_after_anchors):
+             hw_symbol_fonts, hw_vml_after_anchors, hw_page_picture):
     make()
