@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tavrinel-core/atomic_file.h"
@@ -168,6 +169,34 @@ void BM_PlainReadWithUtf8Check(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * store::MAX_FILE_BYTES);
 }
 
+// read_custom's two parts: the read into a buffer of its own, as the
+// words keep it, and the check and split of the bytes into words.
+void BM_PlainReadIntoItsOwnBuffer(benchmark::State& state) {
+    const fs::path path = work() / "read" / "custom.dic";
+    const auto size = static_cast<std::size_t>(fs::file_size(path));
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::string buffer;
+        buffer.resize_and_overwrite(size, [&](char* p, std::size_t n) {
+            const ssize_t got = ::read(fd, p, n);
+            return got > 0 ? static_cast<std::size_t>(got) : 0;
+        });
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer);
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+void BM_ParseCustomWords(benchmark::State& state) {
+    std::string bytes;
+    {
+        std::ifstream in(work() / "read" / "custom.dic", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(store::parse_views(bytes));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
 BENCHMARK(BM_SettingsPersist)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WriteAtomicSameBytes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_JournaledAddition)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -175,6 +204,8 @@ BENCHMARK(BM_PythonDurableReplace)->Unit(benchmark::kMillisecond)->UseManualTime
 BENCHMARK(BM_OfficeUserDictionaryAdd)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ReadCustom)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlainReadWithUtf8Check)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainReadIntoItsOwnBuffer)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParseCustomWords)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

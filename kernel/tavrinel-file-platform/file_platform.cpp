@@ -138,18 +138,24 @@ std::expected<void, IoError> write_all(const File& file, std::string_view data) 
 }
 
 std::expected<std::string, IoError> read_head(const File& file, std::size_t max_bytes) {
-    std::string out(max_bytes, '\0');
-    std::size_t got = 0;
-    while (got < max_bytes) {
-        ssize_t n = pread(file.fd(), out.data() + got, max_bytes - got, static_cast<off_t>(got));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail_errno();
+    // The buffer is not cleared first: only the bytes read are kept.
+    std::string out;
+    int failed = 0;
+    out.resize_and_overwrite(max_bytes, [&](char* data, std::size_t) {
+        std::size_t got = 0;
+        while (got < max_bytes) {
+            ssize_t n = pread(file.fd(), data + got, max_bytes - got, static_cast<off_t>(got));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                failed = errno;
+                return std::size_t{0};
+            }
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
         }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    out.resize(got);
+        return got;
+    });
+    if (failed != 0) return std::unexpected(os_error(failed));
     return out;
 }
 

@@ -124,7 +124,55 @@ TAVRINEL_AVX2 void step(const Tables& t, State& s, __m256i block) {
     s.before = block;
 }
 
+// Bytes below 0x20 but LF, and 0x7F, in a block of ASCII only: adding one
+// takes C0 to 0x01..0x20 and DEL to 0x80, all signed below 0x21.
+TAVRINEL_AVX2 __m256i ascii_controls(__m256i block) {
+    const __m256i below = _mm256_cmpgt_epi8(_mm256_set1_epi8(0x21), _mm256_add_epi8(block, _mm256_set1_epi8(1)));
+    return _mm256_andnot_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n')), below);
+}
+
+// In any block: C0 but LF, DEL, and 0xC2, the lead byte of every C1 character.
+TAVRINEL_AVX2 __m256i control_leads(__m256i block) {
+    const __m256i c0 = _mm256_cmpeq_epi8(_mm256_min_epu8(block, _mm256_set1_epi8(0x1F)), block);
+    const __m256i lf = _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'));
+    const __m256i del = _mm256_cmpeq_epi8(block, _mm256_set1_epi8(0x7F));
+    const __m256i c1 = _mm256_cmpeq_epi8(block, _mm256_set1_epi8(char(0xC2)));
+    return _mm256_or_si256(_mm256_andnot_si256(lf, c0), _mm256_or_si256(del, c1));
+}
+
 }  // namespace
+
+__attribute__((target("avx2"))) LinesCheck check_lines_avx2(std::string_view bytes) {
+    const Tables t = tables();
+    State s{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+    __m256i controls = _mm256_setzero_si256();
+    const char* p = bytes.data();
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        if (_mm256_movemask_epi8(block) == 0) {
+            controls = _mm256_or_si256(controls, ascii_controls(block));
+            s.error = _mm256_or_si256(s.error, s.pending);
+            s.pending = _mm256_setzero_si256();
+        } else {
+            controls = _mm256_or_si256(controls, control_leads(block));
+            s.error = _mm256_or_si256(s.error, errors(t, block, s.before));
+            s.pending = unfinished(block);
+        }
+        s.before = block;
+        if ((i & 4095) == 0 && !_mm256_testz_si256(s.error, s.error)) return {};
+    }
+    // Zero padding would read as control bytes, so the rest is tested on its own.
+    alignas(32) char last[32] = {};
+    if (n > i) std::memcpy(last, p + i, n - i);
+    const __m256i block = _mm256_load_si256(reinterpret_cast<const __m256i*>(last));
+    const auto filled = static_cast<std::uint32_t>((std::uint64_t{1} << (n - i)) - 1);
+    const bool tail_controls = (static_cast<std::uint32_t>(_mm256_movemask_epi8(control_leads(block))) & filled) != 0;
+    step(t, s, block);
+    return {static_cast<bool>(_mm256_testz_si256(s.error, s.error)),
+            tail_controls || !_mm256_testz_si256(controls, controls)};
+}
 
 __attribute__((target("avx2"))) bool valid_avx2(std::string_view bytes) {
     const Tables t = tables();

@@ -15,6 +15,7 @@
 #include "tavrinel-core/lines.h"
 #include "tavrinel-core/trim.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-unicode/utf8_check.h"
 
 namespace tavrinel_core::dictionary_store {
 
@@ -67,20 +68,6 @@ bool has_control_utf8(std::string_view text) {
         if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return true;
     }
     return false;
-}
-
-// Whether some byte could begin a control character: any C0 byte but the
-// line feed, DEL, and 0xC2 (the lead byte of C1). A text without one holds
-// no control character in any line, so its lines need no scan of their own.
-// One pass without branches, which the compiler turns into vector code.
-bool may_hold_control(std::string_view text) {
-    unsigned char any = 0;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        any |= static_cast<unsigned char>((c < 0x20) & (c != '\n')) | static_cast<unsigned char>(c == 0x7F) |
-               static_cast<unsigned char>(c == 0xC2);
-    }
-    return any != 0;
 }
 
 std::uint64_t load8(const char* p) {
@@ -147,10 +134,10 @@ constexpr std::size_t FALSE_MATCHES = 256;
 
 // The words of valid UTF-8 as views into it; false when more than
 // `false_matches` pairs of distinct lines hashed alike.
+// `controls`: whether some byte may begin a control character.
 template <class Hash>
-std::expected<bool, Error> split_words(std::string_view bytes, std::size_t false_matches,
+std::expected<bool, Error> split_words(std::string_view bytes, bool controls, std::size_t false_matches,
                                        std::vector<std::string_view>& words) {
-    const bool controls = may_hold_control(bytes);
     words.clear();
     // The words kept so far by their hashes: open addressing over twice as
     // many slots as words can be kept, each slot a word's place plus one.
@@ -231,10 +218,14 @@ template Words::Words(std::span<const std::string>);
 template Words::Words(std::span<const std::string_view>);
 
 std::expected<std::vector<std::string_view>, Error> parse_views(std::string_view bytes) {
-    if (bytes.size() > MAX_FILE_BYTES || !tavrinel_unicode::utf::valid_utf8(bytes)) return std::unexpected(invalid());
+    if (bytes.size() > MAX_FILE_BYTES) return std::unexpected(invalid());
+    // One pass over the bytes for their encoding and for the bytes that may
+    // begin a control character.
+    const auto checked = tavrinel_unicode::utf8_check::check_lines(bytes);
+    if (!checked.valid) return std::unexpected(invalid());
     std::vector<std::string_view> words;
-    TAVRINEL_LET(sampled, split_words<SampleHash>(bytes, FALSE_MATCHES, words));
-    if (!sampled) TAVRINEL_TRY(split_words<WholeHash>(bytes, SIZE_MAX, words));
+    TAVRINEL_LET(sampled, split_words<SampleHash>(bytes, checked.may_hold_control, FALSE_MATCHES, words));
+    if (!sampled) TAVRINEL_TRY(split_words<WholeHash>(bytes, checked.may_hold_control, SIZE_MAX, words));
     return words;
 }
 
@@ -257,18 +248,19 @@ std::expected<Custom, Error> read_custom(const fs::path& folder, const Platform&
             if (file.error().kind == fp::IoKind::NotFound) return std::unexpected(conflict());
             return std::unexpected(from_io(file.error()));
         }
+        // The handle is the entry looked at, checked before it is read.
         TAVRINEL_LET(opened, handle_status(*file, platform));
         TAVRINEL_TRY(safe(opened));
         if (file_stamp(opened) != file_stamp(*st)) return std::unexpected(conflict());
-        // One byte past the stamped size shows a file that grew meanwhile.
-        auto bytes = platform.read_head(*file, st->size + 1);
+        auto bytes = platform.read_head(*file, st->size);
         if (!bytes) return std::unexpected(from_io(bytes.error()));
+        // The name still leads to that file with the same stamp: a write, a
+        // growth or a replacement meanwhile each change it, so this one look
+        // covers both the handle and the name.
         TAVRINEL_LET(again, entry(path, platform));
         if (!again) return std::unexpected(conflict());
         TAVRINEL_TRY(safe(*again));
-        TAVRINEL_LET(still, handle_status(*file, platform));
-        if (file_stamp(still) != file_stamp(opened) || file_stamp(*again) != file_stamp(still))
-            return std::unexpected(conflict());
+        if (file_stamp(*again) != file_stamp(opened) || bytes->size() != st->size) return std::unexpected(conflict());
         source.file = file_stamp(*again);
         source.bytes = std::move(*bytes);
     }
@@ -279,9 +271,9 @@ std::expected<Custom, Error> read_custom(const fs::path& folder, const Platform&
 
 std::expected<Custom, Error> custom_of(Source source) {
     TAVRINEL_TRY(consistent(source));
-    // The words' own copy of the bytes, one for the whole list.
-    auto kept = std::make_shared<const std::string>(source.bytes);
-    TAVRINEL_LET(views, parse_views(*kept));
+    // The words are views into the source's own copy of the bytes.
+    auto kept = source.bytes.shared();
+    TAVRINEL_LET(views, parse_views(source.bytes));
     return Custom{std::move(source), Words(std::move(kept), std::move(views))};
 }
 
@@ -389,7 +381,7 @@ std::expected<Commit, Error> remove_locked(const fs::path& folder, const Lock& h
         else
             kept.push_back(std::move(w));
     }
-    if (resume && any_left && (current.source.file != expected.file || current.source.bytes != expected.bytes))
+    if (resume && any_left && (current.source.file != expected.file || !(current.source.bytes == expected.bytes)))
         return std::unexpected(conflict());
     return commit(folder, held, current, kept, record, platform);
 }

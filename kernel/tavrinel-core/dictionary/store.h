@@ -35,11 +35,40 @@ inline constexpr std::string_view CUSTOM_FILE = "custom.dic";
 inline constexpr std::string_view LOCK_FILE = ".custom.dic.lock";
 inline constexpr std::string_view PAYLOAD_PREFIX = ".custom.dic.intent-";
 
+// A list's bytes as read, one copy that a source, its copies and the
+// words read from it share; never written once made.
+class Bytes {
+  public:
+    Bytes() = default;
+    Bytes(std::string bytes) : held_(std::make_shared<const std::string>(std::move(bytes))) {}
+    Bytes(const char* bytes) : Bytes(std::string(bytes)) {}
+
+    const std::string& str() const {
+        static const std::string EMPTY;
+        return held_ ? *held_ : EMPTY;
+    }
+    operator std::string_view() const { return str(); }
+    operator const std::string&() const { return str(); }
+    const char* data() const { return str().data(); }
+    std::size_t size() const { return str().size(); }
+    bool empty() const { return str().empty(); }
+    // The copy itself, for views that outlive this holder.
+    std::shared_ptr<const std::string> shared() const { return held_; }
+
+    bool operator==(const Bytes& other) const { return held_ == other.held_ || str() == other.str(); }
+    bool operator==(std::string_view other) const { return str() == other; }
+    bool operator==(const std::string& other) const { return str() == other; }
+    bool operator==(const char* other) const { return str() == other; }
+
+  private:
+    std::shared_ptr<const std::string> held_;
+};
+
 // What one read saw.
 struct Source {
     std::optional<FolderStamp> folder;
     std::optional<FileStamp> file;
-    std::string bytes;
+    Bytes bytes;
     bool operator==(const Source&) const = default;
 };
 

@@ -43,6 +43,7 @@ void FirstPages::update(std::size_t pages, const Taken& taken, const std::vector
         pages_[p].read = false;
         index_[pages_[p].serial] = p;
     }
+    settled_ = false;
 }
 
 void FirstPages::add(std::size_t index, std::uintptr_t key) {
@@ -59,6 +60,7 @@ void FirstPages::add(std::size_t index, std::uintptr_t key) {
 }
 
 void FirstPages::settle(const Keys& keys) {
+    if (settled_) return;
     for (std::size_t p = 0; p < pages_.size(); ++p) {
         if (pages_[p].read) continue;
         pages_[p].read = true;
@@ -67,6 +69,7 @@ void FirstPages::settle(const Keys& keys) {
             if (key != 0) add(p, key);
         });
     }
+    settled_ = true;
 }
 
 std::optional<std::size_t> FirstPages::first(std::uintptr_t key) const {

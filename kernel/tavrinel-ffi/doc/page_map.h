@@ -46,6 +46,9 @@ class FirstPages {
     std::unordered_map<std::uint64_t, std::size_t> index_;     // serial -> page index
     std::vector<std::uint32_t> before_;                        // keys first seen before each page; empty: to count
     std::uint64_t next_serial_ = 1;
+    // No page is left to read: a caller that settles before each look-up
+    // (a paragraph's number) then walks no pages.
+    bool settled_ = true;
 };
 
 }  // namespace tavrinel_ffi::doc

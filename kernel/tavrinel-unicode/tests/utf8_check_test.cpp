@@ -91,4 +91,53 @@ TEST(Utf8Check, RandomTextAgrees) {
     EXPECT_LT(valid, 50000);
 }
 
+// The check of a list's lines: its encoding as `valid` has it, and the bytes
+// that may begin a control character, wherever they fall against the vector
+// path's blocks and its zero-padded last block.
+TEST(Utf8Check, LinesReportTheBytesThatMayBeginAControl) {
+    struct Case {
+        std::string bytes;
+        bool control;
+    };
+    const Case cases[] = {
+        {"\n", false},
+        {"\r", true},
+        {std::string(1, '\0'), true},
+        {"\t", true},
+        {"\x1F", true},
+        {" ", false},
+        {"\x7F", true},
+        {"~", false},
+        {"\xC2\x85", true},   // a C1 character
+        {"\xC2\xA7", true},   // a letter after the same lead byte: the line decides
+        {"\xC3\xA9", false},  // é
+        {"\xD0\x96", false},
+        {"\xE2\x80\xA8", false},
+    };
+    for (const Case& c : cases)
+        for (std::size_t before = 0; before < 70; ++before)
+            for (std::size_t after : {0, 1, 31, 32, 40}) {
+                std::string s;
+                for (std::size_t k = 0; k < before; ++k) s += k % 5 == 4 ? '\n' : 'a';
+                s += c.bytes;
+                for (std::size_t k = 0; k < after; ++k) s += 'x';
+                const u8::LinesCheck want{true, c.control};
+                SCOPED_TRACE(testing::PrintToString(s));
+                EXPECT_EQ(u8::check_lines_portable(s), want);
+                EXPECT_EQ(u8::check_lines(s), want);
+                if (tavrinel_base::cpu::features().avx2) EXPECT_EQ(u8::detail::check_lines_avx2(s), want);
+            }
+}
+
+TEST(Utf8Check, LinesOfDamagedTextAreInvalid) {
+    for (const std::string bad : {"\xC0\x80", "\x80", "\xC2", "\xED\xA0\x80", "\xF5\x80\x80\x80"})
+        for (std::size_t before : {0, 1, 31, 32, 33, 64, 4095, 4096, 4100}) {
+            const std::string s = std::string(before, 'a') + bad + "\n";
+            SCOPED_TRACE(testing::PrintToString(s.substr(before)) + " after " + std::to_string(before));
+            EXPECT_FALSE(u8::check_lines_portable(s).valid);
+            EXPECT_FALSE(u8::check_lines(s).valid);
+            if (tavrinel_base::cpu::features().avx2) EXPECT_FALSE(u8::detail::check_lines_avx2(s).valid);
+        }
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL

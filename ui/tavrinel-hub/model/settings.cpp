@@ -60,8 +60,8 @@ Settings Settings::over(std::unique_ptr<SettingsStore> store) {
 }
 
 ThemeChoice Settings::theme() const {
-    auto it = values_.find(KEY_THEME);
-    if (it == values_.end()) return ThemeChoice::System;
+    auto it = values().find(KEY_THEME);
+    if (it == values().end()) return ThemeChoice::System;
     if (it->second == "light") return ThemeChoice::Light;
     if (it->second == "dark") return ThemeChoice::Dark;
     if (it->second == "hc") return ThemeChoice::HighContrast;
@@ -69,8 +69,8 @@ ThemeChoice Settings::theme() const {
 }
 
 std::uint32_t Settings::autosave_minutes() const {
-    auto it = values_.find(KEY_AUTOSAVE);
-    if (it == values_.end()) return DEFAULT_AUTOSAVE_MINUTES;
+    auto it = values().find(KEY_AUTOSAVE);
+    if (it == values().end()) return DEFAULT_AUTOSAVE_MINUTES;
     auto n = unsigned_number(it->second);
     if (!n) return DEFAULT_AUTOSAVE_MINUTES;
     return std::min(*n, MAX_AUTOSAVE_MINUTES);
@@ -81,25 +81,25 @@ void Settings::set_autosave_minutes(std::uint32_t minutes) {
 }
 
 bool Settings::autocorrect() const {
-    auto it = values_.find(KEY_AUTOCORRECT);
-    return it == values_.end() || it->second != "off";
+    auto it = values().find(KEY_AUTOCORRECT);
+    return it == values().end() || it->second != "off";
 }
 
 bool Settings::telemetry() const {
-    auto it = values_.find(KEY_TELEMETRY);
-    return it != values_.end() && it->second == "on";
+    auto it = values().find(KEY_TELEMETRY);
+    return it != values().end() && it->second == "on";
 }
 
 bool Settings::template_favorite(std::string_view identity) const {
-    auto it = values_.find(favourite_key(identity));
-    return it != values_.end() && it->second == "1";
+    auto it = values().find(favourite_key(identity));
+    return it != values().end() && it->second == "1";
 }
 
 void Settings::set_template_favorite(std::string_view identity, bool marked) {
     if (identity.size() != IDENTITY_DIGITS || !std::all_of(identity.begin(), identity.end(), hex)) return;
     std::string key = favourite_key(identity);
     const char* value = marked ? "1" : "0";
-    Values copy = values_;
+    Values copy = values();
     store::apply_change(copy, key, value);
     if (!store::validate(copy)) {
         error_ = TEXT_FAVOURITE_LIMIT;
@@ -113,11 +113,14 @@ void Settings::set(std::string_view key, std::string_view value) {
     std::replace_if(
         clean.begin(), clean.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     if (store_) {
-        if (store_->set(key, clean)) store::apply_change(values_, key, clean);
-        poll();
+        // The store's next snapshot shows the change and shares its values
+        // with it; only a store without one has it applied here, which would
+        // otherwise copy the shared values.
+        const bool taken = store_->set(key, clean);
+        if (!poll() && taken) store::apply_change(values_.own(), key, clean);
         return;
     }
-    store::apply_change(values_, key, clean);
+    store::apply_change(values_.own(), key, clean);
     pending_[std::string(key)] = clean;
     save();
 }

@@ -10,12 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "tavrinel-base/copy_on_write.h"
 #include "tavrinel-core/settings_store.h"
 #include "tavrinel-hub/model/waker.h"
 
 namespace tavrinel_hub::settings {
 
 using Values = tavrinel_core::settings_store::Values;
+// The values a snapshot hands over: shared with the store until either changes.
+using SharedValues = tavrinel_base::SharedMap<Values>;
 
 inline constexpr std::uint32_t DEFAULT_AUTOSAVE_MINUTES = 2;
 // An autosave interval past an hour is no safety net any more.
@@ -32,7 +35,7 @@ inline constexpr const char* TEXT_FAVOURITE_LIMIT = "Достигнут пред
 struct SettingsSnapshot {
     std::optional<std::string> error;
     std::uint64_t revision = 0;
-    Values values;
+    SharedValues values;
     bool loaded = false;
 };
 
@@ -76,7 +79,7 @@ class Settings {
     void save();
     void set_waker(Waker waker);
 
-    const Values& values() const { return values_; }
+    const Values& values() const { return values_.read(); }
     const std::optional<std::string>& error() const { return error_; }
     bool loaded() const { return loaded_; }
     bool has_pending() const;
@@ -85,7 +88,7 @@ class Settings {
 
   private:
     std::optional<std::filesystem::path> path_;
-    Values values_;
+    SharedValues values_;
     Values pending_;
     std::optional<std::string> error_;
     std::unique_ptr<SettingsStore> store_;

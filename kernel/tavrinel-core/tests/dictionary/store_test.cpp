@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_platform.h"
 #include "support.h"
 #include "tavrinel-core/lines.h"
 #include "tavrinel-core/trim.h"
@@ -172,6 +173,70 @@ TEST(DictionaryStore, ReadsWhatIsThere) {
     auto some = store::read_custom(folder);
     ASSERT_TRUE(some.has_value());
     EXPECT_EQ(some->words, (std::vector<std::string>{"Квобрикс", "qubit"}));
+}
+
+// Another program changes the list just before each step of a read: the
+// read gives the list before or after the change, whole, or a conflict;
+// never a mix, a short read or a stamp of other bytes.
+TEST(DictionaryStore, ListChangedAtAnyStepOfAReadIsReadWholeOrAConflict) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& folder)> change;
+        std::string after;
+    };
+    const std::string before = "alpha\nbeta\n";
+    const Case cases[] = {
+        {"a word appended", [](const std::string& f) { std::ofstream(f + "/custom.dic", std::ios::app) << "gamma\n"; },
+         "alpha\nbeta\ngamma\n"},
+        {"cut short", [](const std::string& f) { fs::resize_file(f + "/custom.dic", 6); }, "alpha\n"},
+        {"replaced by a rename",
+         [](const std::string& f) {
+             write(f + "/other.dic", "delta\n");
+             fs::rename(f + "/other.dic", f + "/custom.dic");
+         },
+         "delta\n"},
+        {"removed", [](const std::string& f) { fs::remove(f + "/custom.dic"); }, ""},
+    };
+    for (const Case& c : cases) {
+        for (int at = 1;; ++at) {
+            SCOPED_TRACE(std::string(c.what) + " before call " + std::to_string(at));
+            test_support::TempDir dir;
+            const std::string folder = dir.path();
+            write(folder + "/custom.dic", before);
+            test_support::FaultPlatform platform;
+            platform.act_at = at;
+            platform.act = [&] { c.change(folder); };
+            const auto got = store::read_custom(folder, platform);
+            const bool acted = platform.calls >= at;
+            if (got) {
+                const std::string bytes = got->source.bytes;
+                EXPECT_TRUE(bytes == before || bytes == c.after);
+                EXPECT_EQ(got->words, store::parse(bytes).value());
+                if (!bytes.empty()) EXPECT_TRUE(got->source.file);
+                if (got->source.file) EXPECT_EQ(got->source.file->size, bytes.size());
+            } else {
+                EXPECT_EQ(got.error().kind, ErrorKind::Conflict);
+            }
+            if (!acted) break;
+        }
+    }
+}
+
+// The words are views into the one copy of the bytes the source keeps, and
+// a copy of the list shares it.
+TEST(DictionaryStore, WordsShareTheSourcesBytes) {
+    test_support::TempDir dir;
+    write(dir / "custom.dic", "Квобрикс\nqubit\n");
+    std::optional<store::Custom> read(store::read_custom(dir.path()).value());
+    const store::Custom copy = *read;
+    read.reset();
+    const std::string_view bytes = copy.source.bytes;
+    ASSERT_EQ(copy.words.size(), 2u);
+    for (std::string_view w : copy.words) {
+        EXPECT_GE(w.data(), bytes.data());
+        EXPECT_LE(w.data() + w.size(), bytes.data() + bytes.size());
+    }
+    EXPECT_EQ(copy.words, (std::vector<std::string>{"Квобрикс", "qubit"}));
 }
 
 TEST(DictionaryStore, RefusesOversizedAndOddEntries) {

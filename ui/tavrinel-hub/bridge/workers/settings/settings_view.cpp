@@ -99,7 +99,8 @@ bool Store::set(std::string_view key, std::string_view value) {
     // The values as `apply_change` leaves them, and the job that would carry
     // every pending change with this one.
     store::Tally shown = s.shown;
-    if (auto old = s.values.find(key); old != s.values.end()) shown.remove(old->first, old->second);
+    const Values& values = s.values.read();
+    if (auto old = values.find(key); old != values.end()) shown.remove(old->first, old->second);
     if (!store::is_favourite_key(key) || value != "0") shown.add(key, value);
     store::Tally sent = s.sent;
     if (auto old = s.pending.find(key); old != s.pending.end()) sent.remove(old->first, old->second.value);
@@ -111,7 +112,7 @@ bool Store::set(std::string_view key, std::string_view value) {
         return false;
     }
     s.pending.insert_or_assign(std::string(key), Change{std::string(value), s.draw()});
-    store::apply_change(s.values, key, value);
+    store::apply_change(s.values.own(), key, value);
     s.shown = shown;
     s.sent = sent;
     s.notice.reset();
@@ -137,8 +138,9 @@ void Store::take(Reply reply, State& s) {
         auto it = s.pending.find(key);
         if (it != s.pending.end() && it->second.seq == sent.seq) s.pending.erase(it);
     }
-    for (const auto& [key, change] : s.pending) store::apply_change(s.values, key, change.value);
-    s.shown = store::Tally::of(s.values);
+    Values& values = s.values.own();
+    for (const auto& [key, change] : s.pending) store::apply_change(values, key, change.value);
+    s.shown = store::Tally::of(values);
     s.sent = tally(s.pending);
     s.advance();
 }

@@ -66,7 +66,8 @@ struct State {
     std::filesystem::path path;
     std::optional<std::string> error;
     std::optional<std::string> notice;
-    Values values;
+    // Shared with the last snapshot taken until the next change.
+    settings::SharedValues values;
     std::map<std::string, Change, std::less<>> pending;
     // The sums a change is judged by, kept with `values` and `pending` so
     // `set` judges one entry, not a copy of the map.

@@ -175,6 +175,38 @@ TEST(SettingsStore, WithoutAWorker) {
     EXPECT_FALSE(fs::exists(dir / "settings.tsv"));
 }
 
+// A snapshot shares the store's values until the next change, which leaves
+// the snapshots already taken as they were: each step, the values every
+// snapshot taken so far must still show.
+TEST(SettingsStore, SnapshotsShareTheValuesAndKeepThemThroughLaterChanges) {
+    tavrinel_testing::TempDir dir("hub-store");
+    Store store(dir / "settings.tsv", std::nullopt);
+    struct Step {
+        const char* key;
+        const char* value;
+        Values shown;
+    };
+    const Step steps[] = {
+        {"theme", "dark", {{"theme", "dark"}}},
+        {"autosave_minutes", "5", {{"autosave_minutes", "5"}, {"theme", "dark"}}},
+        {"theme", "light", {{"autosave_minutes", "5"}, {"theme", "light"}}},
+        {"theme", "", {{"autosave_minutes", "5"}, {"theme", ""}}},
+    };
+    std::vector<std::pair<SettingsSnapshot, Values>> taken;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.key) + "=" + step.value);
+        ASSERT_TRUE(store.set(step.key, step.value));
+        auto snap = store.snapshot(0);
+        ASSERT_TRUE(snap.has_value());
+        EXPECT_EQ(snap->values, step.shown);
+        auto again = store.snapshot(0);
+        ASSERT_TRUE(again.has_value());
+        EXPECT_TRUE(again->values.shares_with(snap->values));
+        taken.emplace_back(std::move(*snap), step.shown);
+        for (const auto& [earlier, shown] : taken) EXPECT_EQ(earlier.values, shown);
+    }
+}
+
 TEST(SettingsStore, StoppedThreadReportedOnce) {
     tavrinel_testing::TempDir dir("hub-store");
     Store store(dir / "settings.tsv", real_worker());
