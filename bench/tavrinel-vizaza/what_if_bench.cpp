@@ -66,11 +66,62 @@ app::App fresh() {
     return a;
 }
 
+// A 100 × 100 two-variable table over =A1*B1+A1.
+void data_table_row() {
+    app::App a = fresh();
+    (void)a.book.set_input(0, 0, 0, "1");
+    (void)a.book.set_input(0, 0, 1, "1");
+    (void)a.book.set_input(0, 2, 0, "=A1*B1+A1");
+    for (std::uint32_t k = 1; k <= 100; ++k) {
+        (void)a.book.set_input(0, 2, k, std::to_string(k));
+        (void)a.book.set_input(0, 2 + k, 0, std::to_string(k));
+    }
+    std::size_t cells = 0;
+    const double table = bench::median_seconds(
+        ROUNDS,
+        [&] {
+            cells = a.run_data_table({2, 0, 102, 100}, "A1", "B1").value_or(0);
+        },
+        [&] { a.undo_step(); });
+    std::printf("data table 100 × 100 (%zu results, one substitution pair each): %.0f ms\n", cells, table * 1e3);
+}
+
+// Goal seek: A1 the input, B1 = A1 + 1, each next cell the one above
+// plus one, 10,000 in all; the last to reach 20,000.
+void goal_seek_row() {
+    app::App a = fresh();
+    (void)a.book.set_input(0, 0, 0, "0");
+    (void)a.book.set_input(0, 0, 1, "=A1+1");
+    for (std::uint32_t r = 1; r < 10'000; ++r) (void)a.book.set_input(0, r, 1, "=B" + std::to_string(r) + "+1");
+    const double seek = bench::median_seconds(
+        ROUNDS, [&] { (void)a.run_goal_seek("B10000", "20000", "A1"); }, [&] { a.undo_step(); });
+    std::printf("goal seek over a chain of 10,000 formulas: %.1f ms\n", seek * 1e3);
+}
+
+void office_rows() {
+    const std::string cmd =
+        "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/what_if_peers.py' --office " + std::to_string(ROUNDS);
+    if (std::system(cmd.c_str()) != 0) std::printf("LibreOffice run failed\n");
+}
+
 }  // namespace
 
-int main() {
+// No argument runs every row; "goal" or "table" runs that row alone (the
+// peers' rows too), for a quick look at one tool.
+int main(int argc, char** argv) {
     // Lines go out as they are made: the peers print between them.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const std::string only = argc > 1 ? argv[1] : "";
+    if (only == "goal") {
+        goal_seek_row();
+        office_rows();
+        return 0;
+    }
+    if (only == "table") {
+        data_table_row();
+        office_rows();
+        return 0;
+    }
     const solver::Lp lp = capped_program();
     double value = 0;
     const double engine = bench::median_seconds(ROUNDS, [&] {
@@ -135,38 +186,8 @@ int main() {
                     VARIABLES, run * 1e3, out ? out->summary.c_str() : out.error().c_str());
     }
 
-    // A 100 × 100 two-variable table over =A1*B1+A1.
-    {
-        app::App a = fresh();
-        (void)a.book.set_input(0, 0, 0, "1");
-        (void)a.book.set_input(0, 0, 1, "1");
-        (void)a.book.set_input(0, 2, 0, "=A1*B1+A1");
-        for (std::uint32_t k = 1; k <= 100; ++k) {
-            (void)a.book.set_input(0, 2, k, std::to_string(k));
-            (void)a.book.set_input(0, 2 + k, 0, std::to_string(k));
-        }
-        std::size_t cells = 0;
-        const double table = bench::median_seconds(
-            ROUNDS,
-            [&] {
-                cells = a.run_data_table({2, 0, 102, 100}, "A1", "B1").value_or(0);
-            },
-            [&] { a.undo_step(); });
-        std::printf("data table 100 × 100 (%zu results, one substitution pair each): %.0f ms\n", cells, table * 1e3);
-    }
-
-    // Goal seek: A1 the input, B1 = A1 + 1, each next cell the one above
-    // plus one, 10,000 in all; the last to reach 20,000.
-    {
-        app::App a = fresh();
-        (void)a.book.set_input(0, 0, 0, "0");
-        (void)a.book.set_input(0, 0, 1, "=A1+1");
-        for (std::uint32_t r = 1; r < 10'000; ++r) (void)a.book.set_input(0, r, 1, "=B" + std::to_string(r) + "+1");
-        const double seek = bench::median_seconds(
-            ROUNDS, [&] { (void)a.run_goal_seek("B10000", "20000", "A1"); }, [&] { a.undo_step(); });
-        std::printf("goal seek over a chain of 10,000 formulas: %.1f ms\n", seek * 1e3);
-    }
-    cmd = "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/what_if_peers.py' --office " + std::to_string(ROUNDS);
-    if (std::system(cmd.c_str()) != 0) std::printf("LibreOffice run failed\n");
+    data_table_row();
+    goal_seek_row();
+    office_rows();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tavrinel-calc/eval/chain.h"
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/format/display.h"
 #include "tavrinel-calc/format/numfmt.h"
@@ -196,6 +197,35 @@ extern "C" int tavrinel_book_set_input_deferred(TavrinelBook* book, uint32_t she
                                                 const char* input) noexcept {
     const HeldScope held;
     return set_input_impl(book, sheet, row, col, input, false);
+}
+
+extern "C" int tavrinel_book_chain_trial(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
+                                         const char* input, uint32_t target_row, uint32_t target_col, int32_t* kind,
+                                         double* number) noexcept {
+    if (kind == nullptr || number == nullptr) {
+        render::fail("kind/number NULL / null kind/number");
+        return render::BAD_ARGUMENT;
+    }
+    constexpr int TYPE_IT = 1;
+    const HeldScope held;
+    return book_call(book, [&](TavrinelBook& b) {
+        using sheet_protect::Action;
+        if (int rc = sheet_protect::guard(b, sheet, Action::cells_of({row, col, row, col})); rc != render::OK)
+            return rc;
+        if (!sheet_ok(b, sheet) || !cell_ok(row, col) || !cell_ok(target_row, target_col)) return render::BAD_ARGUMENT;
+        auto text = text_arg(input, arg::INPUT);
+        if (!text) return render::BAD_ARGUMENT;
+        // Only what a typed input would store as a plain number.
+        if (b.held || text->empty() || text->front() == '\'' || text->front() == '=') return TYPE_IT;
+        const auto x = tavrinel_calc::locale::parse_number_in(*text, *b.locale, b.workbook.date_system);
+        if (!x) return TYPE_IT;
+        b.changed();
+        const auto target = tavrinel_calc::eval::chain_trial(b.workbook, sheet, row, col, *x, target_row, target_col);
+        if (!target) return TYPE_IT;
+        if (sheet < b.layouts.size()) b.layouts[sheet].row_heights.erase(row);
+        value_kind(first_of(*target), *kind, *number);
+        return render::OK;
+    });
 }
 
 extern "C" int tavrinel_book_cell_input(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, char* dst,

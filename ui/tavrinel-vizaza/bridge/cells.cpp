@@ -82,6 +82,8 @@ namespace {
 // The kind the kernel gives a block's formula that waits for a held recalculation.
 constexpr std::int32_t WAITING_KIND = 5;
 
+}  // namespace
+
 CellValue value_of(std::int32_t kind, double number) {
     switch (kind) {
         case 1:
@@ -96,8 +98,6 @@ CellValue value_of(std::int32_t kind, double number) {
             return EmptyValue{};
     }
 }
-
-}  // namespace
 
 CellValue Book::value(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
     std::int32_t kind = 0;

@@ -23,6 +23,8 @@ struct ErrorValue {  // the error's name is the cell's text
 };
 // Kernel kinds 0 (and anything unknown), 1 number, 2 text, 3 logical, 4 error.
 using CellValue = std::variant<EmptyValue, double, TextValue, bool, ErrorValue>;
+// The value a kernel kind and number stand for.
+CellValue value_of(std::int32_t kind, double number);
 
 // One cell as the single reads give it: value, shown text, input and format
 // code ("" for the general one).

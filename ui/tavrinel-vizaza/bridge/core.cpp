@@ -272,6 +272,19 @@ Result<> Book::set_input(std::uint32_t sheet, std::uint32_t row, std::uint32_t c
     return {};
 }
 
+std::optional<CellValue> Book::chain_trial(std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
+                                           std::string_view text, std::uint32_t target_row, std::uint32_t target_col) {
+    if (in_batch_) return std::nullopt;
+    invalidate();
+    auto t = c_string(text);
+    if (!t) return std::nullopt;
+    std::int32_t kind = 0;
+    double number = 0;
+    if (kernel().chain_trial(handle_, sheet, row, col, t->c_str(), target_row, target_col, &kind, &number) != 0)
+        return std::nullopt;
+    return value_of(kind, number);
+}
+
 Result<std::string> Book::input_bounded(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
     constexpr std::string_view too_long = "Текст ячейки превышает лимит орфографии";
     std::string buffer(FIRST_READ, '\0');

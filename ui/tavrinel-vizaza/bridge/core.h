@@ -178,6 +178,13 @@ class Book {
     std::pair<std::uint32_t, std::uint32_t> used_range(std::uint32_t sheet) const;
 
     Result<> set_input(std::uint32_t sheet, std::uint32_t row, std::uint32_t col, std::string_view text);
+    // A search's trial of a number typed into a number cell: only the
+    // formulas between it and the target computed, the target's value. The
+    // rest the cell feeds keeps its values until the cell is typed into
+    // again, as the search does last. Nothing where the trial could differ
+    // from a recalculation: then the input is to be typed.
+    std::optional<CellValue> chain_trial(std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
+                                         std::string_view text, std::uint32_t target_row, std::uint32_t target_col);
     // The input as the spell checker reads it, refused above 256 KiB.
     Result<std::string> input_bounded(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
     std::vector<Notice> notices() const;

@@ -16,6 +16,7 @@ struct Kernel {
     decltype(&tavrinel_book_restore) restore = &tavrinel_book_restore;
     decltype(&tavrinel_book_set_input) set_input = &tavrinel_book_set_input;
     decltype(&tavrinel_book_set_input_deferred) set_input_deferred = &tavrinel_book_set_input_deferred;
+    decltype(&tavrinel_book_chain_trial) chain_trial = &tavrinel_book_chain_trial;
     decltype(&tavrinel_book_cell_input) cell_input = &tavrinel_book_cell_input;
     decltype(&tavrinel_book_cell_text) cell_text = &tavrinel_book_cell_text;
     decltype(&tavrinel_book_cell_value) cell_value = &tavrinel_book_cell_value;

@@ -2,6 +2,8 @@
 // cell reaches the target; the best try stays, as one whole-workbook step.
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-vizaza/app/app.h"
@@ -54,16 +56,24 @@ std::expected<GoalSeekOutcome, std::string> App::run_goal_seek(std::string_view 
     if (!std::holds_alternative<double>(start) && !std::holds_alternative<book::EmptyValue>(start))
         return std::unexpected(std::string("Изменяемая ячейка должна содержать число"));
     const double x0 = std::holds_alternative<double>(start) ? std::get<double>(start) : 0.0;
+    // The search's tries compute the chain to the target alone; the last
+    // write is typed, so the book ends recalculated as a whole.
+    bool typed = false;
     auto residual = [&](double x) {
-        if (!book.set_input(sheet, input->row, input->col, fill::number_input(x)))
-            return std::numeric_limits<double>::quiet_NaN();
-        const book::CellValue v = book.value(sheet, formula->row, formula->col);
-        const double* d = std::get_if<double>(&v);
+        const std::string text = fill::number_input(x);
+        std::optional<book::CellValue> v;
+        if (!typed) v = book.chain_trial(sheet, input->row, input->col, text, formula->row, formula->col);
+        if (!v) {
+            if (!book.set_input(sheet, input->row, input->col, text)) return std::numeric_limits<double>::quiet_NaN();
+            v = book.value(sheet, formula->row, formula->col);
+        }
+        const double* d = std::get_if<double>(&*v);
         return d ? *d - *target : std::numeric_limits<double>::quiet_NaN();
     };
     goal_seek::Found found;
     if (auto failed = whole_book_step([&]() -> book::Result<> {
             found = goal_seek::search(x0, residual);
+            typed = true;
             (void)residual(found.x);
             return {};
         }))

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "app/app_support.h"
 #include "tavrinel-vizaza/model/data_tools.h"
+#include "tavrinel-vizaza/model/goal_seek.h"
 #include "tavrinel-vizaza/model/typed_values.h"
 
 namespace TAVRINEL_FILE_LOCAL {
@@ -202,6 +206,78 @@ TEST(GoalSeek, AlreadyThereStillOneStep) {
     EXPECT_TRUE(got->found);
     EXPECT_EQ(got->value, 5);
     EXPECT_EQ(a.undo.size(), 1u);
+}
+
+// Each try typed into the input and the whole book recalculated: the
+// search as it ran before its tries computed the chain alone.
+struct Typed {
+    tavrinel_vizaza::goal_seek::Found found;
+    std::string shown;
+};
+Typed seek_typing_every_try(App& a, std::uint32_t formula_row, double target) {
+    const auto residual = [&](double x) {
+        EXPECT_TRUE(a.book.set_input(0, 0, 1, tavrinel_vizaza::fill::number_input(x)));
+        const auto v = a.book.value(0, formula_row, 0);
+        const double* d = std::get_if<double>(&v);
+        return d ? *d - target : std::nan("");
+    };
+    const auto found = tavrinel_vizaza::goal_seek::search(number(a, 0, 1), residual);
+    (void)residual(found.x);
+    return {found, a.book.text(0, formula_row, 0)};
+}
+
+std::vector<std::string> texts(const App& a, std::uint32_t rows) {
+    std::vector<std::string> out;
+    for (std::uint32_t r = 0; r < rows; ++r)
+        for (std::uint32_t c = 0; c < 4; ++c) out.push_back(a.book.text(0, r, c));
+    return out;
+}
+
+// B1 the input; column A a chain over it and earlier rows, with branches,
+// ranges and rows that do not read it; columns C and D read the chain but
+// feed no target.
+TEST(GoalSeek, SameAsTypingEveryTry) {
+    constexpr std::uint32_t ROWS = 30;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937 rng(seed);
+        App seek = blank_app(), typed = blank_app();
+        const auto both = [&](std::uint32_t r, std::uint32_t c, const std::string& text) {
+            put(seek, r, c, text);
+            put(typed, r, c, text);
+        };
+        both(0, 1, std::to_string(1 + rng() % 5));
+        for (std::uint32_t r = 0; r < ROWS; ++r) {
+            const std::string p = r == 0 ? "B1" : "A" + std::to_string(1 + rng() % r);
+            const std::string q = r == 0 ? "B1" : "A" + std::to_string(1 + rng() % r);
+            const std::string formulas[] = {
+                "=" + p + "*2+" + q,
+                "=" + p + "*" + p + "/(1+ABS(" + q + "))+B1",
+                "=IF(" + p + ">10;" + q + "-1;" + p + "*3)",
+                r == 0 ? "=B1+1" : "=SUM(A1:A" + std::to_string(r) + ")/5+" + p,
+                "=" + p + "+7",
+                "=B2*3",
+            };
+            both(r, 0, formulas[rng() % 6]);
+            if (rng() % 3 == 0) both(r, 2, "=A" + std::to_string(r + 1) + "-B1");
+            if (rng() % 4 == 0) both(r, 3, "=C" + std::to_string(r + 1) + "&\"!\"");
+        }
+        both(1, 1, "4");
+        const std::uint32_t target_row = ROWS / 2 + seed % (ROWS / 2);
+        const double target = static_cast<double>(rng() % 2000) - 500;
+        const std::vector<std::string> before = texts(seek, ROWS);
+        const auto got = seek.run_goal_seek("A" + std::to_string(target_row + 1), std::to_string(target), "B1");
+        const Typed want = seek_typing_every_try(typed, target_row, target);
+        ASSERT_TRUE(got) << got.error();
+        EXPECT_EQ(got->found, want.found.found) << "seed " << seed;
+        EXPECT_EQ(got->value, want.found.x) << "seed " << seed;
+        EXPECT_EQ(got->shown, want.shown) << "seed " << seed;
+        const std::vector<std::string> after = texts(typed, ROWS);
+        EXPECT_EQ(texts(seek, ROWS), after) << "seed " << seed;
+        ASSERT_TRUE(seek.undo_step());
+        EXPECT_EQ(texts(seek, ROWS), before) << "seed " << seed;
+        ASSERT_TRUE(seek.redo_step());
+        EXPECT_EQ(texts(seek, ROWS), after) << "seed " << seed;
+    }
 }
 
 TEST(GoalSeek, ResultPlaces) {

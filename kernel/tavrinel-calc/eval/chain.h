@@ -1,0 +1,22 @@
+#pragma once
+// One input tried on the formulas between it and a target alone.
+#include <cstdint>
+#include <optional>
+
+#include "tavrinel-calc/book/book.h"
+
+namespace tavrinel_calc::eval {
+
+// The number stored at (s, r, c), a number cell already, and only the
+// formulas it feeds on the way to the target (s, tr, tc) computed, in order;
+// the target's value. The other formulas it feeds keep their values and are
+// not marked, so the next typed input of the cell is what brings the book
+// whole again. Nothing where this could give another value than a
+// recalculation: before any change when something waits, a formula is
+// volatile or holds an array, a spill or a cycle, the target is not fed by
+// the cell; after it when the work budget was met. Then the caller types the
+// input instead.
+std::optional<value::Value> chain_trial(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c, double x,
+                                        std::uint32_t tr, std::uint32_t tc);
+
+}  // namespace tavrinel_calc::eval

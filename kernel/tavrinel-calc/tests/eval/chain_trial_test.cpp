@@ -1,0 +1,132 @@
+// A trial of one input on the formulas between it and a target must give
+// the target a recalculation gives, and refuse where it could not.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine_fixture.h"
+#include "tavrinel-calc/eval/chain.h"
+
+using namespace engine_test;
+
+namespace TAVRINEL_FILE_LOCAL {
+
+constexpr int ROWS = 40;
+
+std::string cell(char col, int row) {
+    return std::string(1, col) + std::to_string(row + 1);
+}
+
+// A1 the input; column B formulas over A1 and earlier B cells (single
+// cells, ranges, branches), column C formulas that read B but feed nothing.
+void random_book(Book& b, unsigned seed) {
+    std::mt19937 rng(seed);
+    b.set("A1", "2");
+    b.set("A2", "7");
+    for (int r = 0; r < ROWS; ++r) {
+        const std::string p = r == 0 ? "A1" : cell('B', int(rng() % r));
+        const std::string q = r < 2 ? "A2" : cell('B', int(rng() % r));
+        switch (rng() % 6) {
+            case 0:
+                b.set(cell('B', r), "=" + p + "+" + q);
+                break;
+            case 1:
+                b.set(cell('B', r), r == 0 ? std::string("=A1/7") : "=SUM(B1:" + cell('B', r - 1) + ")/7+A1");
+                break;
+            case 2:
+                b.set(cell('B', r), "=IF(" + p + ">10," + q + "*2," + p + "-1)");
+                break;
+            case 3:
+                b.set(cell('B', r), "=A2*3");  // does not read the input
+                break;
+            case 4:
+                b.set(cell('B', r), "=" + p + "*" + p + "/(1+ABS(" + q + "))");
+                break;
+            default:
+                b.set(cell('B', r), "=MAX(" + p + ",A1)-" + q);
+                break;
+        }
+        if (rng() % 3 == 0) b.set(cell('C', r), "=" + cell('B', r) + "*10");
+    }
+    b.recalc();
+}
+
+TEST(ChainTrial, TargetIsWhatARecalculationGives) {
+    const double tries[] = {0, 1.5, -3, 12.25, 1e6};
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        Book trial;
+        random_book(trial, seed);
+        const int target = int(seed % ROWS);
+        for (double x : tries) {
+            Book typed;
+            typed.wb = trial.wb;
+            typed.wb.set_value(0, 0, 0, Value(x));
+            typed.wb.recalc();
+            const auto got = tavrinel_calc::eval::chain_trial(trial.wb, 0, 0, 0, x, std::uint32_t(target), 1);
+            const std::string want = typed.get(cell('B', target));
+            if (got) {
+                EXPECT_EQ(show(*got), want) << "seed " << seed << " x " << x;
+                EXPECT_EQ(trial.get(cell('B', target)), want) << "seed " << seed;
+            } else {
+                // Refused only where the target does not read the input.
+                trial.wb.set_value(0, 0, 0, Value(x));
+                trial.wb.recalc();
+                EXPECT_EQ(trial.get(cell('B', target)), want) << "seed " << seed;
+                Book plain;
+                plain.wb = trial.wb;
+                plain.wb.set_value(0, 0, 0, Value(x + 1));
+                plain.wb.recalc();
+                EXPECT_EQ(plain.get(cell('B', target)), want) << "seed " << seed << ": refused a fed target";
+            }
+        }
+        // Typing the input last brings every formula it feeds up to date.
+        trial.set("A1", "5");
+        trial.recalc();
+        Book fresh;
+        fresh.wb = trial.wb;
+        fresh.wb.mark_all_dirty();
+        fresh.wb.recalc();
+        for (int r = 0; r < ROWS; ++r)
+            for (char col : {'B', 'C'}) EXPECT_EQ(trial.get(cell(col, r)), fresh.get(cell(col, r))) << "seed " << seed;
+    }
+}
+
+TEST(ChainTrial, RefusesWhatOnlyARecalculationDecides) {
+    struct Case {
+        const char* name;
+        const char* input;   // A1
+        const char* target;  // B1
+        const char* other;   // C1
+        bool wait;           // an input left without its recalculation
+        bool refused = true;
+    } cases[] = {
+        {"nothing in the way", "1", "=A1+1", "=B1*2", false, false},
+        {"a volatile formula", "1", "=A1+1", "=RAND()", false},
+        {"a target the input does not feed", "1", "=C1+1", "4", false},
+        {"an input that is a formula", "=2", "=A1+1", "", false},
+        {"an empty input", "", "=A1+1", "", false},
+        {"an input that is a text", "x", "=LEN(A1)", "", false},
+        {"a waiting formula", "1", "=A1+1", "=A1*2", true},
+        {"a spill", "1", "=A1+1", "={1;2}", false},
+        {"a target that holds an array", "1", "=A1*{1;2}", "", false},
+    };
+    for (const Case& c : cases) {
+        Book b;
+        if (*c.input) b.set("A1", c.input);
+        b.set("B1", c.target);
+        if (*c.other) b.set("C1", c.other);
+        b.recalc();
+        if (c.wait) b.set("D1", "=A1");  // stored, not recalculated
+        const std::string before = b.get("A1");
+        const auto got = tavrinel_calc::eval::chain_trial(b.wb, 0, 0, 0, 9, 0, 1);
+        EXPECT_EQ(!got, c.refused) << c.name;
+        if (c.refused) {
+            EXPECT_EQ(b.get("A1"), before) << c.name;
+        } else {
+            EXPECT_EQ(show(*got), "10") << c.name;
+            EXPECT_EQ(b.get("C1"), "4") << c.name << ": a formula past the target is left as it was";
+        }
+    }
+}
+
+}  // namespace TAVRINEL_FILE_LOCAL
