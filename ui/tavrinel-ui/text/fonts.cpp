@@ -103,6 +103,10 @@ std::expected<Fonts, std::string> Fonts::bundled(Source source) {
         if (!face) return std::unexpected(face.error());
         state->faces[row] = std::make_shared<const Face>(std::move(*face));
     }
+    // Every window's text and every page render of the process draw from
+    // one store under one budget.
+    state->glyph_images = tavrinel_raster::glyph_images::shared_store();
+    state->glyph_namespace = state->glyph_images->namespace_id();
     return Fonts(std::move(state));
 }
 
@@ -324,61 +328,108 @@ std::shared_ptr<const GlyphCoverage> Fonts::glyph_coverage(FaceId face, std::uin
 
 namespace {
 
-// Appends the glyph's shared image at its place, cut to the box. False when
-// it has none (too large, or placed out of range).
-bool shared_glyph(tavrinel_raster::glyph_images::Store& store, GlyphCoverage& run, std::uint64_t face,
-                  std::uint16_t glyph, const tavrinel_raster::path::Path& path,
-                  const tavrinel_raster::geom::Transform& t, const std::array<std::int64_t, 4>& box) {
-    namespace gi = tavrinel_raster::glyph_images;
-    const auto placed = gi::place(face, glyph, t);
-    if (!placed) return false;
-    const gi::ImageRef image = store.get(placed->key, [&] { return gi::Image::of(path, placed->local); });
-    if (!image) return false;
-    for (const gi::Image::Row& row : image->rows) {
-        const std::int64_t y = std::int64_t{placed->y} + row.y, x = std::int64_t{placed->x} + row.x;
+namespace gi = tavrinel_raster::glyph_images;
+
+// A text's origin is kept to this many steps a pixel across, finer than the
+// glyphs' quarter pixels, so its glyphs land within an eighth of a pixel
+// (and a 128th) of their exact places.
+constexpr int origin_steps = 64;
+
+// The transform that fills the glyph with its origin at (x, y) device pixels.
+tavrinel_raster::geom::Transform glyph_transform(const Shaped& shaped, float units_per_em, float scale, float x,
+                                                 float y) {
+    const float k = shaped.size / units_per_em;
+    return {scale * k, 0, shaped.oblique ? scale * 0.21f * k : 0.0f, -scale * k, x, y};
+}
+
+// Appends the rows, moved by (dx, dy) and cut to the box.
+void append_moved(GlyphCoverage& out, const GlyphCoverage& rows, std::int64_t dx, std::int64_t dy,
+                  const std::array<std::int64_t, 4>& box) {
+    for (const GlyphCoverage::Row& row : rows.rows) {
+        const std::int64_t y = dy + row.y, x = dx + row.x;
         if (y < box[1] || y >= box[3]) continue;
         const std::int64_t from = std::max<std::int64_t>(0, box[0] - x);
         const std::int64_t to = std::min<std::int64_t>(row.length, box[2] - x);
         if (from >= to) continue;
-        run.rows.push_back({static_cast<std::int32_t>(y), static_cast<std::int32_t>(x + from),
-                            static_cast<std::uint32_t>(run.bytes.size()), static_cast<std::uint32_t>(to - from)});
-        const auto* bytes = image->bytes.data() + row.offset;
-        run.bytes.insert(run.bytes.end(), bytes + from, bytes + to);
+        out.rows.push_back({static_cast<std::int32_t>(y), static_cast<std::int32_t>(x + from),
+                            static_cast<std::uint32_t>(out.bytes.size()), static_cast<std::uint32_t>(to - from)});
+        const auto* bytes = rows.bytes.data() + row.offset;
+        out.bytes.insert(out.bytes.end(), bytes + from, bytes + to);
     }
-    return true;
 }
 
 }  // namespace
+
+// Every glyph from the shared images, placed by whole pixels relative to
+// the whole pixel of the origin, which lies `step` origin steps to its
+// left; glyphs keep to whole pixels down. None when a glyph has no image
+// (too large to keep), so the caller fills the outlines instead.
+std::shared_ptr<const GlyphCoverage> Fonts::moved_rows(const std::shared_ptr<const Shaped>& shaped, std::uint32_t step,
+                                                       float scale) const {
+    State& s = *state_;
+    const MovedKey key{shaped.get(), step, std::bit_cast<std::uint32_t>(scale)};
+    if (auto hit = s.moved.find(key); hit != s.moved.end()) return hit->second.rows;
+    auto made = std::make_shared<GlyphCoverage>();
+    for (const PlacedGlyph& g : shaped->glyphs) {
+        const auto [outline, units_per_em] = glyph_path(g.face, g.glyph);
+        if (!outline) continue;
+        const auto t = glyph_transform(*shaped, units_per_em, scale,
+                                       static_cast<float>(step) / origin_steps + scale * g.x, std::round(scale * g.y));
+        const auto placed = gi::place(s.glyph_namespace | g.face, g.glyph, t);
+        if (!placed) return nullptr;
+        const gi::ImageRef image =
+            s.glyph_images->get(placed->key, [&] { return gi::Image::of(*outline, placed->local); });
+        if (!image) return nullptr;
+        for (const gi::Image::Row& row : image->rows) {
+            made->rows.push_back({placed->y + row.y, placed->x + row.x,
+                                  static_cast<std::uint32_t>(made->bytes.size() + row.offset), row.length});
+        }
+        made->bytes.insert(made->bytes.end(), image->bytes.begin(), image->bytes.end());
+    }
+    const std::size_t bytes = made->cost() + shaped->glyphs.size() * sizeof(PlacedGlyph);
+    if (bytes > moved_cache_bytes / 4) return made;
+    if (s.moved_bytes + bytes > moved_cache_bytes) {
+        s.moved.clear();
+        s.moved_bytes = 0;
+    }
+    s.moved_bytes += bytes;
+    s.moved.emplace(key, RunEntry{shaped, made});
+    return made;
+}
 
 std::shared_ptr<const GlyphCoverage> Fonts::run_coverage(const std::shared_ptr<const Shaped>& shaped, float x,
                                                          float baseline, float scale,
                                                          const std::array<std::int64_t, 4>& box) const {
     State& s = *state_;
+    // By absolute place first: text redrawn in place is the same rows, so
+    // the draw list sees the same key.
     const RunKey key{
         shaped.get(),
         {std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(baseline), std::bit_cast<std::uint32_t>(scale)},
         box};
     if (auto hit = s.runs.find(key); hit != s.runs.end()) return hit->second.rows;
     auto made = std::make_shared<GlyphCoverage>();
-    for (const PlacedGlyph& g : shaped->glyphs) {
-        const auto [outline, units_per_em] = glyph_path(g.face, g.glyph);
-        if (!outline) continue;
-        const float k = shaped->size / units_per_em;
-        const tavrinel_raster::geom::Transform t{scale * k,
-                                                 0,
-                                                 shaped->oblique ? scale * 0.21f * k : 0.0f,
-                                                 -scale * k,
-                                                 scale * (x + g.x),
-                                                 scale * (baseline + g.y)};
-        if (s.glyph_images &&
-            shared_glyph(*s.glyph_images, *made, s.glyph_namespace | g.face, g.glyph, *outline, t, box))
-            continue;
-        const auto glyph = glyph_coverage(g.face, g.glyph, t, box);
-        if (!glyph) continue;
-        const auto base = static_cast<std::uint32_t>(made->bytes.size());
-        for (const GlyphCoverage::Row& row : glyph->rows)
-            made->rows.push_back({row.y, row.x, base + row.offset, row.length});
-        made->bytes.insert(made->bytes.end(), glyph->bytes.begin(), glyph->bytes.end());
+    const float ox = scale * x, oy = std::round(scale * baseline);
+    std::shared_ptr<const GlyphCoverage> moved;
+    if (s.glyph_images && std::fabs(ox) < gi::max_offset && std::fabs(oy) < gi::max_offset) {
+        const float steps = std::round(ox * origin_steps);
+        const float whole_x = std::floor(steps / origin_steps);
+        const auto step = static_cast<std::uint32_t>(steps - whole_x * origin_steps);
+        moved = moved_rows(shaped, step, scale);
+        if (moved) append_moved(*made, *moved, static_cast<std::int64_t>(whole_x), static_cast<std::int64_t>(oy), box);
+    }
+    if (!moved) {
+        for (const PlacedGlyph& g : shaped->glyphs) {
+            const auto [outline, units_per_em] = glyph_path(g.face, g.glyph);
+            if (!outline) continue;
+            const auto t = glyph_transform(*shaped, units_per_em, scale, scale * (x + g.x), scale * (baseline + g.y));
+            const auto glyph = glyph_coverage(g.face, g.glyph, t, box);
+            if (!glyph) continue;
+            const auto base = static_cast<std::uint32_t>(made->bytes.size());
+            for (const GlyphCoverage::Row& row : glyph->rows)
+                made->rows.push_back({row.y, row.x, base + row.offset, row.length});
+            made->bytes.insert(made->bytes.end(), glyph->bytes.begin(), glyph->bytes.end());
+        }
     }
     // A text filling screens is drawn but not kept twice over.
     const std::size_t bytes = made->cost() + shaped->glyphs.size() * sizeof(PlacedGlyph);
@@ -410,6 +461,12 @@ void Fonts::drop_coverage() const {
     state_->coverage.clear();
     state_->runs.clear();
     state_->coverage_bytes = 0;
+    state_->moved.clear();
+    state_->moved_bytes = 0;
+}
+
+const std::shared_ptr<tavrinel_raster::glyph_images::Store>& Fonts::glyph_images() const {
+    return state_->glyph_images;
 }
 
 float Fonts::ascent(const TextStyle& style) const {

@@ -158,18 +158,22 @@ class Fonts {
                                                         const tavrinel_raster::geom::Transform& transform,
                                                         const std::array<std::int64_t, 4>& box) const;
     // The rows of every glyph of `shaped` drawn with its origin at x and the
-    // baseline (logical pixels) at this scale, glyph after glyph as
-    // `glyph_coverage` gives them, cached: a text drawn again in place is one
-    // look-up instead of one per glyph.
+    // baseline (logical pixels) at this scale, cut to the box, cached: a text
+    // drawn again in place is one look-up instead of one per glyph. With a
+    // glyph-image store, each glyph is its image placed by whole pixels
+    // (positions to a quarter pixel across, whole pixels down), and a text
+    // moved by whole pixels is its rows moved; without one, each outline is
+    // filled at its exact position as `glyph_coverage` gives it.
     std::shared_ptr<const GlyphCoverage> run_coverage(const std::shared_ptr<const Shaped>& shaped, float x,
                                                       float baseline, float scale,
                                                       const std::array<std::int64_t, 4>& box) const;
-    // Forgets every cached coverage (for measuring a first frame).
+    // Forgets every cached coverage (for measuring a first frame); the
+    // store's images stay.
     void drop_coverage() const;
-    // Runs made from glyph images shared with other renderers, horizontal
-    // positions to a quarter pixel; null (the default) fills every outline
-    // at its exact position.
+    // The store runs are made from: the process's (`shared_store`) from the
+    // start, another, or null to fill every outline at its exact position.
     void share_glyph_images(std::shared_ptr<tavrinel_raster::glyph_images::Store> store) const;
+    const std::shared_ptr<tavrinel_raster::glyph_images::Store>& glyph_images() const;
 
     std::shared_ptr<const Shaped> shape(std::string_view text, const TextStyle& style) const;
     float width(std::string_view text, const TextStyle& style) const;
@@ -194,6 +198,8 @@ class Fonts {
 
   private:
     explicit Fonts(std::unique_ptr<State> state);
+    std::shared_ptr<const GlyphCoverage> moved_rows(const std::shared_ptr<const Shaped>& shaped, std::uint32_t step,
+                                                    float scale) const;
     std::unique_ptr<State> state_;
 };
 

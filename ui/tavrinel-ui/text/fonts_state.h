@@ -123,6 +123,28 @@ struct RunEntry {
 // Coverage kept before the cache is emptied whole: a few screens of text.
 inline constexpr std::size_t coverage_cache_bytes = 32u << 20;
 
+// A shaped text's rows from the shared glyph images, relative to the whole
+// pixel of its origin, by the origin's fraction of a pixel and the scale: a
+// text moved by whole pixels (a scrolled line) is the same rows moved.
+struct MovedKey {
+    const Shaped* shaped = nullptr;
+    std::uint32_t step = 0;   // the origin's fraction in 64ths of a pixel
+    std::uint32_t scale = 0;  // as bits
+    friend bool operator==(const MovedKey&, const MovedKey&) = default;
+};
+
+struct MovedKeyHash {
+    std::size_t operator()(const MovedKey& k) const {
+        std::uint64_t h = 0xCBF29CE484222325ull ^ reinterpret_cast<std::uintptr_t>(k.shaped);
+        h = (h ^ (std::uint64_t{k.scale} << 6 | k.step)) * 0x100000001B3ull;
+        return static_cast<std::size_t>(h ^ (h >> 31));
+    }
+};
+
+// Half the absolute cache: every text on a few screens, once per fraction
+// of a pixel it was met at (texts in a column share theirs).
+inline constexpr std::size_t moved_cache_bytes = 16u << 20;
+
 // A face beyond the bundle's rows, in the order the search met it: loaded,
 // or known by its character map alone until a character needs it.
 struct MetFace {
@@ -154,6 +176,8 @@ struct Fonts::State {
     std::unordered_map<CoverageKey, std::shared_ptr<const GlyphCoverage>, CoverageKeyHash> coverage;
     std::unordered_map<RunKey, RunEntry, RunKeyHash> runs;
     std::size_t coverage_bytes = 0;  // of `coverage` and `runs`
+    std::unordered_map<MovedKey, RunEntry, MovedKeyHash> moved;
+    std::size_t moved_bytes = 0;
     std::shared_ptr<tavrinel_raster::glyph_images::Store> glyph_images;
     std::uint64_t glyph_namespace = 0;
 

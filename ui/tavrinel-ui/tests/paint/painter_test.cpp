@@ -345,8 +345,9 @@ TEST_F(PainterTest, TextBaselineAndDecorations) {
     EXPECT_TRUE(untouched());
 }
 
-// Text drawn from cached coverage equals text rasterised afresh and text
-// filled as outlines, under clips and at every scale.
+// Without glyph images, text drawn from cached coverage equals text
+// rasterised afresh and text filled as outlines, under clips and at every
+// scale.
 TEST_F(PainterTest, GlyphCoverageCacheKeepsFramesIdentical) {
     const auto& fonts = ui_test::fonts();
     for (float scale : {1.0f, 1.5f, 2.0f}) {
@@ -386,10 +387,11 @@ TEST_F(PainterTest, GlyphCoverageCacheKeepsFramesIdentical) {
             }
         };
         Pixmap first = blank(), again = blank(), filled = blank();
-        fonts.drop_coverage();
+        fonts.share_glyph_images(nullptr);
         draw(first, false);
         draw(again, false);
         draw(filled, true);
+        fonts.share_glyph_images(tavrinel_raster::glyph_images::shared_store());
         EXPECT_TRUE(same(first, again)) << scale;
         EXPECT_TRUE(same(first, filled)) << scale;
     }
@@ -417,12 +419,12 @@ TEST_F(PainterTest, SharedGlyphImagesDifferOnlyByTheQuarterPixel) {
         };
         auto blank_page = [] { return *Pixmap::create(160, 200); };
         Pixmap exact = blank_page(), shared = blank_page(), again = blank_page();
-        fonts.drop_coverage();
+        fonts.share_glyph_images(nullptr);
         draw(exact);
         fonts.share_glyph_images(std::make_shared<tavrinel_raster::glyph_images::Store>());
         draw(shared);
         draw(again);
-        fonts.share_glyph_images(nullptr);
+        fonts.share_glyph_images(tavrinel_raster::glyph_images::shared_store());
         EXPECT_TRUE(same(shared, again)) << scale;
         int most = 0;
         bool outside_clip = false;

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <tuple>
 
 #include "support.h"
 #include "tavrinel-font/read.h"
 #include "tavrinel-fontpack/fontpack.h"
 #include "tavrinel-fontpack/manifest.h"
+#include "tavrinel-raster/glyph_images.h"
 #include "tavrinel-ui/text/system_fonts.h"
 #include "testing/reference.h"
 
@@ -475,6 +477,92 @@ TEST(FontsMetrics, AscentAndLineHeightScaleWithSize) {
     const TextStyle doc{20, Weight::Regular, Family::Document};
     EXPECT_FLOAT_EQ(fonts.ascent(doc), carlito.ascent / carlito.units_per_em * 20);
     EXPECT_FLOAT_EQ(fonts.line_height(doc), (carlito.ascent + carlito.descent) / carlito.units_per_em * 20);
+}
+
+namespace gi = tavrinel_raster::glyph_images;
+
+constexpr std::array<std::int64_t, 4> open_box{-100000, -100000, 100000, 100000};
+
+// Each row as (y, x, its coverage), moved by (dx, dy).
+std::vector<std::tuple<std::int64_t, std::int64_t, std::vector<std::uint8_t>>> rows_of(const GlyphCoverage& c,
+                                                                                       std::int64_t dx = 0,
+                                                                                       std::int64_t dy = 0) {
+    std::vector<std::tuple<std::int64_t, std::int64_t, std::vector<std::uint8_t>>> out;
+    for (const auto& row : c.rows)
+        out.emplace_back(
+            row.y + dy, row.x + dx,
+            std::vector<std::uint8_t>(c.bytes.begin() + row.offset, c.bytes.begin() + row.offset + row.length));
+    return out;
+}
+
+TEST(FontsGlyphImages, AGlyphIsRasterisedOncePerQuarterPixel) {
+    Fonts fonts = ui_test::fresh_fonts();
+    auto store = std::make_shared<gi::Store>();
+    fonts.share_glyph_images(store);
+    const auto a = fonts.shape("a", TextStyle{13});
+    struct Case {
+        float x, baseline, scale;
+        std::uint64_t rasterised;  // by the store, so far
+    } cases[] = {
+        {10.0f, 20, 1, 1},  {10.1f, 20, 1, 1},      {11.0f, 20, 1, 1},     {10.0f, 33, 1, 1},  {10.0f, 20.4f, 1, 1},
+        {10.25f, 20, 1, 2}, {10.5f, 7, 1, 3},       {10.75f, 7, 1, 4},     {11.875f, 9, 1, 4}, {-3.25f, 9.6f, 1, 4},
+        {10.0f, 20, 2, 5},  {10.125f, 20.1f, 2, 6}, {10.0f, 20.25f, 2, 6},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(fonts.run_coverage(a, c.x, c.baseline, c.scale, open_box), nullptr);
+        EXPECT_EQ(store->stats().misses, c.rasterised) << c.x << " " << c.baseline << " ×" << c.scale;
+    }
+}
+
+TEST(FontsGlyphImages, AMovedTextIsTheSameRowsMoved) {
+    const Fonts& fonts = ui_test::fonts();
+    const auto text = fonts.shape("Сумма 12,5 Wy", TextStyle{13});
+    const auto bold = fonts.shape("Итог", TextStyle{11, Weight::SemiBold, Family::Ui, true});
+    struct Case {
+        std::shared_ptr<const Shaped> shaped;
+        float x, baseline, scale;
+        float dx, dy;  // logical pixels: whole device pixels
+    } cases[] = {
+        {text, 3.3f, 14, 1, 1, 0},       {text, 3.3f, 14, 1, 0, 17},    {text, 40.6f, 30, 1, -25, -13},
+        {text, 3.3f, 14, 2, 0.5f, 9.5f}, {text, 7.2f, 14, 1.5f, 2, -4}, {bold, 0.9f, 11, 1, 300, 1200},
+    };
+    for (const auto& c : cases) {
+        const auto at = fonts.run_coverage(c.shaped, c.x, c.baseline, c.scale, open_box);
+        const auto moved = fonts.run_coverage(c.shaped, c.x + c.dx, c.baseline + c.dy, c.scale, open_box);
+        ASSERT_TRUE(at && moved);
+        ASSERT_FALSE(at->rows.empty());
+        EXPECT_EQ(rows_of(*moved), rows_of(*at, std::lround(c.dx * c.scale), std::lround(c.dy * c.scale)))
+            << c.x << " by " << c.dx << ", " << c.dy << " ×" << c.scale;
+    }
+}
+
+TEST(FontsGlyphImages, BundledFontsShareTheProcessStore) {
+    const auto process = gi::shared_store();
+    Fonts one = ui_test::fresh_fonts(), two = ui_test::fresh_fonts();
+    EXPECT_EQ(one.glyph_images(), process);
+    EXPECT_EQ(two.glyph_images(), process);
+    const auto before = process->stats().misses;
+    ASSERT_NE(one.run_coverage(one.shape("жёлтый", TextStyle{17}), 2, 30, 1, open_box), nullptr);
+    EXPECT_GT(process->stats().misses, before);
+}
+
+TEST(FontsGlyphImages, TheStoreKeepsItsBudget) {
+    constexpr std::size_t budget = 64u << 10;
+    Fonts small = ui_test::fresh_fonts(), large = ui_test::fresh_fonts();
+    auto store = std::make_shared<gi::Store>(budget);
+    small.share_glyph_images(store);
+    large.share_glyph_images(std::make_shared<gi::Store>());
+    const std::string text = "Съешь же ещё этих мягких французских булок, да выпей чаю. The quick brown fox 0123456789";
+    for (float size : {11.0f, 13.0f, 17.0f, 24.0f, 31.0f}) {
+        for (float x : {0.0f, 0.25f, 0.5f, 0.75f}) {
+            const auto a = small.run_coverage(small.shape(text, TextStyle{size}), x, 40, 1, open_box);
+            const auto b = large.run_coverage(large.shape(text, TextStyle{size}), x, 40, 1, open_box);
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(rows_of(*a), rows_of(*b)) << size << " at " << x;
+            EXPECT_LE(store->stats().bytes, budget) << size << " at " << x;
+        }
+    }
+    EXPECT_GT(store->stats().evictions, 0u);
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
