@@ -159,8 +159,14 @@ void Shell::carry_out(const app::Requests& r) {
 void Shell::presented(host::Surface& surface, std::uint64_t frames) {
     frames_ = frames;
     // A row driving the window sends its next key once the frame that took
-    // the one before is shown, rather than after a pause.
-    if (opts_.frame_log) line("frame " + std::to_string(frames) + ": input " + std::to_string(inputs_));
+    // the one before is shown, rather than after a pause; it also learns
+    // whether the frame asked for the next one itself or left it to a timer,
+    // and whether a background job still holds the window.
+    if (opts_.frame_log) {
+        const bool asks = requests_ != nullptr && requests_->redraw;
+        line("frame " + std::to_string(frames) + ": input " + std::to_string(inputs_) + (asks ? ", next asked" : "") +
+             (app_.bulk_job ? ", busy" : ""));
+    }
     if (opts_.frame_stats && frames > stats::WARMUP_FRAMES) {
         cpu_samples_.push_back(ms_between(frame_start_, Clock::now()));
         if (interval_) interval_samples_.push_back(*interval_);
@@ -287,6 +293,9 @@ void Shell::drop(const std::string& path) {
 }
 
 bool Shell::close_requested(host::Surface& surface) {
+    // A row ends a timed run by closing it rather than racing its timer: what
+    // the window shows then is dumped as at the deadline.
+    if (opts_.quit_after) finish(surface);
     // The quit it may ask for is carried by the App's flag to the next frame.
     app::Requests asked;
     app_.request_close(asked);
