@@ -33,16 +33,22 @@ def typed(text):
 
 
 def started(server, folder, args=()):
-    """The program on a new book, its window found and its title shown."""
-    p = w.start(server, list(args), folder)
+    """The program on a new book with its frame log, its window found and its title shown."""
+    log = w.logged(server, list(args), folder)
     window = w.find_window(server)
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").endswith("Quobrix Vizaza"), timeout=30)
-    return p, window
+    return log, window
 
 
-def ended(p):
-    w.stop(p)
+def ended(log):
+    log.end()
+
+
+def typing(server, window, *names):
+    """Each key once the frame that took the one before is shown: a dialog a
+    key opens takes the next keys whenever it is drawn."""
+    w.send_keys(server, window, w.live_log(), *names)
 
 
 def last_nodes(out, right_of=None):
@@ -85,11 +91,10 @@ def first_save(server, documents):
     p, window = started(server, folder)
     named = value = None
     if window:
-        w.keys(server, window, "5", "Return")
+        typing(server, window, "5", "Return")
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=30)
-        w.keys(server, window, "ctrl+s")
-        time.sleep(1)
-        w.keys(server, window, *typed("trial.xlsx"), "Return")
+        typing(server, window, "ctrl+s")
+        typing(server, window, *typed("trial.xlsx"), "Return")
         named = w.wait_for(lambda: (w.title(server, window) or "").startswith("trial.xlsx") and
                            w.title(server, window), timeout=30)
     ended(p)
@@ -193,13 +198,10 @@ def pdf_search_rows(server):
     folder = w.home()
     p, window = started(server, folder)
     if window:
-        w.keys(server, window, "alt+q")
-        time.sleep(0.5)
-        w.keys(server, window, "P", "D", "F")
-        time.sleep(0.5)
-        w.keys(server, window, "Return")
-        time.sleep(1)
-        w.keys(server, window, *typed("search"), "Return")
+        typing(server, window, "alt+q")
+        typing(server, window, "P", "D", "F")
+        typing(server, window, "Return")
+        typing(server, window, *typed("search"), "Return")
         w.wait_for(lambda: os.path.exists(folder + "/search.pdf"), timeout=30)
     ended(p)
     pdf = open(folder + "/search.pdf", "rb").read(5) if os.path.exists(folder + "/search.pdf") else b""
@@ -244,13 +246,11 @@ def tab_enter_row(server):
     p, window = started(server, folder)
     got = {}
     if window:
-        w.keys(server, window, "1", "Tab", "2", "Tab", "3", "Return", "4", "Return")
+        typing(server, window, "1", "Tab", "2", "Tab", "3", "Return", "4", "Return")
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=30)
-        w.keys(server, window, "ctrl+s")
-        time.sleep(1)
-        w.keys(server, window, *typed("tabs.xlsx"), "Return")
-        w.wait_for(lambda: os.path.exists(folder + "/tabs.xlsx"), timeout=30)
-        time.sleep(0.5)
+        typing(server, window, "ctrl+s")
+        typing(server, window, *typed("tabs.xlsx"), "Return")
+        w.wait_for(lambda: (w.title(server, window) or "").startswith("tabs.xlsx"), timeout=30)
     ended(p)
     if os.path.exists(folder + "/tabs.xlsx"):
         sheet = openpyxl.load_workbook(folder + "/tabs.xlsx").active
