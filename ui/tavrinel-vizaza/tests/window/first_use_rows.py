@@ -41,8 +41,12 @@ def started(server, folder, args=()):
     return log, window
 
 
-def ended(log):
-    log.end()
+def ended(run):
+    """Ends a run started logged or plain."""
+    if isinstance(run, subprocess.Popen):
+        w.stop(run)
+    else:
+        run.end()
 
 
 def typing(server, window, *names):
