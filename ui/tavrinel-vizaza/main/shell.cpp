@@ -159,17 +159,21 @@ void Shell::carry_out(const app::Requests& r) {
 void Shell::presented(host::Surface& surface, std::uint64_t frames) {
     frames_ = frames;
     // A row driving the window sends its next key once the frame that took
-    // the one before is shown, rather than after a pause.
+    // the one before is shown, rather than after a pause. It also learns
+    // the recalculation's progress as the status bar drew it (a row opening
+    // a large book waits on it), whether the frame asked for the next one
+    // itself or left it to a timer, and whether a background job still
+    // holds the window.
     if (opts_.frame_log) {
         std::string said = frame_log_.line(frames);
-        // The recalculation's progress as the status bar drew it, which a
-        // row opening a large book waits on.
         if (window_ != nullptr)
             for (const auto& n : window_->accessibility_snapshot())
                 if (n.name.starts_with(app::RECALC_STATUS_TEXT)) {
                     said += " · " + n.name;
                     break;
                 }
+        if (requests_ != nullptr && requests_->redraw) said += ", next asked";
+        if (app_.bulk_job) said += ", busy";
         line(said);
     }
     if (opts_.frame_stats && frames > stats::WARMUP_FRAMES) {
@@ -285,6 +289,9 @@ void Shell::drop(const std::string& path) {
 }
 
 bool Shell::close_requested(host::Surface& surface) {
+    // A row ends a timed run by closing it rather than racing its timer: what
+    // the window shows then is dumped as at the deadline.
+    if (opts_.quit_after) finish(surface);
     // The quit it may ask for is carried by the App's flag to the next frame.
     app::Requests asked;
     app_.request_close(asked);
@@ -293,6 +300,9 @@ bool Shell::close_requested(host::Surface& surface) {
 }
 
 void Shell::finish(host::Surface& surface) {
+    // Once: a close request has already said it when the window then closes.
+    if (finished_) return;
+    finished_ = true;
     // What the window held as it closed: a state reached by real input
     // (a right click, typed keys) that no press can name.
     if (opts_.ax_dump && window_ != nullptr) dump_nodes("ax-last: ");

@@ -78,6 +78,7 @@ class Shell final : public tavrinel_ui::host::Program, private broker::Window {
     std::optional<double> interval_;
     const tavrinel_raster::pixmap::Pixmap* canvas_ = nullptr;
     std::uint64_t frames_ = 0;
+    bool finished_ = false;  // the timed run's last words said
     tavrinel_ui::host::FrameLog frame_log_;
     tavrinel_ui::host::Requests* requests_ = nullptr;
     unsigned starts_ = 0;        // since the last frame

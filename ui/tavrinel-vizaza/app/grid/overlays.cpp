@@ -87,7 +87,9 @@ void fill_drag(App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geometr
     auto& ia = ui.interaction;
     if (app.grid_drag.kind != FILL_DRAG || !app.fill_drag || app.passive_pane) return;
     auto& [source, preview] = *app.fill_drag;
-    if (ia.button_down && ia.pointer) {
+    // The frame that takes the release may also be the first to see the
+    // pointer's last move: the drop is where the button was let go.
+    if (ia.pointer) {
         const Cell at = sheet_view::hit_test(app, g.cells, ia.pointer->x - 6, ia.pointer->y - 6);
         preview = fill_target(source, at);
     }

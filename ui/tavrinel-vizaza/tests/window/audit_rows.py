@@ -90,13 +90,26 @@ def dialog_rows(server):
     shutil.rmtree(folder)
 
 
+def pointer(server):
+    r = subprocess.run(["xdotool", "getmouselocation"], capture_output=True, text=True, env=server.tool_env())
+    got = dict(part.split(":", 1) for part in r.stdout.split() if ":" in part)
+    return (int(got["x"]), int(got["y"])) if "x" in got and "y" in got else None
+
+
 def rest(server, window):
+    """The pointer moved off the controls, and the frame that took the move
+    shown (a program run without its frame log is given a pause)."""
+    log = w.live_log()
+    seen, was = (log.frames if log else 0), pointer(server)
     subprocess.run(["xdotool", "mousemove", "--window", str(window), str(REST[0]), str(REST[1])],
                    env=server.tool_env(), check=False)
-    time.sleep(0.3)
+    if not log:
+        time.sleep(0.3)
+    elif pointer(server) != was:
+        log.wait(lambda: log.frames > seen)
 
 
-def capture(server, window, path, until=None, timeout=10):
+def capture(server, window, path, until=None, timeout=30):
     """The window's picture once `until` holds for it, or the last one at the
     deadline: a loaded machine may draw a click's frame late."""
     deadline = time.monotonic() + timeout
@@ -163,7 +176,7 @@ def window_rows(server):
     entry = next((r for _, n, r in walks["added"][1] if n.startswith("Контрольное значение: Sheet!A1 = 8")), None)
     finding = next((r for _, n, r in walks["check"][1] if n.startswith("Ошибка в ячейке C1:")), None)
     shots = {}
-    p = w.start(server, [name], folder)
+    log = w.logged(server, [name], folder)
     window = w.find_window(server)
     marked = None
     if window and evaluated and entry and finding:
@@ -194,7 +207,7 @@ def window_rows(server):
         press(arrows["Назад"], "back", like(shots["next"], finding))
         press(arrows["Закрыть"], "done", unlike(shots["back"], finding))
         marked = "•" in (w.title(server, window) or "")
-    w.stop(p)
+    log.end()
     shot = shots.get
     w.check("«Формулы» clicked: the window is the frame the press draws", same(shot("tab"), dumps["tab"], grid),
             "no capture" if shot("tab") is None else "grid differs")
@@ -248,18 +261,17 @@ def cycle_row(server):
     grid, bar = rect_of(went, "Лист «Sheet»"), rect_of(went, "Строка состояния")
     shot = None
     if target and button and tab and grid and bar and "ОК" in first:
-        p = w.start(server, [name], folder)
+        log = w.logged(server, [name], folder)
         window = w.find_window(server)
         if window:
             w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
-            time.sleep(0.5)
             s.click(server, window, first["ОК"])
             s.click(server, window, tab)
             s.click(server, window, button)
             s.click(server, window, target)
             rest(server, window)
             shot = capture(server, window, os.path.join(folder, "shot.png"), like(gone, bar))
-        w.stop(p)
+        log.end()
     w.check("clicked by xdotool, «Перейти: Sheet!B1» selects B1, the status bar naming the cycle, as the presses draw",
             grid is not None and bar is not None and same(shot, gone, grid) and same(shot, gone, bar),
             (target, shot is not None))

@@ -99,11 +99,16 @@ JOB_SCENES = ("bulk-paste", "bulk-fill", "bulk-history", "csv-import")
 def first_frame_rows(server):
     for scene in JOB_SCENES + ("history-budget",):
         folder = home()
-        # The ribbon folds what does not fit once it has measured its groups: a scene that shows it settles
-        # on its second frame.
-        wait = "0" if scene in JOB_SCENES else "500"
-        status, out, err = run(server, ["--scene", scene, "--quit-after", wait, "--dump-frame", "f.png", "--ax-dump",
-                                        "--theme", "light"] + SIZE_ARGS, folder)
+        args = ["--scene", scene, "--dump-frame", "f.png", "--ax-dump", "--theme", "light"] + SIZE_ARGS
+        if scene in JOB_SCENES:
+            status, out, err = run(server, ["--quit-after", "0"] + args, folder)
+        else:
+            # The ribbon folds what does not fit once it has measured its groups: a scene that shows it settles
+            # on a frame that asks for no other, and the run is closed then.
+            log, window = w.timed_logged(server, args, folder)
+            log.wait(lambda: log.frames >= 2 and w.settled(log))
+            status, out = w.closed(server, log, window, folder, asks=True)
+            err = ""
         job = scene in JOB_SCENES
         shows_card = "«Подготавливаем данные…»" in out and "«Отмена»" in out
         ok = status == 0 and shows_card == job
@@ -125,14 +130,15 @@ def first_frame_rows(server):
 
 def key_rows(server):
     # Escape cancels: the last frame is the untouched window.
+    # The row ends each run by closing it, which dumps the frame it shows then.
     folder = home()
-    p = start(server, ["--scene", "bulk-paste", "--quit-after", "3000", "--dump-frame", "e.png", "--theme", "light"] +
-              SIZE_ARGS, folder)
-    window = window_id(p)
-    time.sleep(0.5)
+    log, window = w.timed_logged(server, ["--scene", "bulk-paste", "--dump-frame", "e.png", "--theme", "light"] +
+                                 SIZE_ARGS, folder)
     if window:
-        keys(server, window, "Escape")
-    status, out, err = finish(p)
+        w.send_keys(server, window, log, "Escape")
+        log.wait(lambda: w.settled(log))
+    status, out = w.closed(server, log, window, folder)
+    err = out[-500:]
     plain = screenshot(server, folder, "plain.png")
     # The status bar says the job was cancelled; the rest is the untouched window.
     n = differing(without_status(pixels(folder + "/e.png")), without_status(plain)) if status == 0 else None
@@ -142,18 +148,18 @@ def key_rows(server):
 
     # Typing, Enter and Ctrl+Z reach nothing: the card stays, captured as the program draws it.
     folder = home()
-    p = start(server, ["--scene", "bulk-paste", "--quit-after", "3000", "--dump-frame", "k.png", "--theme", "light"] +
-              SIZE_ARGS, folder)
-    window = window_id(p)
-    time.sleep(0.5)
+    log, window = w.timed_logged(server, ["--scene", "bulk-paste", "--dump-frame", "k.png", "--theme", "light"] +
+                                 SIZE_ARGS, folder)
     cap = folder + "/cap.png"
+    running = False
     if window:
-        subprocess.run(["xdotool", "type", "--window", str(window), "abc"], env=server.tool_env())
-        keys(server, window, "Return", "ctrl+z", "Down")
+        w.send_keys(server, window, log, "a", "b", "c", "Return", "ctrl+z", "Down")
         subprocess.run(["import", "-window", str(window), cap], env=server.tool_env())
-    status, out, err = finish(p)
+        running = w.busy(log)
+    status, out = w.closed(server, log, window, folder)
+    err = ("the job ended before the keys were taken", out[-500:]) if not running else out[-500:]
     shot = screenshot(server, folder, "s.png", "bulk-paste")
-    ok = window and status == 0 and os.path.exists(cap)
+    ok = window and status == 0 and running and os.path.exists(cap)
     detail = (window, status, err)
     if ok:
         dumped, got = without_progress(pixels(folder + "/k.png")), without_progress(pixels(cap))
@@ -166,22 +172,30 @@ def key_rows(server):
     # Ctrl+W: a clean window closes once the job has ended; one with changes asks first.
     for scene, closes in (("bulk-paste", True), ("bulk-history", False)):
         folder = home()
-        p = start(server, ["--scene", scene] + SIZE_ARGS, folder)
+        log = w.logged(server, ["--scene", scene] + SIZE_ARGS, folder)
+        p = log.proc
         look = lambda: subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True,
                                       text=True, env=server.tool_env()).stdout.split()
         ids = wait_for(look, 60)
         window = int(ids[0]) if ids else None
-        time.sleep(0.5)
+        status = None
         if window:
-            keys(server, window, "ctrl+w")
-        try:
-            # The question keeps a window with changes open: a few seconds tell.
-            status = p.wait(timeout=20 if closes else 4)
-        except subprocess.TimeoutExpired:
-            status = None
-        if status is None:
-            p.kill()
-            p.wait()
+            # The job runs from the second frame.
+            log.wait(lambda: log.frames >= 2)
+            w.send_keys(server, window, log, "ctrl+w")
+            if closes:
+                try:
+                    status = p.wait(timeout=60)
+                except subprocess.TimeoutExpired:
+                    pass
+            else:
+                # The job cancelled, and two frames after it drawn with the window
+                # still open: a close would have come in the first of them.
+                log.wait(lambda: not w.busy(log))
+                idle = log.frames
+                log.wait(lambda: log.frames >= idle + 2 or p.poll() is not None, timeout=30)
+                status = p.poll()
+        log.end()
         ok = window is not None and ((status == 0) if closes else (status is None))
         check("Ctrl+W during %s: %s" % (scene, "cancels and closes" if closes else "cancels, then asks about changes"),
               ok, (window, status))
@@ -205,14 +219,15 @@ def killed_row(server):
     subprocess.run(["/usr/bin/python3", "-c", WORKBOOK, book], check=True)
     with open(book, "rb") as f:
         before = f.read()
-    p = start(server, [book, "--scene", "bulk-paste"] + SIZE_ARGS, folder)
+    log = w.logged(server, [book, "--scene", "bulk-paste"] + SIZE_ARGS, folder)
+    p = log.proc
     look = lambda: subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True,
                                   env=server.tool_env()).stdout.split()
     ids = wait_for(look, 60)
-    time.sleep(1.0)
-    running = p.poll() is None
-    p.kill()
-    p.wait()
+    # Killed while the job runs, a few of its frames in.
+    log.wait(lambda: log.frames >= 4 and w.busy(log) or p.poll() is not None)
+    running = p.poll() is None and w.busy(log)
+    log.end()
     with open(book, "rb") as f:
         after = f.read()
     status, out, err = run(server, [book, "--quit-after", "800"], folder)

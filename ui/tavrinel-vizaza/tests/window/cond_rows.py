@@ -14,7 +14,6 @@ tools are missing.
 import os
 import shutil
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import structure_rows as s  # noqa: E402
@@ -64,17 +63,15 @@ def rows(server):
     missing = [n for n in (OPENER, "Поле имени") if n not in rects]
     done = False
     if not missing:
-        p = w.start(server, [name], folder)
+        log = w.logged(server, [name], folder)
         window = w.find_window(server)
         if window:
             w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
             s.click(server, window, rects["Поле имени"])
-            w.keys(server, window, "A", "1", "colon", "A", "5", "Return")
-            time.sleep(0.3)
+            w.send_keys(server, window, log, "A", "1", "colon", "A", "5", "Return")
             s.click(server, window, rects[OPENER])
             s.click(server, window, row_rect(rects[OPENER], GREATER))
-            w.keys(server, window, "2", "Return")
-            time.sleep(0.3)
+            w.send_keys(server, window, log, "2", "Return")
             s.click(server, window, rects[OPENER])
             s.click(server, window, row_rect(rects[OPENER], DUPLICATES))
             s.click(server, window, rects[OPENER])
@@ -82,7 +79,7 @@ def rows(server):
             s.click(server, window, first_tile(rects[OPENER]))
             w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
             done = bool(s.saved(server, window, name))
-        w.stop(p)
+        log.end()
     got = rules(os.path.join(folder, name)) if done else None
     expected = sorted([
         ("A1:A5", "cellIs", "greaterThan", ["2"]),

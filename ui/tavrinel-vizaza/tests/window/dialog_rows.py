@@ -139,7 +139,7 @@ def format_cells_row(server):
     folder = w.home()
     name = "fmt.xlsx"
     format_book(os.path.join(folder, name))
-    p = w.start(server, [name], folder)
+    log = w.logged(server, [name], folder)
     window = w.find_window(server)
     done = False
     if window:
@@ -148,17 +148,16 @@ def format_cells_row(server):
         px, py = round((width - 660) / 2), round((height - 500) / 2)
         ox, oy = px + 20, py + 92
 
+        # Each click once the frame its release asked for is shown: a page's
+        # controls are there to be clicked.
         def at(x, y):
-            subprocess.run(["xdotool", "mousemove", "--window", str(window), str(int(x)), str(int(y)), "click", "1"],
-                           env=server.tool_env(), check=False)
-            time.sleep(0.4)
+            w.send_click_drawn(server, window, log, (int(x), int(y)))
 
         def tab(page, open_page):
             x, y = tab_centre(page, open_page)
             at(px + x, py + y)
 
-        w.keys(server, window, "ctrl+1")
-        time.sleep(0.5)
+        w.send_keys(server, window, log, "ctrl+1")
         at(ox + 85, oy + 18 + 25 * 2 + 12)           # «Денежный»
         tab(1, 0)
         at(ox + 100, oy + 18 + 28 * 2 + 13)          # «По центру»
@@ -175,7 +174,7 @@ def format_cells_row(server):
         at(px + 660 - 20 - 48, py + 500 - 50 + 16)   # «ОК»
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
         done = bool(s.saved(server, window, name))
-    w.stop(p)
+    log.end()
     path = os.path.join(folder, name)
     got = read_format(path) if done else None
     want = {"format": "#,##0.00 ₽", "font": ("Arial", True, 14), "fill": "FFFF00", "align": "center",

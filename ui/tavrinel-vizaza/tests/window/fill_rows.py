@@ -13,6 +13,7 @@ tools are missing.
 """
 import os
 import shutil
+import subprocess
 import sys
 import time
 
@@ -122,8 +123,73 @@ def rows(server):
     shutil.rmtree(folder)
 
 
+def release_row(server):
+    """1 and 2 in B1:B2, the fill handle dragged to B6 and the pointer held
+    still: the frame after the release's own draws 3 to 6 as a later frame
+    does, with no further input; B6 holds 6 (openpyxl)."""
+    import openpyxl
+    folder = w.home()
+    name = "r.xlsx"
+    wb = openpyxl.Workbook()
+    wb.active["B1"], wb.active["B2"] = 1, 2
+    wb.save(os.path.join(folder, name))
+    # B3:B6 inside their borders.
+    cells = (c.LEFT + c.WIDTH + 2, c.TOP + 2 * c.HEIGHT + 2, c.WIDTH - 4, 4 * c.HEIGHT - 4)
+    result, done, got = None, False, None
+    log, window = w.timed_logged(server, [name], folder)
+
+    def xdo(*args):
+        subprocess.run(["xdotool"] + [str(x) for x in args], env=server.tool_env(), check=False)
+
+    if window:
+        w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
+        w.send_keys(server, window, log, "Right", "shift+Down")
+        before = grab(server, window, os.path.join(folder, "before.png"))
+        # Each step once the frame that took the one before is shown.
+        start = handle(1, 1)
+        xdo("mousemove", *start)
+        log.next_frame()
+        taken = log.taken
+        xdo("mousedown", 1)
+        log.shown_after(taken + 1)
+        for at in [(start[0], start[1] + c.HEIGHT), c.centre(5, 1)]:
+            xdo("mousemove", *at)
+            log.next_frame()
+        xdo("mouseup", 1)
+        if not log.shown_after(taken + 2):
+            result = "the release's frame was not shown"
+        else:
+            took = w.frame_taking(log, taken + 2)
+            if not w.asked_next(log, took):
+                result = "the release's frame %d left the next to a timer: %s" % (took, log.lines[-3:])
+            elif not log.wait(lambda: log.frames > took, timeout=30):
+                result = "no frame after the release's frame %d" % took
+            else:
+                shot = grab(server, window, os.path.join(folder, "after.png"))
+                # A later frame: the save's, which changes nothing in the cells.
+                done = bool(s.saved(server, window, name))
+                later = grab(server, window, os.path.join(folder, "later.png"))
+                result = (bool(a.same(shot, later, cells)) and not a.same(shot, before, cells)) or \
+                    "B3:B6 differ from a later frame's, or show nothing new"
+        if not done:
+            done = bool(s.saved(server, window, name))
+    w.closed(server, log, window, folder)
+    if done:
+        got = [openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0].cell(row=r, column=2).value
+               for r in range(1, 7)]
+    w.check("B1:B2 dragged by the fill handle to B6, the pointer held still: the next frame draws the filled values",
+            result is True, result)
+    w.check("the drag fills B1:B6 with 1 to 6 (openpyxl)", got == [1, 2, 3, 4, 5, 6], (done, got))
+    shutil.rmtree(folder)
+
+
+def grab(server, window, path):
+    subprocess.run(["import", "-window", str(window), path], env=server.tool_env())
+    return w.pixels(path) if os.path.exists(path) else None
+
+
 def main():
-    return w.run_rows([rows], tools=("Xvfb", "xdotool", "xprop", "import"))
+    return w.run_rows([rows, release_row], tools=("Xvfb", "xdotool", "xprop", "import"))
 
 
 if __name__ == "__main__":

@@ -120,7 +120,7 @@ def rows(server):
     done = False
     if not missing:
         city, date, status = (panel_origin(rects[n]) for n in buttons)
-        p = w.start(server, [name], folder)
+        log = w.logged(server, [name], folder)
         window = w.find_window(server)
         if window:
             w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
@@ -138,7 +138,7 @@ def rows(server):
             s.click(server, window, at(status, 60, 42 + 22 + 12))
             w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
             done = bool(s.saved(server, window, name))
-        w.stop(p)
+        log.end()
     path = os.path.join(folder, name)
     ref, columns, hidden = read(path) if done else (None, {}, None)
     w.check("the drop-down's ticks and colour save the filter (openpyxl auto_filter.ref, filterColumn, hidden rows)",

@@ -33,16 +33,26 @@ def typed(text):
 
 
 def started(server, folder, args=()):
-    """The program on a new book, its window found and its title shown."""
-    p = w.start(server, list(args), folder)
+    """The program on a new book with its frame log, its window found and its title shown."""
+    log = w.logged(server, list(args), folder)
     window = w.find_window(server)
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").endswith("Quobrix Vizaza"), timeout=30)
-    return p, window
+    return log, window
 
 
-def ended(p):
-    w.stop(p)
+def ended(run):
+    """Ends a run started logged or plain."""
+    if isinstance(run, subprocess.Popen):
+        w.stop(run)
+    else:
+        run.end()
+
+
+def typing(server, window, *names):
+    """Each key once the frame that took the one before is shown: a dialog a
+    key opens takes the next keys whenever it is drawn."""
+    w.send_keys(server, window, w.live_log(), *names)
 
 
 def last_nodes(out, right_of=None):
@@ -85,11 +95,10 @@ def first_save(server, documents):
     p, window = started(server, folder)
     named = value = None
     if window:
-        w.keys(server, window, "5", "Return")
+        typing(server, window, "5", "Return")
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=30)
-        w.keys(server, window, "ctrl+s")
-        time.sleep(1)
-        w.keys(server, window, *typed("trial.xlsx"), "Return")
+        typing(server, window, "ctrl+s")
+        typing(server, window, *typed("trial.xlsx"), "Return")
         named = w.wait_for(lambda: (w.title(server, window) or "").startswith("trial.xlsx") and
                            w.title(server, window), timeout=30)
     ended(p)
@@ -193,13 +202,10 @@ def pdf_search_rows(server):
     folder = w.home()
     p, window = started(server, folder)
     if window:
-        w.keys(server, window, "alt+q")
-        time.sleep(0.5)
-        w.keys(server, window, "P", "D", "F")
-        time.sleep(0.5)
-        w.keys(server, window, "Return")
-        time.sleep(1)
-        w.keys(server, window, *typed("search"), "Return")
+        typing(server, window, "alt+q")
+        typing(server, window, "P", "D", "F")
+        typing(server, window, "Return")
+        typing(server, window, *typed("search"), "Return")
         w.wait_for(lambda: os.path.exists(folder + "/search.pdf"), timeout=30)
     ended(p)
     pdf = open(folder + "/search.pdf", "rb").read(5) if os.path.exists(folder + "/search.pdf") else b""
@@ -244,13 +250,11 @@ def tab_enter_row(server):
     p, window = started(server, folder)
     got = {}
     if window:
-        w.keys(server, window, "1", "Tab", "2", "Tab", "3", "Return", "4", "Return")
+        typing(server, window, "1", "Tab", "2", "Tab", "3", "Return", "4", "Return")
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=30)
-        w.keys(server, window, "ctrl+s")
-        time.sleep(1)
-        w.keys(server, window, *typed("tabs.xlsx"), "Return")
-        w.wait_for(lambda: os.path.exists(folder + "/tabs.xlsx"), timeout=30)
-        time.sleep(0.5)
+        typing(server, window, "ctrl+s")
+        typing(server, window, *typed("tabs.xlsx"), "Return")
+        w.wait_for(lambda: (w.title(server, window) or "").startswith("tabs.xlsx"), timeout=30)
     ended(p)
     if os.path.exists(folder + "/tabs.xlsx"):
         sheet = openpyxl.load_workbook(folder + "/tabs.xlsx").active
@@ -259,16 +263,30 @@ def tab_enter_row(server):
     shutil.rmtree(folder)
 
 
-def timed(server, folder, args, actions=(), quit_after=4000):
-    """A timed run with --ax-dump and --dump-frame: the actions (each given
-    the window) while it runs, then its frame count, the last frame's nodes
-    and the nodes after its --ax-press names."""
-    p = w.start(server, ["--quit-after", str(quit_after), "--ax-dump", "--dump-frame", "t.png"] + list(args), folder)
-    window = w.window_of(w.first_line(p))
-    if window:
-        for action in actions:
-            action(window)
-    status, out, err = w.finish(p)
+def timed(server, folder, args, actions=(), quit_after=None):
+    """A run with --ax-dump and --dump-frame: the actions (each given the
+    window) while it runs, then its frame count, the last frame's nodes and
+    the nodes after its --ax-press names. With `quit_after` it ends by that
+    timer (a row counting the frames of a time); otherwise by its close once
+    the window has settled after the actions and its presses."""
+    base = ["--ax-dump", "--dump-frame", "t.png"] + list(args)
+    if quit_after is not None:
+        p = w.start(server, ["--quit-after", str(quit_after)] + base, folder)
+        window = w.window_of(w.first_line(p))
+        if window:
+            for action in actions:
+                action(window)
+        status, out, err = w.finish(p)
+    else:
+        log, window = w.timed_logged(server, base, folder)
+        if window:
+            for action in actions:
+                action(window)
+            pressed = "--ax-press" not in args or (lambda: any(l and l.startswith("ax-pressed:") for l in log.lines))
+            log.wait(lambda: (pressed is True or pressed()) and w.settled(log))
+        # A window with typed changes asks before it closes: its frame is dumped first.
+        status, out = w.closed(server, log, window, folder, asks=True)
+        err = ""
     m = w.DUMPED.search(out)
     pressed = {}
     for line in out.splitlines():
@@ -280,6 +298,10 @@ def timed(server, folder, args, actions=(), quit_after=4000):
 
 def keyed(server, *names, pause=0.4):
     def act(window):
+        log = w.live_log()
+        if log:
+            w.send_keys(server, window, log, *names)
+            return
         time.sleep(pause)
         w.keys(server, window, *names)
         time.sleep(pause)
@@ -291,11 +313,11 @@ def dialog_frames_rows(server):
     frames as the idle window, not thousands."""
     folder = w.home()
     w.make_book(folder + "/b.xlsx", "ошибкка")
-    idle, _, _, detail = timed(server, folder, ["b.xlsx"])
+    idle, _, _, detail = timed(server, folder, ["b.xlsx"], quit_after=4000)
     for name, args, actions in [
             ("the spelling dialog (F7)", ["b.xlsx"], [keyed(server, "F7")]),
             ("«Защитить лист»", ["--ax-press", "Рецензирование", "--ax-press", "Защитить лист", "b.xlsx"], [])]:
-        frames, _, _, detail = timed(server, folder, args, actions)
+        frames, _, _, detail = timed(server, folder, args, actions, quit_after=4000)
         w.check("%s open for 4 s draws a few frames, as the idle window does (%s)" % (name, idle),
                 idle is not None and frames is not None and frames <= idle + 30, (frames, idle, detail))
     shutil.rmtree(folder)
@@ -336,16 +358,19 @@ def tab_select_all_row(server):
     tab = first.get("Лист Лист1")
 
     def act(window):
-        time.sleep(0.5)
-        w.keys(server, window, "1", "Return", "2", "Return", "3", "Return")
-        time.sleep(0.5)
+        log = w.live_log()
+        w.send_keys(server, window, log, "1", "Return", "2", "Return", "3", "Return")
         if tab:
+            taken = log.taken
             subprocess.run(["xdotool", "mousemove", "--window", str(window), str(tab[0] + tab[2] // 2),
                             str(tab[1] + tab[3] // 2), "click", "3"], env=server.tool_env())
-        time.sleep(0.6)
-        w.keys(server, window, "Up", "Return")
-        time.sleep(0.6)
-    _, nodes, _, detail = timed(server, folder, [], [act], quit_after=5000)
+            # The menu is drawn in the frame the release's frame asks for.
+            log.shown_after(taken + 2)
+            took = w.frame_taking(log, taken + 2)
+            if w.asked_next(log, took):
+                log.wait(lambda: log.frames > took)
+        w.send_keys(server, window, log, "Up", "Return")
+    _, nodes, _, detail = timed(server, folder, [], [act])
     w.check("the tab menu's «Выделить все ячейки» selects the whole sheet (the status bar counts 3)",
             "Количество: 3 — щелчок копирует" in nodes, ([n for n in nodes if "щелчок" in n], detail))
     shutil.rmtree(folder)
@@ -356,7 +381,7 @@ def status_average_row(server):
     folder = w.home()
     _, nodes, _, detail = timed(server, folder, [], [keyed(
         server, "2", "0", "Return", "2", "0", "comma", "7", "5", "Return", "2", "1", "Return", "ctrl+Home",
-        "shift+Down", "shift+Down")], quit_after=5000)
+        "shift+Down", "shift+Down")])
     w.check("the status bar shows «Среднее: 20,58333333»", "Среднее: 20,58333333 — щелчок копирует" in nodes,
             ([n for n in nodes if n.startswith("Среднее")], detail))
     shutil.rmtree(folder)
@@ -366,8 +391,7 @@ def template_cards_row(server):
     """Each template's card in Файл → Создать draws its own first page: two
     cards' pictures differ."""
     folder = w.home()
-    frames, nodes, pressed, detail = timed(server, folder, ["--ax-press", "Файл", "--ax-press", "Создать"],
-                                           quit_after=6000)
+    frames, nodes, pressed, detail = timed(server, folder, ["--ax-press", "Файл", "--ax-press", "Создать"])
     cards = [r for n, r in nodes.items() if n.startswith("Шаблон: ") and n != "Шаблон: Пустая книга"]
     picture = w.pixels(folder + "/t.png") if os.path.exists(folder + "/t.png") else None
     differ = False
@@ -383,7 +407,7 @@ def template_cards_row(server):
 def dialog_names_row(server):
     """The file dialog's icon buttons read by their Russian names."""
     folder = w.home()
-    _, nodes, _, detail = timed(server, folder, [], [keyed(server, "5", "Return", "ctrl+s")], quit_after=4000)
+    _, nodes, _, detail = timed(server, folder, [], [keyed(server, "5", "Return", "ctrl+s")])
     w.check("the save dialog's icon buttons are «Закрыть», «Назад», «На уровень вверх»",
             all(n in nodes for n in ("Закрыть", "Назад", "На уровень вверх")) and
             not any(n in nodes for n in ("close", "arrow-left", "chevron-up")), (sorted(nodes)[:40], detail))

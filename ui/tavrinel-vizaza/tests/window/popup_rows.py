@@ -80,19 +80,18 @@ def formatted(server, folder, name, width=None):
     missing = [n for n in (OPENER, "Поле имени") if n not in rects]
     done = False
     if not missing:
-        p = w.start(server, [name], folder)
+        log = w.logged(server, [name], folder)
         window = w.find_window(server)
         if window:
             w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
             for i in range(len(CODES)):
                 s.click(server, window, rects["Поле имени"])
-                w.keys(server, window, "A", *str(i + 1), "Return")
-                time.sleep(0.3)
+                w.send_keys(server, window, log, "A", *str(i + 1), "Return")
                 s.click(server, window, rects[OPENER])
                 s.click(server, window, row_rect(rects[OPENER], i))
             w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
             done = bool(s.saved(server, window, name))
-        w.stop(p)
+        log.end()
     return done, missing
 
 
@@ -454,7 +453,7 @@ def option_menus_row(server):
     wb.active["A1"] = "=1+2"
     wb.active["A6"] = 5
     wb.save(os.path.join(folder, name))
-    p = w.start(server, [name], folder)
+    log = w.logged(server, [name], folder)
     window = w.find_window(server)
     done = False
     if window:
@@ -476,7 +475,7 @@ def option_menus_row(server):
         s.click(server, window, row_rect(button, 0))  # "Копировать ячейки"
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
         done = bool(s.saved(server, window, name))
-    w.stop(p)
+    log.end()
     got = None
     if done:
         ws = openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0]
@@ -560,18 +559,18 @@ def library_row(server):
     missing = [n for n in ("Формулы", "Логические: меню", "ЕСЛИ") if n not in rects]
     done = False
     if not missing:
-        p = w.start(server, [name], folder)
+        log = w.logged(server, [name], folder)
         window = w.find_window(server)
         if window:
             w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
-            w.keys(server, window, "ctrl+Home", "Right")
+            w.send_keys(server, window, log, "ctrl+Home", "Right")
             for target in ("Формулы", "Логические: меню", "ЕСЛИ"):
                 s.click(server, window, rects[target])
             w.keys(server, window, "A", "1", "greater", "0", "semicolon", "1", "semicolon", "0", "parenright",
                    "Return")
             w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
             done = bool(s.saved(server, window, name))
-        w.stop(p)
+        log.end()
     formula = openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0]["B1"].value if done else None
     w.check("Формулы, Логические, ЕСЛИ clicked: the library starts =ЕСЛИ( in B1 (openpyxl's formula)",
             done and formula == "=IF(A1>0,1,0)", (missing, done, formula))
@@ -589,13 +588,12 @@ def quick_analysis_row(server):
     rects = w.ax_rects(server, folder, name)
     done = False
     if "Поле имени" in rects:
-        p = w.start(server, [name], folder)
+        log = w.logged(server, [name], folder)
         window = w.find_window(server)
         if window:
             w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
             s.click(server, window, rects["Поле имени"])
-            w.keys(server, window, "A", "1", "colon", "A", "3", "Return")
-            time.sleep(0.3)
+            w.send_keys(server, window, log, "A", "1", "colon", "A", "3", "Return")
             # The 24 x 20 button 8 px right of and below A3; the pop-up 2 px
             # under it, its first tile 8 px in and 46 px down.
             button = quick_button(3)
@@ -603,7 +601,7 @@ def quick_analysis_row(server):
             s.click(server, window, (button[0] + 8, button[1] + button[3] + 2 + 46, 104, 78))
             w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
             done = bool(s.saved(server, window, name))
-        w.stop(p)
+        log.end()
     got = None
     if done:
         ws = openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0]

@@ -15,7 +15,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audit_rows as a  # noqa: E402
@@ -116,6 +115,60 @@ def keytip_rows(server):
     shutil.rmtree(folder)
 
 
+def grab(server, window, path):
+    subprocess.run(["import", "-window", str(window), path], env=server.tool_env())
+    return w.pixels(path) if os.path.exists(path) else None
+
+
+def tab_click_row(server):
+    """A tab clicked and the pointer left on it: with no further input, the
+    frame after the one that took the release shows the tab strip as the
+    tab's press draws it (its underline moved), and the window then rests."""
+    folder = w.home()
+    name = "u.xlsx"
+    book(os.path.join(folder, name))
+    subprocess.run(["xdotool", "mousemove", str(a.REST[0]), str(a.REST[1])], env=server.tool_env(), check=False)
+    first, _, _ = w.ax_walk(server, folder, name, [])
+    dumps = {tab: w.ax_walk(server, folder, name, [tab], "%d.png" % i)[2] for i, tab in enumerate(TABS[:3])}
+    missing = [t for t in TABS if t not in first]
+    w.check("the tabs are in the first frame's dump", not missing, missing)
+    if missing:
+        shutil.rmtree(folder)
+        return
+    # The tab row with room below it for the underline.
+    tops = [first[t] for t in TABS]
+    strip = (0, min(r[1] for r in tops), max(r[0] + r[2] for r in tops) + 8, max(r[3] for r in tops) + 6)
+    got = {}
+    log, window = w.timed_logged(server, [name], folder)
+    if window:
+        w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
+        # Each tab twice: a tab shown the first time measures its groups and
+        # asks for a frame of its own accord.
+        for i, tab in enumerate(["Вставка", "Разметка страницы", "Главная"] * 2):
+            x, y, width, height = first[tab]
+            taken = log.taken
+            if not w.send_click(server, window, log, (x + width // 2, y + height // 2)):
+                got[(i, tab)] = "the release's frame was not shown"
+                continue
+            took = w.frame_taking(log, taken + 2)
+            # The release's frame asks for the next itself: a window that
+            # waited for more input or its autosave timer kept the old underline.
+            if not w.asked_next(log, took):
+                got[(i, tab)] = "the release's frame %d left the next to a timer: %s" % (took, log.lines[-3:])
+                continue
+            if not log.wait(lambda: log.frames > took, timeout=30):
+                got[(i, tab)] = "no frame after the release's frame %d" % took
+                continue
+            shot = grab(server, window, os.path.join(folder, "u%d.png" % i))
+            got[(i, tab)] = bool(a.same(shot, dumps[tab], strip)) or "the tab strip differs from the press's frame"
+    status, _ = w.closed(server, log, window, folder)
+    for (i, tab), result in got.items():
+        w.check("«%s» clicked (%s time), the pointer left on it: the next frame underlines it as its press does"
+                % (tab, "first" if i < 3 else "second"), result is True, result)
+    w.check("the clicks' run ends on its close with 0", window and status == 0 and len(got) == 6, status)
+    shutil.rmtree(folder)
+
+
 # «Полужирный» is the first П of the Home tab's panel, which has more targets
 # than the alphabet: its tip is ПА.
 BOLD_TIP = ["Cyrillic_pe", "Cyrillic_a"]
@@ -190,16 +243,17 @@ def flyout_row(server):
     flyout = a.rect_of(w.ax_walk(server, folder, name, ["Главная", "Шрифт: группа"], extra=size)[1], "Полужирный")
     bold = done = None
     if group and flyout:
-        p = w.start(server, size + [name], folder)
+        log = w.logged(server, size + [name], folder)
         window = w.find_window(server)
         if window:
             w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
-            time.sleep(0.5)
-            s.click(server, window, group)
-            s.click(server, window, flyout)
+            # The collapsed groups show from the second frame.
+            log.wait(lambda: log.frames >= 2)
+            for rect in (group, flyout):
+                w.send_click_drawn(server, window, log, (rect[0] + rect[2] // 2, rect[1] + rect[3] // 2))
             w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
             done = bool(s.saved(server, window, name))
-        w.stop(p)
+        log.end()
     if done:
         import openpyxl
         bold = bool(openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0]["A1"].font.b)
@@ -265,27 +319,33 @@ def context_row(server):
     # A1's size from its fill handle, centred on the cell's lower right corner.
     width, height = handle[0] + handle[2] // 2 - grid[0], handle[1] + handle[3] // 2 - grid[1]
     at = (grid[0] + width * 5 // 2, grid[1] + height * 9 // 2)
-    # Room for the click and the captures on a loaded machine before the timed end.
-    p = w.start(server, ["--quit-after", "8000", "--ax-dump", "--dump-frame", "menu.png", name], folder)
-    window = w.window_of(w.first_line(p))
+    # The row ends the run by closing it, which dumps the frame it shows then.
+    log, window = w.timed_logged(server, ["--ax-dump", "--dump-frame", "menu.png", name], folder)
     plain = shot = None
     if window:
+        w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
         plain = a.capture(server, window, os.path.join(folder, "plain.png"))
+        taken = log.taken
         subprocess.run(["xdotool", "mousemove", "--window", str(window), str(at[0]), str(at[1]), "click", "3"],
                        env=server.tool_env(), check=False)
         # The name box is drawn above the grid: it names C5 from the frame after the click.
+        log.shown_after(taken + 2)
         shot = a.capture(server, window, os.path.join(folder, "menu.cap.png"),
                          lambda got: not a.same(got, plain, grid) and not a.same(got, plain, box))
-        # Nothing moves until the end: the last frame is the one captured.
-        time.sleep(0.5)
-        shot = a.capture(server, window, os.path.join(folder, "menu.cap.png"))
-    status, out, err = w.finish(p)
+        # Then the window at rest: two captures alike with no frame between them.
+        for _ in range(20 if shot is not None else 0):
+            seen = log.frames
+            again = a.capture(server, window, os.path.join(folder, "menu.again.png"))
+            if again is None or log.frames == seen and a.same(again, shot, (0, 0, shot.shape[1], shot.shape[0])):
+                break
+            shot = again
+    status, out = w.closed(server, log, window, folder)
     dump = w.pixels(os.path.join(folder, "menu.png")) if os.path.exists(os.path.join(folder, "menu.png")) else None
     whole = (0, 0, dump.shape[1], dump.shape[0]) if dump is not None else None
     w.check("a right click on C5 opens a menu and the name box follows: import -window equals the frame the "
             "program dumps",
             whole is not None and a.same(shot, dump, whole) and not a.same(plain, dump, grid),
-            (status, shot is not None, err[-300:]))
+            (status, shot is not None))
     last = {}
     for line in out.splitlines():
         m = w.LAST_NODE.match(line)
@@ -300,7 +360,8 @@ def context_row(server):
 
 
 def main():
-    return w.run_rows([keytip_rows, level_two_row, context_row, flyout_row, collapse_row], tools=("Xvfb", "xdotool", "xprop", "import"))
+    return w.run_rows([keytip_rows, tab_click_row, level_two_row, context_row, flyout_row, collapse_row],
+                      tools=("Xvfb", "xdotool", "xprop", "import"))
 
 
 if __name__ == "__main__":

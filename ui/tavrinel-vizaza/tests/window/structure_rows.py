@@ -43,6 +43,10 @@ def read(path):
 
 def click(server, window, rect):
     x, y, width, height = rect
+    log = w.live_log()
+    if log:
+        w.send_click_drawn(server, window, log, (x + width // 2, y + height // 2))
+        return
     subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x + width // 2), str(y + height // 2),
                     "click", "1"], env=server.tool_env(), check=False)
     time.sleep(0.4)
@@ -71,7 +75,7 @@ def walk(server, folder, name, steps, reader=None):
                     missing.append(what)
                     continue
                 x, y, width, height = rects[what]
-                w.send_click(server, window, log, (x + width // 2, y + height // 2))
+                w.send_click_drawn(server, window, log, (x + width // 2, y + height // 2))
             else:
                 w.send_keys(server, window, log, *what.split())
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)

@@ -16,8 +16,8 @@ tools are missing.
 import math
 import os
 import shutil
+import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audit_rows as a  # noqa: E402
@@ -104,24 +104,26 @@ def rows(server):
     result_cancel = (result_ok[0] - 104,) + result_ok[1:]
     grid = first.get("Лист «Sheet»")
     panel = solver["Параметры поиска решения"]
-    p = w.start(server, [name], folder)
+    log = w.logged(server, [name], folder)
     window = w.find_window(server)
     done = False
     shots = {}
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
 
+        # Each click and key once the frame that took the one before is shown.
         def at(rect, *typed):
-            s.click(server, window, rect)
-            if typed:
-                w.keys(server, window, *typed)
-                time.sleep(0.3)
+            w.send_click_drawn(server, window, log, (rect[0] + rect[2] // 2, rect[1] + rect[3] // 2))
+            w.send_keys(server, window, log, *typed)
 
         def cell(*ref):
             at(first["Поле имени"], *ref, "Return")
 
         def shot(key, until=None):
-            a.rest(server, window)
+            seen = log.frames
+            subprocess.run(["xdotool", "mousemove", str(a.REST[0]), str(a.REST[1])], env=server.tool_env(),
+                           check=False)
+            log.wait(lambda: log.frames > seen)
             shots[key] = a.capture(server, window, os.path.join(folder, key + ".png"), until)
 
         at(first[TAB])
@@ -157,15 +159,15 @@ def rows(server):
         cell("D", "1", "colon", "E", "4")
         at(tab[MENU])
         at(menu[DATA_TABLE])
-        w.keys(server, window, "Tab", "F", "1", "Return")
-        time.sleep(0.5)
+        w.send_keys(server, window, log, "Tab", "F", "1", "Return")
         at(tab[SOLVER])
         at(solver["Найти решение"])
-        time.sleep(0.5)
+        # The result screen once the search has answered.
+        shot("again", a.unlike(shots["parameters"], panel))
         at(result_ok)
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
         done = bool(s.saved(server, window, name))
-    w.stop(p)
+    log.end()
     # The cancel is an undo, which marks the title as every undo does: the cells are what is checked.
     w.check("the solver's result screen shows, and its «Отмена» puts the cells back as they were before the run",
             grid is not None and not a.same(shots.get("parameters"), shots.get("result"), panel) and

@@ -538,9 +538,83 @@ def keys(server, window, *names):
                    check=False, stderr=subprocess.DEVNULL)
 
 
+# The frame log of the program a row drives, for the helpers that click.
+current_log = None
+
+
 def logged(server, args, folder, extra=None):
     """The program started with --frame-log, its log read as it comes."""
-    return FrameLog(start(server, ["--frame-log"] + args, folder, extra))
+    global current_log
+    current_log = FrameLog(start(server, ["--frame-log"] + args, folder, extra))
+    return current_log
+
+
+def live_log():
+    """The frame log of the program still running, if it was started logged."""
+    return current_log if current_log is not None and current_log.proc.poll() is None else None
+
+
+# A timer far past any row: the row ends the run by closing the window.
+UNTIL_CLOSED = "600000"
+
+
+def timed_logged(server, args, folder, extra=None):
+    """A timed run with its frame log, and its window once the first frame is shown."""
+    log = logged(server, ["--quit-after", UNTIL_CLOSED] + args, folder, extra)
+    window = log.wait(lambda: next((window_of(l) for l in log.lines if l and l.startswith("window id:")), None), 60)
+    return log, window
+
+
+def closed(server, log, window, folder, timeout=60, asks=False):
+    """Ends a timed run by the window manager's close, which dumps what the
+    window shows as its deadline would; the status and the output. A window
+    with changes `asks` before it closes: its run ends once the frame is
+    dumped, with status 0 when it was."""
+    if window:
+        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=server.env(folder))
+    if asks:
+        dumped = log.wait(lambda: any(l and l.startswith("frame dumped") for l in log.lines), timeout)
+        log.end()
+        return (0 if dumped else None), "".join(l for l in log.lines if l)
+    try:
+        log.proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        pass
+    log.end()
+    return log.proc.returncode, "".join(l for l in log.lines if l)
+
+
+def frame_taking(log, inputs):
+    """The first frame shown once `inputs` key and button events were taken."""
+    for line in log.lines:
+        m = re.match(r"frame (\d+): input (\d+)", line or "")
+        if m and int(m.group(2)) >= inputs:
+            return int(m.group(1))
+    return None
+
+
+def last_frame_line(log):
+    return next((l.rstrip() for l in reversed(log.lines) if l and l.startswith("frame ")), "")
+
+
+def busy(log):
+    """Whether the last frame shown had a background job running."""
+    return last_frame_line(log).endswith(", busy")
+
+
+def settled(log):
+    """Whether the last frame shown asked for no other and had no job running."""
+    line = last_frame_line(log)
+    return bool(line) and ", next asked" not in line and ", busy" not in line
+
+
+def asked_next(log, frame):
+    """Whether the frame log says `frame` asked for the one after it itself,
+    rather than leaving it to a timer or the next input."""
+    if frame is None:
+        return False
+    line = next((l for l in log.lines if l and l.startswith("frame %d:" % frame)), "")
+    return ", next asked" in line
 
 
 def send_keys(server, window, log, *names):
@@ -562,6 +636,16 @@ def send_click(server, window, log, at, repeat=1):
     subprocess.run(["xdotool", "mousemove", "--window", str(window), str(at[0]), str(at[1]), "click", "--repeat",
                     str(repeat), "--delay", "120", "1"], env=server.tool_env(), check=False)
     return log.shown_after(taken + 2 * repeat)
+
+
+def send_click_drawn(server, window, log, at, repeat=1):
+    """send_click, then the frame the release's frame asked for: what the
+    click opened (a flyout, a menu) is drawn and can be clicked."""
+    taken = log.taken
+    if not send_click(server, window, log, at, repeat):
+        return False
+    took = frame_taking(log, taken + 2 * repeat)
+    return not asked_next(log, took) or log.wait(lambda: log.frames > took)
 
 
 def edit_rows(server):

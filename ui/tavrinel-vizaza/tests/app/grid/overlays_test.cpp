@@ -123,6 +123,32 @@ TEST(FillHandle, DraggingDownFillsTheSeries) {
     EXPECT_EQ(g.app().book.input(0, 14, 0), "5");
 }
 
+// A loaded window may take the last move and the release in one frame: the
+// drop still lands where the button was let go.
+TEST(FillHandle, TheDropIsWhereTheButtonIsLetGo) {
+    for (const bool own_frame : {true, false}) {
+        Grid g;
+        ASSERT_TRUE(g.app().book.set_input(0, 0, 1, "1"));
+        ASSERT_TRUE(g.app().book.set_input(0, 1, 1, "2"));
+        g.app().anchor = {0, 1};
+        g.app().cursor = {1, 1};
+        g.w.frame();
+        const auto b = *g.app().cell_rect(1, 1);
+        g.w.press(b.x + b.width, b.y + b.height);
+        g.w.frame();
+        const auto mid = *g.app().cell_rect(2, 1);
+        g.w.move(mid.x + 7, mid.y + 7);
+        g.w.frame();
+        const auto to = *g.app().cell_rect(5, 1);
+        g.w.move(to.x + 7, to.y + 7);
+        if (own_frame) g.w.frame();
+        g.w.release(to.x + 7, to.y + 7);
+        g.w.frame();
+        EXPECT_EQ(g.app().book.input(0, 5, 1), "6") << own_frame;
+        EXPECT_EQ(g.app().book.input(0, 3, 1), "4") << own_frame;
+    }
+}
+
 // Ctrl at the drop: a source of two numbers is copied, not continued.
 TEST(FillHandle, CtrlAtTheDropCopies) {
     for (const bool held : {false, true}) {
