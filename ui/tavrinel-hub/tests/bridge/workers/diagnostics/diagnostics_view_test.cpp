@@ -58,8 +58,9 @@ TEST(DiagnosticsView, WithoutAWorker) {
 
 TEST(DiagnosticsView, PreviewSaveAndVerify) {
     tavrinel_testing::TempDir dir;
-    DiagnosticsView view(real());
+    // Before the view: its thread may wake once more while the view ends.
     std::atomic<int> woken{0};
+    DiagnosticsView view(real());
     view.set_waker(tavrinel_hub::make_waker([&] { ++woken; }));
     view.journal().record(tavrinel_hub::diagnostics::Event::LaunchAccepted);
     ASSERT_TRUE(view.prepare());
