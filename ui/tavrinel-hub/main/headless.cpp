@@ -2,7 +2,13 @@
 
 #include <thread>
 
+#include "tavrinel-hub/bridge/workers/diagnostics/diagnostics_view.h"
+#include "tavrinel-hub/bridge/workers/env_check/env_view.h"
+
 namespace tavrinel_hub::headless {
+
+static_assert(WAIT_LIMIT > env_check::CHECK_DEADLINE && WAIT_LIMIT > diagnostics_worker::DEADLINE,
+              "a wait must outlast the worker it waits on");
 
 namespace {
 

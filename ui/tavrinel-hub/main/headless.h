@@ -21,8 +21,11 @@ namespace tavrinel_hub::headless {
 // are never taken for a double click.
 inline constexpr std::uint64_t CLICK_MS = 1000;
 // A wait on a background view looks again this often, and gives up after.
+// The limit outlasts the workers' own deadlines (the environment check's and
+// the support package's 30 s are the longest), so a wait ends with what the worker answered or
+// with its deadline's outcome, never before it on a busy machine.
 inline constexpr std::chrono::milliseconds WAIT_STEP{10};
-inline constexpr std::chrono::milliseconds WAIT_LIMIT{10'000};
+inline constexpr std::chrono::milliseconds WAIT_LIMIT{90'000};
 inline constexpr const char* TEXT_WAIT_TIMED_OUT = "ожидание истекло / wait timed out";
 
 // What a click on a name no control of the frame carries answers.

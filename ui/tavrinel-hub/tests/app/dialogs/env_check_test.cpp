@@ -19,6 +19,14 @@ namespace key = tavrinel_platform::key;
 namespace event = tavrinel_platform::event;
 namespace ec = env_check;
 
+// The program's own check worker with room past its 30 s: a sanitized worker
+// on a busy machine may need more, and no row here tests the deadline.
+void on_settings(app::App& a) {
+    a.page = app::Page::Settings;
+    a.env_check = ec::EnvView(content_worker::WorkerCommand{
+        TAVRINEL_HUB_PROGRAM, {std::string(ec::WORKER_SWITCH)}, std::chrono::seconds(60)});
+}
+
 constexpr const char* EMPTY_PANEL = "Выберите строку — здесь будет, что она значит и как поступить.";
 
 // A file association tool that names another program, so the row offers its command.
@@ -35,9 +43,7 @@ struct OtherDefault {
 
 struct Dialog {
     Driven d;
-    explicit Dialog(double h = 900) : d(1440, h, 1, [](app::App& a) { a.page = app::Page::Settings; }) {
-        d.driver->frame();
-    }
+    explicit Dialog(double h = 900) : d(1440, h, 1, on_settings) { d.driver->frame(); }
     app::App& a() { return d.app(); }
     void settle() {
         auto done = d.driver->wait_for([](const app::App& x) { return !x.env_check.running(); });
@@ -94,7 +100,7 @@ TEST(EnvCheckDialog, FirstOpeningStartsARunWithTheWindowsRequest) {
 }
 
 TEST(EnvCheckDialog, DeviceSizeFollowsTheScale) {
-    Driven d(1000, 700, 1.5, [](app::App& a) { a.page = app::Page::Settings; });
+    Driven d(1000, 700, 1.5, on_settings);
     d.driver->frame();
     d.app().open_env_check();
     d.driver->frame();
@@ -161,7 +167,7 @@ TEST(EnvCheckDialog, WheelMovesOneRowAndStopsAtTheLast) {
 
 TEST(EnvCheckDialog, FinishedHandOffRunsTheCheckAgain) {
     Driven d(1440, 900, 1, [](app::App& a) {
-        a.page = app::Page::Settings;
+        on_settings(a);
         file_defaults::Hooks hooks;
         hooks.spawn = [](std::function<void()> body) -> std::optional<std::string> {
             body();

@@ -25,6 +25,11 @@ struct Support {
         : d(1440, h, 1, [&](app::App& a) {
               a.page = app::Page::Settings;
               if (command) a.support_command = std::move(command);
+              // Room past the installed 30 s: the preview hashes the whole
+              // sanitized program, slow on a busy machine; no row here tests
+              // the deadline.
+              else if (a.support_command)
+                  a.support_command->deadline = 60s;
           }) {
         d.driver->frame();
     }

@@ -19,13 +19,19 @@ using namespace std::chrono_literals;
 using tavrinel_hub::content_worker::WorkerCommand;
 namespace fs = std::filesystem;
 
-WorkerCommand real(std::chrono::nanoseconds deadline = hub_test::TEST_DEADLINE) {
-    return {TAVRINEL_HUB_PROGRAM, {"--diagnostics-worker"}, deadline};
+// The real worker's preview hashes the whole program, here a sanitized one
+// many times the installed size; on a busy machine that outlasts the
+// installed deadline, which these rows do not test.
+constexpr auto REAL_DEADLINE = 60s;
+
+WorkerCommand real() {
+    return {TAVRINEL_HUB_PROGRAM, {"--diagnostics-worker"}, REAL_DEADLINE};
 }
 
-// Frames until the job in flight is answered; the poll that applied it said so.
+// Frames until the job in flight is answered; the poll that applied it said
+// so. Past the worker's deadline, which always answers.
 bool settle(DiagnosticsView& view) {
-    auto end = std::chrono::steady_clock::now() + 40s;
+    auto end = std::chrono::steady_clock::now() + REAL_DEADLINE + 30s;
     while (std::chrono::steady_clock::now() < end) {
         if (view.poll()) return !view.pending();
         std::this_thread::sleep_for(5ms);
@@ -34,24 +40,27 @@ bool settle(DiagnosticsView& view) {
 }
 
 TEST(DiagnosticsView, WithoutAWorker) {
+    tavrinel_testing::TempDir dir;
     DiagnosticsView view(std::nullopt);
     EXPECT_EQ(view.status(), TEXT_START);
-    EXPECT_FALSE(view.export_package("/tmp/p.zip", true));
+    EXPECT_FALSE(view.export_package(dir.path() / "p.zip", true));
     EXPECT_EQ(view.status(), TEXT_START) << "no preview: nothing to save";
     EXPECT_FALSE(view.verify());
     EXPECT_EQ(view.status(), TEXT_START);
     EXPECT_FALSE(view.prepare());
     EXPECT_EQ(view.status(), TEXT_UNAVAILABLE);
     EXPECT_FALSE(view.poll());
-    EXPECT_EQ(view.submit(JobKind::Save, "/tmp/p.zip", true, hub_test::support_snapshot()), false);
+    EXPECT_EQ(view.submit(JobKind::Save, dir.path() / "p.zip", true, hub_test::support_snapshot()), false);
+    EXPECT_FALSE(fs::exists(dir.path() / "p.zip"));
     EXPECT_EQ(view.status(), TEXT_UNAVAILABLE);
     EXPECT_EQ(view.journal().codes(), (std::vector<std::uint8_t>{0}));
 }
 
 TEST(DiagnosticsView, PreviewSaveAndVerify) {
     tavrinel_testing::TempDir dir;
-    DiagnosticsView view(real());
+    // Before the view: its thread may wake once more while the view ends.
     std::atomic<int> woken{0};
+    DiagnosticsView view(real());
     view.set_waker(tavrinel_hub::make_waker([&] { ++woken; }));
     view.journal().record(tavrinel_hub::diagnostics::Event::LaunchAccepted);
     ASSERT_TRUE(view.prepare());

@@ -144,9 +144,10 @@ TEST(FileRecents, ConfirmsChangesThroughTheWorker) {
     tavrinel_testing::TempDir dir("hub-file-recents");
     fs::path file = dir / "profile" / "hub-folders.tsv";
     std::ofstream(dir / "found.docx") << "x";
-    FileRecents list(file, {dir.path()}, real_worker());
-    // The worker thread sends the reply before it wakes the window.
+    // The worker thread sends the reply before it wakes the window. Before
+    // the list: its thread may wake once more while the list ends.
     std::atomic<int> wakes = 0;
+    FileRecents list(file, {dir.path()}, real_worker());
     list.set_waker(tavrinel_hub::make_waker([&] { ++wakes; }));
     ASSERT_TRUE(poll_until(list, [&] { return !list.is_busy(); }));
     EXPECT_EQ(paths(list.list()), (std::vector<std::string>{(dir / "found.docx").native()}));

@@ -30,8 +30,9 @@ bool poll_until(FolderView& view, const std::function<bool()>& done, std::chrono
 TEST(FolderView, ListsTheFolderOnceWhileShown) {
     tavrinel_testing::TempDir dir("hub-folder-view");
     std::ofstream(dir / "a.docx") << "x";
-    FolderView view(WorkerCommand{TAVRINEL_HUB_PROGRAM, {"--folder-worker"}, hub_test::TEST_DEADLINE});
+    // Before the view: its thread may wake once more while the view ends.
     int wakes = 0;
+    FolderView view(WorkerCommand{TAVRINEL_HUB_PROGRAM, {"--folder-worker"}, hub_test::TEST_DEADLINE});
     view.set_waker(tavrinel_hub::make_waker([&] { ++wakes; }));
     EXPECT_EQ(wakes, 1);
     view.activate(dir.path());

@@ -42,8 +42,9 @@ TEST(RecoveryView, ListsAndDeletesThroughTheWorker) {
     tavrinel_testing::TempDir dir;
     fs::path a = orphan(dir.path(), "-1.kzx", "Акт\n");
     fs::path b = orphan(dir.path(), "-2.kzx", "Бланк\n");
-    RecoveryView view(real_worker());
+    // Before the view: its thread may wake once more while the view ends.
     int woken = 0;
+    RecoveryView view(real_worker());
     view.set_waker(tavrinel_hub::make_waker([&] { ++woken; }));
     EXPECT_GE(woken, 1);
     ASSERT_TRUE(frames_until(view, dir.path(), [&] { return view.copies().size() == 2; }));

@@ -37,9 +37,10 @@ CatalogView installed() {
 TEST(CatalogView, ScansOnceWhileShownAndKeepsTheResult) {
     tavrinel_testing::TempDir dir("hub-catalog-view");
     std::ofstream(dir / "a.dotx") << "x";
-    CatalogView view = installed();
-    // The worker thread sends the reply before it wakes the window.
+    // The worker thread sends the reply before it wakes the window. Before
+    // the view: its thread may wake once more while the view ends.
     std::atomic<int> wakes = 0;
+    CatalogView view = installed();
     view.set_waker(tavrinel_hub::make_waker([&] { ++wakes; }));
     const Roots roots{{dir.path(), 2}};
     view.activate(roots);
