@@ -15,6 +15,7 @@
 
 #include "codec-kzx/package/write.h"
 #include "support.h"
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-ffi/sandbox/handler.h"
 #include "tavrinel-ffi/sheet/handle.h"
@@ -167,6 +168,8 @@ int run_case(const std::string& name) {
         const int rc = tavrinel_book_open(path, "ru", &book);
         std::string file = ffi_test::read_file(path);
         auto here = decode_book(Bytes(file.begin(), file.end()));
+        // The open computes the formulas past the worker, as here.
+        if (here) (void)tavrinel_calc::eval::recalc_inner(here->book, {});
         bool same = rc == 0 && here && book->cell_formats == here->formats && book->cell_styles == here->styles &&
                     book->layouts == here->layouts && book->workbook.sheets.size() == here->book.sheets.size();
         for (std::size_t s = 0; same && s < here->book.sheets.size(); ++s)
