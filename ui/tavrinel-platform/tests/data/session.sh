@@ -37,6 +37,18 @@ settle() {
 mark() { settle; mark_at=$(wc -l <"$work/out.txt"); }
 since_mark() { tail -n +$((mark_at + 1)) "$work/out.txt"; }
 
+# Waits until COUNT event lines have come since the mark, counted as the
+# tests count them (no frames, moves or focus), up to a minute: a loaded
+# server can hold a release back past any quiet a settle waits for.
+await_events() {
+  for _ in $(seq 600); do
+    [ "$(since_mark | grep -cvE '^(Paint$|presented|size |theme |MouseMove|MouseLeave|Activate)')" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "timeout waiting for $1 events"
+  return 1
+}
+
 stop_probe() {
   kill "$probe_pid" 2>/dev/null
   wait "$probe_pid" 2>/dev/null
