@@ -103,9 +103,9 @@ class Input : public testing::TestWithParam<InputCase> {};
 TEST_P(Input, GivesItsEvents) {
     REQUIRE_X11_TOOLS();
     const InputCase& c = GetParam();
-    const auto r = x11_session::run(std::string("start_probe events\n") + c.setup + "\nmark\n" + c.actions +
-                                    "\nawait_events " + std::to_string(c.expected.size()) +
-                                    "\nsettle\necho '--- events'\nsince_mark\nstop_probe\n");
+    const auto r =
+        x11_session::run(std::string("start_probe events\n") + c.setup + "\nmark\n" + c.actions + "\nawait_events " +
+                         std::to_string(c.expected.size()) + "\nsettle\necho '--- events'\nsince_mark\nstop_probe\n");
     Lines got;
     bool in = false;
     for (const std::string& l : x11_session::events(r)) {
