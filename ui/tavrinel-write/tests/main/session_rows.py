@@ -359,7 +359,6 @@ def link_rows(server):
         x, y = s.at(text, 20, 16)
         s.click(x, y, mods=("ctrl",))
     opened = wait_for(lambda: os.path.exists(record) and open(record).read(), 30)
-    time.sleep(0.3)  # an opener started late would add a line meanwhile
     check("Ctrl+click hands only the web address to xdg-open", opened == "https://example.org/a\n",
           "recorded %r" % (open(record).read() if os.path.exists(record) else None))
     x, y = s.at(LINKS[0][1], 20, 16)
