@@ -36,6 +36,24 @@ std::vector<const Xml*> dxf_elements(const Xml& root) {
 
 }  // namespace
 
+std::optional<table_look::CustomStyle> custom_look(const TableStyle& style) {
+    table_look::CustomStyle out;
+    bool any = false;
+    for (std::size_t p = 0; p < table_look::PARTS; ++p) {
+        const Element* e = style.element(table_look::PART_TYPES[p]);
+        if (e == nullptr) continue;
+        table_look::Element part;
+        part.fill = e->look.fill_color;
+        for (std::size_t k = 0; k < 4; ++k)
+            part.rules[k] = {static_cast<std::uint8_t>(e->rules[k].style), e->rules[k].color};
+        part.size = e->size.value_or(1);
+        out.parts[p] = part;
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return out;
+}
+
 void Element::put(wire::Bytes& out) const {
     wire::put_all(out, type, size, dxf, look, rules);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tavrinel-calc-xlsx/sheet/cond.h"
+#include "tavrinel-calc-xlsx/sheet/table_look.h"
 #include "tavrinel-calc-xlsx/styles/cell_style.h"
 #include "tavrinel-wire/wire.h"
 #include "tavrinel-xml/element.h"
@@ -65,6 +66,10 @@ struct TableStyles {
     void put(tavrinel_wire::Bytes& out) const;
     static tavrinel_wire::Result<TableStyles> take(tavrinel_wire::Reader& r);
 };
+
+// The parts of a custom style the grid and printed pages paint; none when
+// the style has no element of those kinds.
+std::optional<table_look::CustomStyle> custom_look(const TableStyle& style);
 
 // From the styles part's root; `dxfs` and `dxf_texts` are its dxf elements
 // read and kept (cond::read_dxfs and the self-contained texts), indexed as

@@ -430,7 +430,8 @@ struct Run {
                         const double length =
                             hi > lo ? std::clamp((v.number() - lo) / (hi - lo), 0.0, 1.0) * 0.8 + 0.1 : 0.9;
                         Style st = plain;
-                        st.bar = Bar{length, k.color & 0xFFFFFF};
+                        st.bar = Bar{length, k.color & 0xFFFFFF,
+                                     tavrinel_calc_xlsx::bar_span::span(s.v, v.number(), k.color & 0xFFFFFF, k.look)};
                         matched(c, st, false);
                     });
                 } else if constexpr (std::is_same_v<K, CondKind::Top10>) {

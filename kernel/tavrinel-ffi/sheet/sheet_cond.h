@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tavrinel-calc-xlsx/sheet/bar_span.h"
 #include "tavrinel-calc-xlsx/sheet/cond.h"
 #include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
 #include "tavrinel-ffi/sheet/frame.h"
@@ -24,6 +25,8 @@ using tavrinel_calc_xlsx::sheet_layout::Merge;
 struct Bar {
     double length = 0;  // share of the cell's inner width, 0.1 to 0.9
     std::uint32_t color = 0;
+    // The bar as the grid draws it, which printed pages show.
+    tavrinel_calc_xlsx::bar_span::Span span;
     friend bool operator==(const Bar&, const Bar&) = default;
 };
 

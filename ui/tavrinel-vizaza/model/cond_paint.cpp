@@ -5,9 +5,9 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <type_traits>
 
+#include "tavrinel-calc-xlsx/sheet/bar_span.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-vizaza/model/refs.h"
 #include "tavrinel-vizaza/model/typed_values.h"
@@ -245,51 +245,18 @@ bool matches(const CondRule& rule, std::uint32_t index, const Prep& prep, const 
         rule.kind.v);
 }
 
-// The bar of `x` as the extension draws it: with negative values beside an
-// axis, bars grow from it, positive ones towards the right end and negative
-// ones towards the left in their own colour, each scaled by the largest of
-// its side; mid-cell the two sides share one scale; without an axis a
-// negative value is a bar from the left like a positive one. Growing right
-// to left mirrors it all.
-void bar_with_look(const DataBar& bar, const BarLook& look, const std::vector<double>& numbers, double x,
-                   CondPaint& p) {
-    const double low = numbers.empty() ? 0.0 : std::min(numbers.front(), 0.0);
-    const double high = numbers.empty() ? 0.0 : std::max(numbers.back(), 0.0);
-    CondPaint::Span span;
-    double axis = 0;
-    if (look.axis_position == BarAxis::Middle) {
-        axis = 0.5;
-    } else if (look.axis_position == BarAxis::Automatic && low < 0) {
-        axis = -low / std::max(high - low, BAR_MIN_RANGE);
-    }
-    const bool negative = x < 0;
-    double from = axis, to = axis;
-    if (look.axis_position == BarAxis::None || (look.axis_position == BarAxis::Automatic && low >= 0)) {
-        from = 0;
-        to = std::fabs(x) / std::max(std::max(-low, high), BAR_MIN_RANGE);
-    } else if (look.axis_position == BarAxis::Middle) {
-        const double scale = std::max(std::max(-low, high), BAR_MIN_RANGE);
-        (negative ? from : to) = 0.5 + (x / scale) * 0.5;
-    } else {
-        if (negative)
-            from = axis - axis * (x / std::min(low, -BAR_MIN_RANGE));
-        else
-            to = axis + (1 - axis) * (x / std::max(high, BAR_MIN_RANGE));
-    }
-    auto clamp01 = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); };
-    from = clamp01(from);
-    to = clamp01(to);
-    if (look.right_to_left) {
-        std::tie(from, to) = std::pair{1 - to, 1 - from};
-        axis = 1 - axis;
-    }
-    span.from = static_cast<float>(from);
-    span.to = static_cast<float>(to);
-    if (look.axis_position != BarAxis::None && (look.axis_position == BarAxis::Middle || low < 0)) {
-        span.axis = static_cast<float>(axis);
-        span.axis_color = look.axis;
-    }
-    p.bar = std::pair{static_cast<float>(to - from), negative ? look.negative : bar.color};
+// The bar of `x` as the kernel prints it too.
+void bar(const DataBar& k, const std::vector<double>& numbers, double x, CondPaint& p) {
+    namespace xc = tavrinel_calc_xlsx::cond;
+    std::optional<xc::BarLook> look;
+    if (k.look)
+        look = xc::BarLook{k.look->negative, k.look->axis, k.look->right_to_left,
+                           static_cast<xc::BarAxis>(k.look->axis_position)};
+    const auto s = tavrinel_calc_xlsx::bar_span::span(numbers, x, k.color, look);
+    p.bar = std::pair{static_cast<float>(s.to - s.from), s.color};
+    if (!look) return;
+    CondPaint::Span span{static_cast<float>(s.from), static_cast<float>(s.to), std::nullopt, s.axis_color};
+    if (s.axis) span.axis = static_cast<float>(*s.axis);
     p.bar_span = span;
 }
 
@@ -300,18 +267,7 @@ void apply(const CondRule& rule, const Prep& prep, double x, CondPaint& p) {
             if constexpr (std::is_same_v<K, ColorScale>) {
                 if (!p.fill) p.fill = scale_color(k.points, prep.numbers, x);
             } else if constexpr (std::is_same_v<K, DataBar>) {
-                if (p.bar) return;
-                if (k.look) return bar_with_look(k, *k.look, prep.numbers, x, p);
-                double fraction = 0;
-                if (!prep.numbers.empty()) {
-                    const double low = std::min(prep.numbers.front(), 0.0);
-                    const double range = std::max(prep.numbers.back() - low, BAR_MIN_RANGE);
-                    fraction = (x - low) / range;
-                } else {
-                    fraction = x / BAR_MIN_RANGE;
-                }
-                fraction = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
-                p.bar = std::pair{static_cast<float>(fraction), k.color};
+                if (!p.bar) bar(k, prep.numbers, x, p);
             } else if constexpr (std::is_same_v<K, IconSet>) {
                 if (p.icon) return;
                 p.icon = std::pair{std::string(known_icon_set(k.name)), icon_index(k, prep.numbers, x)};

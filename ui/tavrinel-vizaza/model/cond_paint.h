@@ -23,8 +23,6 @@ namespace tavrinel_vizaza::cond {
 inline constexpr std::uint64_t MAX_STAT_CELLS = 200'000;
 // Numbers closer than this are equal: typed 0.1 matches a computed 0.1.
 inline constexpr double EQUAL_EPSILON = 1e-9;
-// A bar over one value (or none) still divides by something.
-inline constexpr double BAR_MIN_RANGE = 2.220446049250313e-16;
 // A block read of the sheet takes at most this many cells at once.
 inline constexpr std::uint64_t READ_CHUNK_CELLS = 4096;
 

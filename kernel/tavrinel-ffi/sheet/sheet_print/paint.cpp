@@ -2,11 +2,14 @@
 #include "tavrinel-ffi/sheet/sheet_print/paint.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <unordered_set>
 
+#include "tavrinel-calc-xlsx/package/table_styles.h"
+#include "tavrinel-calc-xlsx/sheet/table_look.h"
 #include "tavrinel-calc/formula/address.h"
 #include "tavrinel-ffi/sheet/sheet_cond.h"
 #include "tavrinel-ffi/sheet/sheet_print/cell_text.h"
@@ -28,6 +31,7 @@ constexpr std::uint32_t PLACEHOLDER_LABEL = 0x374151;
 constexpr std::uint32_t PLACEHOLDER_NOTE = 0x6B7280;
 constexpr char PLACEHOLDER_TEXT[] = "Объект не поддержан, будет в 1.5";
 constexpr double MIN_LINE = 0.25;
+constexpr std::uint32_t PAPER = 0xFFFFFF;
 
 // An EMU value times the scale, rounded half away from zero and saturating.
 std::int64_t scaled(std::int64_t v, double s) {
@@ -49,6 +53,39 @@ Length len(double points) {
     return Length{emu(points)};
 }
 
+namespace tl = tavrinel_calc_xlsx::table_look;
+
+// A table of the sheet with the style it is painted in.
+struct Table {
+    tl::Shape shape;
+    std::optional<tl::CustomStyle> custom;
+    tl::Look builtin;
+
+    tl::CellLook at(std::uint32_t row, std::uint32_t col) const {
+        return custom ? tl::cell_look(*custom, shape, row, col) : tl::cell_look(builtin, shape, row, col);
+    }
+};
+
+std::vector<Table> sheet_tables(const TavrinelBook& book, std::uint32_t sheet, const SheetLayout& layout) {
+    std::vector<Table> out;
+    static const tavrinel_calc_xlsx::sheet_layout::TableLook fallback;
+    for (const auto& t : book.workbook.tables) {
+        if (t.sheet != sheet) continue;
+        const auto* look = layout.table_look(t.name);
+        if (look == nullptr) look = &fallback;
+        Table table;
+        table.shape = {t.area.row1,       t.area.col1,         t.area.row2,        t.area.col2,
+                       t.header_rows > 0, t.totals_rows > 0,   look->first_column, look->last_column,
+                       look->row_stripes, look->column_stripes};
+        if (book.passthrough)
+            if (const auto* style = book.passthrough->table_styles.find(look->style))
+                table.custom = tavrinel_calc_xlsx::table_styles::custom_look(*style);
+        table.builtin = tl::table_look(look->style);
+        out.push_back(std::move(table));
+    }
+    return out;
+}
+
 struct Call {
     const TavrinelBook& book;
     std::uint32_t sheet;
@@ -60,7 +97,36 @@ struct Call {
     sheet_cond::Looks looks;
     MergeMap merges;
     std::optional<FontId> regular, bold;
+    std::vector<Table> tables;
+
+    const Table* table_at(std::uint32_t row, std::uint32_t col) const {
+        for (const Table& t : tables)
+            if (t.shape.first_row <= row && row <= t.shape.last_row && t.shape.first_col <= col &&
+                col <= t.shape.last_col)
+                return &t;
+        return nullptr;
+    }
 };
+
+// A cell's borders, a table style's rules on the sides the cell draws none of.
+void cell_borders(Canvas& canvas, const Run& run, std::uint32_t r, std::uint32_t c,
+                  std::array<tavrinel_calc_xlsx::style::Line, 4> sides, const Table* table) {
+    if (table) {
+        const tl::CellLook look = table->at(r, c);
+        for (std::size_t k = 0; k < 4; ++k)
+            if (sides[k].style == tavrinel_calc_xlsx::style::LineStyle::None && look.rules[k].style != 0)
+                sides[k] = {static_cast<tavrinel_calc_xlsx::style::LineStyle>(look.rules[k].style),
+                            look.rules[k].color};
+    }
+    const double s = run.scale;
+    const double x = run.x(c), y = run.y(r);
+    const double w = run.x(c + 1) - x, h = run.y(r + 1) - y;
+    auto code = [&](std::size_t i) { return static_cast<std::uint8_t>(sides[i].style); };
+    border_side(canvas, false, x, y, h, code(0), sides[0].color, s);
+    border_side(canvas, false, x + w, y, h, code(1), sides[1].color, s);
+    border_side(canvas, true, x, y, w, code(2), sides[2].color, s);
+    border_side(canvas, true, x, y + h, w, code(3), sides[3].color, s);
+}
 
 double row_h(const Call& call, std::uint32_t row) {
     if (auto it = call.prepared.row_heights.find(row); it != call.prepared.row_heights.end()) return it->second;
@@ -185,6 +251,21 @@ void drawings(const Call& call, Canvas& canvas, const Run& run) {
     }
 }
 
+// A data bar one point inside the cell, over its span of the inner width,
+// and its axis dashed across the cell.
+void bar(Canvas& canvas, const Box& box, const tavrinel_calc_xlsx::bar_span::Span& span, std::uint32_t under,
+         double s) {
+    const double inner = std::max(box.width - 2 * s, 0.0);
+    const double bh = std::max(box.height - 2 * s, 0.0);
+    const double bw = inner * (span.to - span.from);
+    if (bh > 0 && bw > 0)
+        canvas.rect(box.x + s + inner * span.from, box.y + s, bw, bh,
+                    tavrinel_calc_xlsx::bar_span::over(span.color, under));
+    if (span.axis && bh > 0)
+        canvas.line(false, box.x + s + inner * *span.axis, box.y + s, std::max(0.75 * s, MIN_LINE), span.axis_color)
+            .dashed(bh, 1.5 * s, 3 * s);
+}
+
 void paint_run(const Call& call, Canvas& canvas, Run& run, bool first_col_run, bool first_row_run,
                const TavrinelPrintPage& page) {
     const double s = run.scale;
@@ -226,7 +307,8 @@ void paint_run(const Call& call, Canvas& canvas, Run& run, bool first_col_run, b
         return it == call.book.cell_styles.end() ? nullptr : &it->second;
     };
 
-    // Fills and data bars.
+    // Fills and data bars: the conditional fill over the cell's own over its
+    // table's, then the bar as the grid draws it, blended over that fill.
     for (auto [r, c] : painted) {
         auto lk = call.looks.find(sheet_cond::Cell{r, c});
         const sheet_cond::CondLook* look = lk == call.looks.end() ? nullptr : &lk->second;
@@ -235,13 +317,11 @@ void paint_run(const Call& call, Canvas& canvas, Run& run, bool first_col_run, b
             fill = look->fill;
         else if (const CellStyle* st = style_of(r, c); st && st->fill)
             fill = st->fill;
+        else if (const Table* table = call.table_at(r, c))
+            fill = table->at(r, c).fill;
         const Box box = run.cell_box(r, c);
         if (fill && box.width > 0 && box.height > 0) canvas.rect(box.x, box.y, box.width, box.height, *fill);
-        if (look && look->bar) {
-            const double bh = std::max(box.height - 2 * s, 0.0);
-            const double bw = std::max((box.width - 2 * s) * look->bar->length, 0.0);
-            if (bh > 0 && bw > 0) canvas.rect(box.x + s, box.y + s, bw, bh, look->bar->color);
-        }
+        if (look && look->bar) bar(canvas, box, look->bar->span, fill.value_or(PAPER), s);
     }
 
     const double x0 = run.xs.front(), y0 = run.ys.front();
@@ -265,15 +345,19 @@ void paint_run(const Call& call, Canvas& canvas, Run& run, bool first_col_run, b
         const auto end = call.book.cell_styles.upper_bound(CellKey{call.sheet, r, run.last_col});
         for (; it != end; ++it) {
             const std::uint32_t c = std::get<2>(it->first);
-            const double x = run.x(c), y = run.y(r);
-            const double w = run.x(c + 1) - x, h = run.y(r + 1) - y;
-            const auto& sides = it->second.borders;
-            auto code = [&](std::size_t i) { return static_cast<std::uint8_t>(sides[i].style); };
-            border_side(canvas, false, x, y, h, code(0), sides[0].color, s);
-            border_side(canvas, false, x + w, y, h, code(1), sides[1].color, s);
-            border_side(canvas, true, x, y, w, code(2), sides[2].color, s);
-            border_side(canvas, true, x, y + h, w, code(3), sides[3].color, s);
+            cell_borders(canvas, run, r, c, it->second.borders, call.table_at(r, c));
         }
+    }
+    // The rules of custom table styles on the cells with no style of their own.
+    for (const Table& t : call.tables) {
+        if (!t.custom) continue;
+        const std::uint32_t r1 = std::max(t.shape.first_row, run.first_row),
+                            r2 = std::min(t.shape.last_row, run.last_row);
+        const std::uint32_t c1 = std::max(t.shape.first_col, run.first_col),
+                            c2 = std::min(t.shape.last_col, run.last_col);
+        for (std::uint32_t r = r1; r <= r2 && c1 <= c2; ++r)
+            for (std::uint32_t c = c1; c <= c2; ++c)
+                if (!style_of(r, c)) cell_borders(canvas, run, r, c, {}, &t);
     }
 
     if (call.prepared.setup.headings && call.regular) {
@@ -367,11 +451,13 @@ std::vector<ld::Page> render_prepared(const TavrinelBook& book, std::uint32_t sh
     static const SheetLayout empty;
     const SheetLayout* own = book.layout_at(sheet);
     auto [name, hundredths] = default_font_of(book);
-    Call call{book, sheet, fonts, prepared, own ? *own : empty, std::move(name), hundredths / 100.0, {}, {}, {}, {}};
+    Call call{book, sheet, fonts, prepared, own ? *own : empty, std::move(name), hundredths / 100.0, {},
+              {},   {},    {},    {}};
     call.looks = sheet_cond::cond_looks(book, sheet,
                                         tavrinel_ffi::sheet::Rect{prepared.bounds_first_row, prepared.bounds_first_col,
                                                                   prepared.bounds_last_row, prepared.bounds_last_col});
     for (const Merge& mg : call.layout.merges) call.merges.insert_or_assign(cell_key(mg.first_row, mg.first_col), mg);
+    call.tables = sheet_tables(book, sheet, call.layout);
     call.regular = resolve_face(fonts, call.font_name, false, false);
     call.bold = resolve_face(fonts, call.font_name, true, false);
 

@@ -1,11 +1,17 @@
-// Printed pages: the canvas's lines and dashes, fills, gridlines, borders,
-// headings, merged ranges across runs, drawings and placeholders, page choice.
+// Printed pages: the canvas's lines and dashes, fills, data bars and table
+// styles, gridlines, borders, headings, merged ranges across runs, drawings
+// and placeholders, page choice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 #include "print_paint_support.h"
+#include "tavrinel-calc-xlsx/package/passthrough.h"
+#include "tavrinel-calc-xlsx/package/table_styles.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -151,12 +157,137 @@ TEST_F(Painted, ADataBarStandsOnePointInAndTakesItsShareOfTheInnerWidth) {
     const auto pages = render(b);
     ASSERT_EQ(pages.size(), 1u);
     const auto p = prepared(b);
-    const auto bars = boxes(pages[0], 0x638EC6);
-    ASSERT_EQ(bars.size(), 3u);
-    EXPECT_NEAR(bars[1].x, p.pages[0].origin_x + 1, EPS);
-    EXPECT_NEAR(bars[1].y, p.pages[0].origin_y + 15 + 1, EPS);
-    EXPECT_NEAR(bars[1].w, 58 * 0.5, EPS);
-    EXPECT_NEAR(bars[1].h, 13, EPS);
+    // Three quarters of 0x638EC6 over the paper; the lowest value, 0, has no bar.
+    const auto bars = boxes(pages[0], 0x8AAAD4);
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_NEAR(bars[0].x, p.pages[0].origin_x + 1, EPS);
+    EXPECT_NEAR(bars[0].y, p.pages[0].origin_y + 15 + 1, EPS);
+    EXPECT_NEAR(bars[0].w, 58 * 0.5, EPS);
+    EXPECT_NEAR(bars[0].h, 13, EPS);
+}
+
+TEST_F(Painted, DataBarsPrintAsTheGridDrawsThem) {
+    namespace cond = tavrinel_calc_xlsx::cond;
+    using cond::BarAxis;
+    // Bar colours three quarters over the paper: 0x638EC6 and the negative 0xFF0000.
+    constexpr std::uint32_t BLUE = 0x8AAAD4, RED = 0xFF4040, AXIS = 0x102030;
+    struct Bar {
+        double from, to;
+        std::uint32_t color;
+    };
+    struct Case {
+        const char* name;
+        std::optional<cond::BarLook> look;
+        std::vector<const char*> values;
+        std::vector<std::optional<Bar>> bars;
+        std::optional<double> axis;
+    };
+    auto look = [](BarAxis axis, bool right_to_left) { return cond::BarLook{0xFF0000, AXIS, right_to_left, axis}; };
+    const Case cases[] = {
+        {"plain: from zero to the highest",
+         std::nullopt,
+         {"0", "5", "10"},
+         {std::nullopt, Bar{0, 0.5, BLUE}, Bar{0, 1, BLUE}},
+         std::nullopt},
+        {"negative beside the axis",
+         look(BarAxis::Automatic, false),
+         {"-5", "5", "10"},
+         {Bar{0, 1.0 / 3, RED}, Bar{1.0 / 3, 2.0 / 3, BLUE}, Bar{1.0 / 3, 1, BLUE}},
+         1.0 / 3},
+        {"no negative, no axis",
+         look(BarAxis::Automatic, false),
+         {"5", "10"},
+         {Bar{0, 0.5, BLUE}, Bar{0, 1, BLUE}},
+         std::nullopt},
+        {"mid-cell axis", look(BarAxis::Middle, false), {"-10", "5"}, {Bar{0, 0.5, RED}, Bar{0.5, 0.75, BLUE}}, 0.5},
+        {"right to left",
+         look(BarAxis::Automatic, true),
+         {"-5", "10"},
+         {Bar{2.0 / 3, 1, RED}, Bar{0, 2.0 / 3, BLUE}},
+         2.0 / 3},
+        {"axis off: negatives from the left",
+         look(BarAxis::None, false),
+         {"-10", "5"},
+         {Bar{0, 1, RED}, Bar{0, 0.5, BLUE}},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book b;
+        for (std::uint32_t r = 0; r < c.values.size(); ++r) put(b, r, 0, c.values[r]);
+        ASSERT_EQ(tavrinel_book_set_col_width(b, 0, 0, 0, 60.0 / 0.75 / 7 - 5.0 / 7), 0) << last();
+        cond::CondFormat rule;
+        rule.areas = {{0, 0, static_cast<std::uint32_t>(c.values.size() - 1), 0}};
+        rule.kind.v =
+            cond::CondKind::DataBar{cond::Point{cond::Point::Min{}}, cond::Point{cond::Point::Max{}}, 0x638EC6, c.look};
+        layout(b).cond_formats.push_back(rule);
+        b.b->changed();
+        const auto pages = render(b);
+        ASSERT_EQ(pages.size(), 1u);
+        const auto p = prepared(b);
+        const double x0 = p.pages[0].origin_x + 1, y0 = p.pages[0].origin_y;
+        for (std::size_t r = 0; r < c.values.size(); ++r) {
+            SCOPED_TRACE(c.values[r]);
+            const double top = y0 + 15.0 * static_cast<double>(r);
+            std::vector<Box> bars, axis;
+            for (const Box& box : boxes(pages[0])) {
+                if (box.y < top || box.y >= top + 15) continue;
+                if (box.color == AXIS)
+                    axis.push_back(box);
+                else
+                    bars.push_back(box);
+            }
+            if (!c.bars[r]) {
+                EXPECT_TRUE(bars.empty());
+            } else {
+                ASSERT_EQ(bars.size(), 1u);
+                EXPECT_NEAR(bars[0].x, x0 + 58 * c.bars[r]->from, EPS);
+                EXPECT_NEAR(bars[0].w, 58 * (c.bars[r]->to - c.bars[r]->from), EPS);
+                EXPECT_NEAR(bars[0].y, top + 1, EPS);
+                EXPECT_NEAR(bars[0].h, 13, EPS);
+                EXPECT_EQ(bars[0].color, c.bars[r]->color);
+            }
+            EXPECT_EQ(axis.empty(), !c.axis);
+            for (const Box& dash : axis) {
+                EXPECT_NEAR(dash.x + dash.w / 2, x0 + 58 * c.axis.value_or(-1), EPS);
+                EXPECT_LE(dash.h, 1.5 + EPS);
+            }
+        }
+    }
+}
+
+TEST_F(Painted, ADataBarIsBlendedOverTheFillBeneath) {
+    namespace cond = tavrinel_calc_xlsx::cond;
+    struct Case {
+        std::optional<std::uint32_t> own, conditional;
+        std::uint32_t bar;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, 0x8AAAD4},
+        {0x000000, std::nullopt, 0x4A6A94},
+        {0xFFFFFF, 0x000000, 0x4A6A94},
+    };
+    for (const Case& c : cases) {
+        Book b;
+        put(b, 0, 0, "4");
+        if (c.own) style(b, 0, 0).fill = *c.own;
+        cond::CondFormat bar;
+        bar.areas = {{0, 0, 0, 0}};
+        bar.kind.v =
+            cond::CondKind::DataBar{cond::Point{cond::Point::Min{}}, cond::Point{cond::Point::Max{}}, 0x638EC6, {}};
+        if (c.conditional) {
+            cond::CondFormat fill;
+            fill.areas = {{0, 0, 0, 0}};
+            fill.kind.v = cond::CondKind::Expression{"TRUE"};
+            fill.style.fill_color = *c.conditional;
+            layout(b).cond_formats.push_back(fill);
+        }
+        layout(b).cond_formats.push_back(bar);
+        b.b->changed();
+        const auto pages = render(b);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(boxes(pages[0], c.bar).size(), 1u) << std::hex << c.bar;
+    }
 }
 
 TEST_F(Painted, AMergedRangeReachingIntoARunPaintsFromItsTopLeftCell) {
@@ -319,6 +450,140 @@ TEST_F(Painted, DrawingsAreScaledIntoTheRunAndClippedToItsCells) {
     EXPECT_EQ(d.clip.x.emu, std::llround(page.origin_x * e));
     EXPECT_EQ(d.clip.width.emu, 4 * 24 * e);
     EXPECT_EQ(d.clip.height.emu, std::llround(4 * 7.5 * e));
+}
+namespace tables_print {
+
+// The colour of the rectangle that covers exactly cell (row, col) of a
+// page of 48 × 15 point cells.
+std::optional<std::uint32_t> fill_at(const ld::Page& page, const TavrinelPrintPage& at, std::uint32_t row,
+                                     std::uint32_t col) {
+    std::optional<std::uint32_t> out;
+    for (const Box& b : boxes(page))
+        if (std::fabs(b.x - (at.origin_x + 48.0 * col)) < EPS && std::fabs(b.y - (at.origin_y + 15.0 * row)) < EPS &&
+            std::fabs(b.w - 48) < EPS && std::fabs(b.h - 15) < EPS)
+            out = b.color;
+    return out;
+}
+
+// Whether a line of `color` runs along the left (or top) edge of the cell.
+bool rule_at(const ld::Page& page, const TavrinelPrintPage& at, std::uint32_t row, std::uint32_t col, bool horizontal,
+             std::uint32_t color) {
+    const double x = at.origin_x + 48.0 * col, y = at.origin_y + 15.0 * row;
+    for (const Box& b : boxes(page, color)) {
+        if (horizontal && std::fabs(b.y + b.h / 2 - y) < EPS && b.x <= x + EPS && b.x + b.w >= x + 48 - EPS)
+            return true;
+        if (!horizontal && std::fabs(b.x + b.w / 2 - x) < EPS && b.y <= y + EPS && b.y + b.h >= y + 15 - EPS)
+            return true;
+    }
+    return false;
+}
+
+struct Cell {
+    std::uint32_t row, col;
+    std::optional<std::uint32_t> fill;
+};
+
+// A six-row table over A1:B6: a header, four data rows and totals.
+void table(const Book& b) {
+    put(b, 0, 0, "Имя");
+    put(b, 0, 1, "Сумма");
+    ASSERT_EQ(tavrinel_book_add_table(b, 0, 0, 0, 4, 1, 1, nullptr, nullptr), 0) << last();
+    ASSERT_EQ(tavrinel_book_set_table_totals(b, 0, 1), 0) << last();
+}
+
+}  // namespace tables_print
+
+TEST_F(Painted, BuiltInTableStylesPrintAsTheGridDrawsThem) {
+    using namespace tables_print;
+    constexpr std::uint32_t ACCENT = 0x4472C4, BAND = 0xDAE3F3, OWN = 0x00FF00;
+    struct Case {
+        const char* name;
+        bool stripes;
+        std::vector<Cell> cells;
+    };
+    const Case cases[] = {
+        {"banded rows",
+         true,
+         {{0, 0, ACCENT},
+          {0, 1, ACCENT},
+          {1, 0, BAND},
+          {2, 0, std::nullopt},
+          {3, 1, BAND},
+          {4, 0, std::nullopt},
+          {5, 0, std::nullopt},
+          {1, 1, OWN},
+          {6, 0, std::nullopt}}},
+        {"no bands", false, {{0, 1, ACCENT}, {1, 0, std::nullopt}, {3, 1, std::nullopt}, {1, 1, OWN}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book b;
+        table(b);
+        put(b, 6, 0, "below");
+        ASSERT_EQ(tavrinel_book_set_table_style(b, 0, "TableStyleMedium2", 0, 0, c.stripes, 0), 0) << last();
+        style(b, 1, 1).fill = OWN;
+        b.b->changed();
+        const auto pages = render(b);
+        ASSERT_EQ(pages.size(), 1u);
+        const auto p = prepared(b);
+        for (const Cell& cell : c.cells)
+            EXPECT_EQ(fill_at(pages[0], p.pages[0], cell.row, cell.col), cell.fill) << cell.row << "," << cell.col;
+    }
+}
+
+TEST_F(Painted, CustomTableStylesPrintPartByPart) {
+    using namespace tables_print;
+    namespace ts = tavrinel_calc_xlsx::table_styles;
+    using tavrinel_calc_xlsx::style::Line;
+    constexpr std::uint32_t EDGE = 0x111111, HEADER = 0x222222, TOTALS = 0x333333, FIRST = 0x444444, STRIPE = 0xCCE5FF,
+                            OWN_EDGE = 0x00AA00;
+    auto element = [](const char* type, std::optional<std::uint32_t> fill, std::array<Line, 4> rules = {}) {
+        ts::Element e;
+        e.type = type;
+        e.look.fill_color = fill;
+        e.rules = rules;
+        return e;
+    };
+    ts::TableStyle mine;
+    mine.name = "Mine";
+    const Line edge{LineStyle::Thin, EDGE};
+    mine.elements = {element("wholeTable", std::nullopt, {edge, edge, edge, edge}), element("firstRowStripe", STRIPE),
+                     element("headerRow", HEADER), element("totalRow", TOTALS), element("firstColumn", FIRST)};
+    Book b;
+    table(b);
+    auto kept = std::make_shared<tavrinel_calc_xlsx::compat::Passthrough>();
+    kept->table_styles.styles.push_back(mine);
+    b.b->passthrough = kept;
+    ASSERT_EQ(tavrinel_book_set_table_style(b, 0, "Mine", 1, 0, 1, 0), 0) << last();
+    style(b, 2, 0).borders[0] = {LineStyle::Thin, OWN_EDGE};
+    b.b->changed();
+    const auto pages = render(b);
+    ASSERT_EQ(pages.size(), 1u);
+    const auto p = prepared(b);
+    const auto& page = p.pages[0];
+
+    // The header over the first column, the first column over the stripes,
+    // the second stripe and the whole table unfilled.
+    const Cell fills[] = {{0, 0, HEADER},       {0, 1, HEADER}, {1, 0, FIRST},  {1, 1, STRIPE},
+                          {2, 1, std::nullopt}, {3, 1, STRIPE}, {5, 0, TOTALS}, {5, 1, TOTALS}};
+    for (const Cell& cell : fills)
+        EXPECT_EQ(fill_at(pages[0], page, cell.row, cell.col), cell.fill) << cell.row << "," << cell.col;
+
+    // The whole table's rules on its outer edges only; a cell's own border wins.
+    struct Rule {
+        std::uint32_t row, col;
+        bool horizontal;
+        std::uint32_t color;
+        bool drawn;
+    };
+    const Rule rules[] = {
+        {1, 0, false, EDGE, true},     {3, 2, false, EDGE, true},  {0, 1, true, EDGE, true},
+        {6, 0, true, EDGE, true},      {3, 1, false, EDGE, false}, {3, 0, true, EDGE, false},
+        {2, 0, false, OWN_EDGE, true}, {2, 0, false, EDGE, false},
+    };
+    for (const Rule& r : rules)
+        EXPECT_EQ(rule_at(pages[0], page, r.row, r.col, r.horizontal, r.color), r.drawn)
+            << r.row << "," << r.col << (r.horizontal ? " top " : " left ") << std::hex << r.color;
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

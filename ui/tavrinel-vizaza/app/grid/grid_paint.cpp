@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrinel-calc-xlsx/sheet/bar_span.h"
 #include "tavrinel-vizaza/app/cond/icons.h"
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/grid/format.h"
@@ -17,8 +18,7 @@ using tavrinel_ui::geom::Rect;
 
 namespace {
 
-// Data bars show three quarters opaque, so the fill beneath stays visible.
-constexpr std::uint8_t BAR_ALPHA = 191;
+using tavrinel_calc_xlsx::bar_span::ALPHA;
 
 // More hidden lines than this between two visible ones start a new
 // rectangle, so no read spans a long hidden stretch.
@@ -70,6 +70,11 @@ struct SheetTables {
 
     explicit SheetTables(const App& app) : list(app.sheet_tables()) {
         for (const auto& t : list) custom.push_back(book::table_style(app.book, t.style));
+    }
+    // What the style of table `k` paints on the cell.
+    tables::CellLook look(std::size_t k, std::uint32_t row, std::uint32_t col) const {
+        if (custom[k]) return tables::cell_look(*custom[k], shape_of(list[k]), row, col);
+        return tables::cell_look(tables::table_look(list[k].style), shape_of(list[k]), row, col);
     }
     // The table holding the cell, as an index into `list`.
     std::optional<std::size_t> at(std::uint32_t row, std::uint32_t col) const {
@@ -148,21 +153,9 @@ void paint_cells(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view:
     const SheetTables in_tables(app);
     for (const auto& r : g.rows)
         for (const auto& c : g.cols) {
-            const auto k = in_tables.at(r.index, c.index);
-            if (k && in_tables.custom[*k]) {
-                const auto look =
-                    tables::cell_look(*in_tables.custom[*k], shape_of(in_tables.list[*k]), r.index, c.index);
+            if (const auto k = in_tables.at(r.index, c.index)) {
+                const auto look = in_tables.look(*k, r.index, c.index);
                 if (look.fill) p.fill_rect({c.pos, r.pos, c.size, r.size}, opaque(*look.fill));
-            } else if (k) {
-                const book::TableInfo* table = &in_tables.list[*k];
-                const tables::Look look = tables::table_look(table->style);
-                const std::uint32_t first_data = table->first_row + (table->header_row ? 1 : 0);
-                if (table->header_row && r.index == table->first_row)
-                    p.fill_rect({c.pos, r.pos, c.size, r.size}, opaque(look.header_fill));
-                else if (table->totals_row && r.index == table->last_row)
-                    ;
-                else if (table->row_stripes && (r.index - first_data) % 2 == 0)
-                    p.fill_rect({c.pos, r.pos, c.size, r.size}, opaque(look.band_fill));
             }
             const auto& style = styles.at(r.index, c.index);
             if (style.fill) p.fill_rect({c.pos, r.pos, c.size, r.size}, opaque(*style.fill));
@@ -181,7 +174,7 @@ void paint_cells(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view:
                 const float w = inner * (span.to - span.from);
                 if (w > 0)
                     p.fill_rect({c.pos + 2 + inner * span.from, r.pos + 2, w, std::max(r.size - 5, 1.0f)},
-                                cond::painter_color(look->bar->second, BAR_ALPHA));
+                                cond::painter_color(look->bar->second, ALPHA));
                 if (span.axis)
                     for (float y = r.pos + 1; y < r.pos + r.size - 2; y += 4)
                         p.fill_rect({c.pos + 2 + inner * *span.axis, y, 1, std::min(2.0f, r.pos + r.size - 2 - y)},
@@ -190,7 +183,7 @@ void paint_cells(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view:
                 const float w = std::max(c.size - 6, 0.0f) * look->bar->first;
                 if (w > 0)
                     p.fill_rect({c.pos + 2, r.pos + 2, w, std::max(r.size - 5, 1.0f)},
-                                cond::painter_color(look->bar->second, BAR_ALPHA));
+                                cond::painter_color(look->bar->second, ALPHA));
             }
             if (look->icon) {
                 const float side = std::min(16 * zoom, std::max(r.size - 2, 1.0f));
@@ -235,8 +228,7 @@ void paint_cells(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view:
             const book::CellStyle* style = &styles.at(r.index, c.index);
             book::CellStyle ruled;
             if (const auto k = in_tables.at(r.index, c.index); k && in_tables.custom[*k]) {
-                const auto look =
-                    tables::cell_look(*in_tables.custom[*k], shape_of(in_tables.list[*k]), r.index, c.index);
+                const auto look = in_tables.look(*k, r.index, c.index);
                 ruled = *style;
                 for (std::size_t side = 0; side < 4; ++side)
                     if (ruled.borders[side].style == 0 && look.rules[side].style != 0)
