@@ -4,6 +4,7 @@
 #include "tavrinel-hub/bridge/updates/net_source.h"
 
 #include "tavrinel-hub/bridge/updates/jobs.h"
+#include "tavrinel-hub/model/update_panel.h"
 
 #include <fstream>
 #include <thread>
