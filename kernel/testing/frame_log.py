@@ -18,6 +18,7 @@ class FrameLog:
         self.frames = 0
         self.taken = 0
         self.changed = threading.Condition()
+        self.errors = ""  # the standard error, once the program has ended
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
 
@@ -64,4 +65,4 @@ class FrameLog:
         self.proc.wait()
         self.reader.join(timeout=30)
         if self.proc.stderr:
-            self.proc.stderr.read()
+            self.errors = self.proc.stderr.read().decode("utf-8", "replace")

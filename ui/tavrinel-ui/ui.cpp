@@ -92,11 +92,13 @@ void Interaction::on_release(float x, float y, std::uint64_t ms) {
     const Id id = *under;
     clicked = id;
     // A clock that went back counts as no time at all.
-    if (last_click && last_click->id == id && (ms > last_click->ms ? ms - last_click->ms : 0) <= double_click_ms) {
+    const bool near = last_click && std::abs(x - last_click->at.x) <= double_click_px &&
+                      std::abs(y - last_click->at.y) <= double_click_px;
+    if (near && last_click->id == id && (ms > last_click->ms ? ms - last_click->ms : 0) <= double_click_ms) {
         double_clicked = id;
         last_click.reset();
     } else {
-        last_click = TimedId{id, ms};
+        last_click = TimedId{id, ms, Point{x, y}};
     }
 }
 

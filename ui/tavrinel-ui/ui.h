@@ -132,11 +132,14 @@ struct ContextRequest {
 struct TimedId {
     Id id;
     std::uint64_t ms = 0;
+    Point at;  // where a click was let go
 };
 
 // Double clicks: the second click on one element within this many
-// milliseconds of the first.
+// milliseconds of the first, and within this many pixels of it each way: a
+// quick click on another cell of one grid is a click of its own.
 inline constexpr std::uint64_t double_click_ms = 400;
+inline constexpr float double_click_px = 4;
 
 }  // namespace tavrinel_ui::ui
 

@@ -123,6 +123,28 @@ TEST(Interaction, DoubleClicks) {
     }
 }
 
+TEST(Interaction, ADoubleClickIsTwoClicksAtOnePlace) {
+    // One element, the second click 100 ms after the first and moved by
+    // (dx, dy): a quick click elsewhere on a grid picks another cell.
+    struct Case {
+        float dx, dy;
+        bool doubles;
+    } cases[] = {
+        {0, 0, true}, {4, 0, true}, {0, -4, true}, {-4, 4, true}, {5, 0, false}, {0, 5, false}, {25, 0, false},
+    };
+    for (const Case& c : cases) {
+        Harness h(200, 50);
+        run(h, row);
+        h.click(20, 20);
+        EXPECT_FALSE(run(h, row)[A].double_clicked);
+        h.wait(100);
+        h.click(20 + c.dx, 20 + c.dy);
+        const Frame f = run(h, row);
+        EXPECT_TRUE(f[A].clicked) << c.dx << ", " << c.dy;
+        EXPECT_EQ(f[A].double_clicked, c.doubles) << c.dx << ", " << c.dy;
+    }
+}
+
 TEST(Interaction, AClockThatGoesBackCountsAsNoTime) {
     Harness h(200, 50);
     run(h, row);

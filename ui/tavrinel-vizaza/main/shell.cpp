@@ -163,7 +163,8 @@ void Shell::presented(host::Surface& surface, std::uint64_t frames) {
     // the recalculation's progress as the status bar drew it (a row opening
     // a large book waits on it), whether the frame asked for the next one
     // itself or left it to a timer, and whether a background job still
-    // holds the window.
+    // holds the window. Wheel turns are no input a key counts: a row
+    // scrolling waits on their own count.
     if (opts_.frame_log) {
         std::string said = frame_log_.line(frames);
         if (window_ != nullptr)
@@ -172,6 +173,7 @@ void Shell::presented(host::Surface& surface, std::uint64_t frames) {
                     said += " · " + n.name;
                     break;
                 }
+        if (wheels_ != 0) said += ", wheel " + std::to_string(wheels_);
         if (requests_ != nullptr && requests_->redraw) said += ", next asked";
         if (app_.bulk_job) said += ", busy";
         line(said);
@@ -254,6 +256,7 @@ bool Shell::frame_stats_done(host::Surface& surface) {
 
 void Shell::event(host::Surface& surface, const tavrinel_platform::Event& e) {
     frame_log_.count(e);
+    if (std::holds_alternative<ev::Wheel>(e)) ++wheels_;
     if (const auto* dropped = std::get_if<ev::DroppedFile>(&e)) {
         drop(dropped->path);
     } else if (const auto* active = std::get_if<ev::Activate>(&e)) {

@@ -80,6 +80,7 @@ class Shell final : public tavrinel_ui::host::Program, private broker::Window {
     std::uint64_t frames_ = 0;
     bool finished_ = false;  // the timed run's last words said
     tavrinel_ui::host::FrameLog frame_log_;
+    std::uint64_t wheels_ = 0;  // wheel turns taken, for the frame log
     tavrinel_ui::host::Requests* requests_ = nullptr;
     unsigned starts_ = 0;        // since the last frame
     std::uint64_t refused_ = 0;  // starts past the cap since the last frame

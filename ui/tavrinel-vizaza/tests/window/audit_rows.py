@@ -109,12 +109,17 @@ def rest(server, window):
         log.wait(lambda: log.frames > seen)
 
 
-def capture(server, window, path, until=None, timeout=30):
+def capture(server, window, path, until=None, timeout=30, at_once=None):
     """The window's picture once `until` holds for it, or the last one at the
-    deadline: a loaded machine may draw a click's frame late."""
+    deadline: a loaded machine may draw a click's frame late. A program run
+    with its frame log has shown the frame its caller waited for, and is
+    captured `at_once`; one without is given a pause."""
     deadline = time.monotonic() + timeout
+    first = w.live_log() is not None if at_once is None else at_once
     while True:
-        time.sleep(0.3)
+        if not first:
+            time.sleep(0.3)
+        first = False
         subprocess.run(["import", "-window", str(window), path], env=server.tool_env())
         got = w.pixels(path) if os.path.exists(path) else None
         if until is None or (got is not None and until(got)) or time.monotonic() > deadline:
@@ -126,7 +131,7 @@ def steady_capture(server, window, path, tries=10):
     input's frame may come late on a loaded machine."""
     last = None
     for _ in range(tries):
-        got = capture(server, window, path)
+        got = capture(server, window, path, at_once=False)
         if last is not None and got is not None and got.shape == last.shape and (got == last).all():
             break
         last = got

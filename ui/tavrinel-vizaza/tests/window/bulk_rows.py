@@ -11,7 +11,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_rows as w  # noqa: E402
@@ -43,12 +42,6 @@ def run(server, args, folder, timeout=120):
 def window_id(p, timeout=60):
     """The window of a timed run, from its first line."""
     return w.window_of(w.first_line(p, timeout))
-
-
-def keys(server, window, *names):
-    for name in names:
-        subprocess.run(["xdotool", "key", "--window", str(window), name], env=server.tool_env())
-        time.sleep(0.05)
 
 
 def pixels(path):

@@ -19,7 +19,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_rows as w  # noqa: E402
 
 # The cell area's corner and the default cell size of a new window (1440x900, scale 1).
-# A walk of about 16 s; the run ends by itself well after it.
 LEFT, TOP, WIDTH, HEIGHT = 46, 214, 64, 22
 
 
@@ -33,9 +32,42 @@ def lower_edge(row, col):
 
 
 def xdo(server, *args):
+    """One xdotool step, done once the window has shown the frame that took
+    it: a press, a release or the keys once they are taken, a move once a
+    frame after it is drawn. A modifier's own press draws nothing, and the X
+    server keeps it in order before the event that follows. A program run
+    without its frame log is given a pause."""
+    log = w.live_log()
+    frames, taken = (log.frames, log.taken) if log else (0, 0)
+    kind = args[0]
+    was = pointer(server) if kind == "mousemove" and log else None
     subprocess.run(["xdotool"] + [str(a) for a in args], env=server.tool_env(), check=False,
                    stderr=subprocess.DEVNULL)
-    time.sleep(0.25)
+    if not log:
+        time.sleep(0.25)
+    elif kind in ("mousedown", "mouseup", "key"):
+        steps = 1 if kind != "key" else len([a for a in args[1:] if not str(a).startswith("--")])
+        if not log.shown_after(taken + steps):
+            w.check("the frame after xdotool %s is shown" % " ".join(map(str, args)), False, log.lines[-3:])
+            return
+        # What the step opened is drawn in the frame its own asks for.
+        took = w.frame_taking(log, taken + steps)
+        if w.asked_next(log, took):
+            log.wait(lambda: log.frames > took)
+    elif kind == "mousemove" and pointer(server) != was:
+        # A press takes what lies under the pointer as the frame of its move drew it (the fill handle, the
+        # block's outline), and the window draws a frame for every move.
+        if not log.wait(lambda: log.frames > frames):
+            w.check("a frame after the move to %s is shown" % (args[1:],), False, log.lines[-3:])
+            return
+        moved = log.frames
+        if w.asked_next(log, moved):
+            log.wait(lambda: log.frames > moved)
+
+
+def pointer(server):
+    r = subprocess.run(["xdotool", "getmouselocation"], capture_output=True, text=True, env=server.tool_env())
+    return r.stdout.split(" screen:")[0]
 
 
 def drag(server, start, end, ctrl=False):
@@ -72,14 +104,12 @@ def walk(server):
     sheet = book.active
     sheet["A1"], sheet["B1"], sheet["A2"], sheet["B2"] = 1, "=A1*10", "x\ty", 2
     book.save(folder + "/book.xlsx")
-    p = subprocess.Popen([w.PROGRAM, "--quit-after", "20000", "--dump-frame", "d.png", "book.xlsx"], cwd=folder,
-                         env=server.env(folder), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                         stderr=open(folder + "/err.txt", "wb"))
-    window = w.window_of(w.first_line(p))
+    # Each step once the window has shown the frame that took the one before;
+    # the close then dumps the frame it ends on.
+    log, window = w.timed_logged(server, ["--dump-frame", "d.png", "book.xlsx"], folder)
     copied = cut = None
     cap = folder + "/cap.png"
     if window:
-        time.sleep(1.0)
         drag(server, centre(0, 0), centre(1, 1))
         xdo(server, "key", "ctrl+c")
         copied = w.wait_for(lambda: clipboard(server), timeout=10)
@@ -90,21 +120,15 @@ def walk(server):
         drag(server, lower_edge(8, 7), centre(11, 7), ctrl=True)
         # Cut the copy and paste it at J2.
         xdo(server, "key", "ctrl+x")
-        time.sleep(0.5)
         cut = clipboard(server)
         click(server, centre(1, 9))
         xdo(server, "key", "ctrl+v")
         xdo(server, "key", "ctrl+z")
         xdo(server, "key", "ctrl+y")
-        time.sleep(1.0)
+        log.wait(lambda: w.settled(log))
         subprocess.run(["import", "-window", str(window), cap], env=server.tool_env())
-    try:
-        out = p.communicate(timeout=60)[0].decode("utf-8", "replace")
-    except subprocess.TimeoutExpired:
-        p.kill()
-        out = p.communicate()[0].decode("utf-8", "replace")
-    status = p.returncode
-    err = open(folder + "/err.txt", encoding="utf-8", errors="replace").read()
+    status, out = w.closed(server, log, window, folder, asks=True)
+    err = out[-800:]
     rows = list(csv.reader(io.StringIO(copied or "", newline=""), delimiter="\t"))
     w.check("Ctrl+C offers the block as tab-separated text that csv reads to the shown cells",
             rows == [["1", "10"], ["x\ty", "2"]], repr(copied))

@@ -15,7 +15,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audit_rows as a  # noqa: E402
@@ -74,13 +73,12 @@ def drag_with_tip(server, window, folder, col, top, cells, ctrl):
     c.xdo(server, "mousedown", 1)
     c.xdo(server, "mousemove", start[0], (start[1] + end[1]) // 2)
     c.xdo(server, "mousemove", *end)
+    # The move's frame, with the tip beside the pointer, is shown by now.
     path = os.path.join(folder, "tip-%d.png" % col)
-    a.steady_capture(server, window, path)
-    picture = w.pixels(path) if os.path.exists(path) else None
+    picture = grab(server, window, path)
     c.xdo(server, "mouseup", 1)
     if ctrl:
         c.xdo(server, "keyup", "ctrl")
-    time.sleep(0.3)
     if picture is None:
         return None
     x, y = end[0] + TIP[0], end[1] + TIP[1]
@@ -92,7 +90,7 @@ def rows(server):
     folder = w.home()
     name = "f.xlsx"
     book(os.path.join(folder, name))
-    p = w.start(server, [name], folder)
+    log = w.logged(server, [name], folder)
     window = w.find_window(server)
     tips, done = {}, False
     if window:
@@ -101,7 +99,7 @@ def rows(server):
             tips[col] = drag_with_tip(server, window, folder, col, top, cells, ctrl)
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
         done = bool(s.saved(server, window, name))
-    w.stop(p)
+    log.end()
     got = {}
     if done:
         ws = openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0]

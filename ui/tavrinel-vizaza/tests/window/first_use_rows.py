@@ -14,10 +14,10 @@ PROGRAM is any build's program: the same rows run against the sanitized
 test build and the Release program folder.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
-import time
 
 import window_rows as w  # noqa: E402  (reads PROGRAM, FONTS and PEER from the same arguments)
 
@@ -71,18 +71,7 @@ def last_nodes(out, right_of=None):
 def walk(server, folder, presses):
     """--ax-dump of a new book with the names pressed in turn: the first
     frame's rectangles by name, and the nodes after the last press."""
-    args = ["--quit-after", "3000", "--ax-dump"]
-    for name in presses:
-        args += ["--ax-press", name]
-    _, out, _ = w.run(server, args, folder)
-    first, after = {}, []
-    for line in out.splitlines():
-        m = w.AX_NODE.match(line)
-        if m:
-            first.setdefault(m.group(2), tuple(int(m.group(i)) for i in range(3, 7)))
-        m = w.PRESSED_NODE.match(line)
-        if m:
-            after.append((m.group(1), m.group(2), tuple(int(m.group(i)) for i in range(3, 7))))
+    first, after, _ = w.ax_walk(server, folder, None, presses)
     return first, after
 
 
@@ -124,42 +113,50 @@ def first_save_rows(server):
 def window_size_row(server):
     """The window's own first size (1440 × 900) fits the 1280 × 800 screen."""
     folder = w.home()
-    p = w.start(server, ["--quit-after", "1500", "--dump-frame", "s.png"], folder)
-    window = w.window_of(w.first_line(p))
+    log, window = w.timed_logged(server, ["--dump-frame", "s.png"], folder)
     shown = w.window_size(server, window) if window else None
-    status, out, err = w.finish(p)
+    status, out = w.closed(server, log, window, folder)
     m = w.DUMPED.search(out)
     w.check("on a 1280 × 800 screen the window opens 1280 × 800",
             status == 0 and shown == (1280, 800) and m and (int(m.group(2)), int(m.group(3))) == (1280, 800),
-            (shown, out, err))
+            (shown, out))
     shutil.rmtree(folder)
+
+
+WHEEL = re.compile(r", wheel (\d+)")
+
+
+def wheel_taken(log):
+    """The wheel turns the last frame shown had taken."""
+    m = WHEEL.search(w.last_frame_line(log))
+    return int(m.group(1)) if m else 0
 
 
 def print_panel(server, folder, turns, then=()):
     """Ctrl+P, `turns` real wheel turns down over the settings column, then
     the actions in `then`: the last frame's nodes, its pixels and the
-    window's capture taken before the timed end."""
-    p = w.start(server, ["--quit-after", "12000", "--ax-dump", "--dump-frame", "p.png"], folder)
-    window = w.window_of(w.first_line(p))
+    window's capture, each step once the frame that took the one before is
+    shown; the close then dumps the frame it ends on."""
+    log, window = w.timed_logged(server, ["--ax-dump", "--dump-frame", "p.png"], folder)
     cap = folder + "/p.cap.png"
     if window:
-        w.keys(server, window, "ctrl+p")
-        time.sleep(1)
-        # Over the settings column, right of Файл's list of pages.
+        w.send_keys(server, window, log, "ctrl+p")
+        # Over the settings column, right of Файл's list of pages: the wheel turns where the pointer is.
         subprocess.run(["xdotool", "mousemove", "--window", str(window), "420", "500"], env=server.tool_env())
-        time.sleep(0.3)
-        for _ in range(turns):
+        for turn in range(turns):
             subprocess.run(["xdotool", "click", "5"], env=server.tool_env())
-            time.sleep(0.05)
-        time.sleep(1)
+            if not log.wait(lambda: wheel_taken(log) > turn):
+                w.check("the frame after wheel turn %d is shown" % (turn + 1), False, log.lines[-3:])
+                break
         for action in then:
             action(window)
+        log.wait(lambda: w.settled(log))
         subprocess.run(["import", "-window", str(window), cap], env=server.tool_env())
-    status, out, err = w.finish(p)
+    status, out = w.closed(server, log, window, folder, asks=True)
     dump = folder + "/p.png"
     got = w.pixels(dump) if status == 0 and os.path.exists(dump) else None
     shot = w.pixels(cap) if os.path.exists(cap) else None
-    return last_nodes(out, right_of=SIDEBAR), got, shot, (status, err[-800:])
+    return last_nodes(out, right_of=SIDEBAR), got, shot, (status, out[-800:])
 
 
 def inside(rect, height=800):
@@ -185,10 +182,9 @@ def print_panel_rows(server):
         x, y = export[0] + export[2] // 2, export[1] + export[3] // 2
 
         def click_export(window):
-            subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "1"],
-                           env=server.tool_env())
-            time.sleep(1)
-            w.keys(server, window, *typed("panel"), "Return")
+            log = w.live_log()
+            w.send_click_drawn(server, window, log, (x, y))
+            w.send_keys(server, window, log, *typed("panel"), "Return")
             w.wait_for(lambda: os.path.exists(folder + "/panel.pdf"), timeout=30)
 
         print_panel(server, folder, 12, [click_export])
@@ -223,22 +219,22 @@ def file_view_escape_row(server):
     status, out, err = w.run(server, ["--quit-after", "800", "--dump-frame", "plain.png"], folder)
     plain = w.pixels(folder + "/plain.png") if status == 0 else None
     first, after = walk(server, folder, ["Файл"])
-    p = w.start(server, ["--quit-after", "6000", "--dump-frame", "back.png"], folder)
-    window = w.window_of(w.first_line(p))
+    log, window = w.timed_logged(server, ["--dump-frame", "back.png"], folder)
     rect = first.get("Файл")
     if window and rect:
-        subprocess.run(["xdotool", "mousemove", "--window", str(window), str(rect[0] + rect[2] // 2),
-                        str(rect[1] + rect[3] // 2), "click", "1"], env=server.tool_env())
-        time.sleep(1)
-        w.keys(server, window, "Escape")
-        time.sleep(0.5)
+        w.send_click_drawn(server, window, log, (rect[0] + rect[2] // 2, rect[1] + rect[3] // 2))
+        w.send_keys(server, window, log, "Escape")
+        # The pointer off the tab, so that no hover is drawn; the frame that took the move is dumped.
+        seen = log.frames
         subprocess.run(["xdotool", "mousemove", "--window", str(window), "1270", "790"], env=server.tool_env())
-    status, out, err = w.finish(p)
+        log.wait(lambda: log.frames > seen)
+        log.wait(lambda: w.settled(log))
+    status, out = w.closed(server, log, window, folder)
     back = w.pixels(folder + "/back.png") if status == 0 else None
     opened = any(name == "Сведения" for _, name, _ in after)
     w.check("Файл opens its page, and Escape goes back to the sheet",
             opened and plain is not None and back is not None and plain.shape == back.shape and
-            (plain[:, :, :3] == back[:, :, :3]).all(), (opened, status, err[-500:]))
+            (plain[:, :, :3] == back[:, :, :3]).all(), (opened, status, out[-500:]))
     shutil.rmtree(folder)
 
 
@@ -296,15 +292,14 @@ def timed(server, folder, args, actions=(), quit_after=None):
     return (int(m.group(5)) if status == 0 and m else None), last_nodes(out), pressed, err[-500:]
 
 
-def keyed(server, *names, pause=0.4):
+def keyed(server, *names):
     def act(window):
         log = w.live_log()
         if log:
             w.send_keys(server, window, log, *names)
-            return
-        time.sleep(pause)
-        w.keys(server, window, *names)
-        time.sleep(pause)
+        else:
+            # A run counting the frames of a time: the keys at once.
+            w.keys(server, window, *names)
     return act
 
 
@@ -330,17 +325,14 @@ def import_widths_row(server):
     folder = w.home()
     with open(folder + "/dates.csv", "w", encoding="utf-8") as f:
         f.write("Дата;Сумма\n15.01.2024;1234567,5\n28.02.2024;7,25\n")
-    p = w.start(server, ["dates.csv"], folder)
-    window = w.find_window(server)
+    p, window = started(server, folder, ["dates.csv"])
     width = None
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith("dates"), timeout=30)
-        time.sleep(0.5)
-        w.keys(server, window, "ctrl+s")
-        time.sleep(1)
-        w.keys(server, window, *typed("dates.xlsx"), "Return")
-        w.wait_for(lambda: os.path.exists(folder + "/dates.xlsx"), timeout=30)
-        time.sleep(0.5)
+        typing(server, window, "ctrl+s")
+        typing(server, window, *typed("dates.xlsx"), "Return")
+        # The save is done when the title names the new file.
+        w.wait_for(lambda: (w.title(server, window) or "").startswith("dates.xlsx"), timeout=30)
     ended(p)
     if os.path.exists(folder + "/dates.xlsx"):
         sheet = openpyxl.load_workbook(folder + "/dates.xlsx").active

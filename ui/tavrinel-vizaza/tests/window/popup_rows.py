@@ -22,7 +22,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import clipboard_rows as c  # noqa: E402
@@ -352,17 +351,19 @@ def late_dumps(server):
     w.check("pop-up 23 «Логические» lists ЕСЛИ", "ЕСЛИ" in shown["Логические"], shown["Логические"])
 
 
-def last_frame(server, make, act, quit_after=15000):
+def last_frame(server, make, act):
     """The nodes of the frame the window held as it closed, after `act`
-    (server, window) drove it by xdotool: the run ends by itself."""
+    (server, window) drove it by xdotool: the run is closed once the window
+    has settled after the last step."""
     folder = w.home()
     name = "x.xlsx"
     make(os.path.join(folder, name))
-    p = w.start(server, ["--quit-after", str(quit_after), "--ax-dump", name], folder)
-    window = w.window_of(w.first_line(p))
+    log, window = w.timed_logged(server, ["--ax-dump", "--dump-frame", "x.png", name], folder)
     if window:
         act(server, window)
-    _, out, _ = w.finish(p)
+        log.wait(lambda: w.settled(log))
+    # A changed book asks before it closes: the nodes are said before the dump.
+    _, out = w.closed(server, log, window, folder, asks=True)
     shutil.rmtree(folder)
     nodes = []
     for line in out.splitlines():
@@ -403,9 +404,7 @@ def fill_from_a1(server, window):
     w.wait_for(lambda: (w.title(server, window) or "").startswith("x.xlsx"), timeout=30)
     c.click(server, c.centre(0, 0))
     c.drag(server, (c.LEFT + c.WIDTH - 1, c.TOP + c.HEIGHT - 1), c.centre(3, 0))
-    time.sleep(0.3)
     s.click(server, window, corner_button(3, 0))
-    time.sleep(0.5)
 
 
 def quick_analysis(server, window):
@@ -414,9 +413,7 @@ def quick_analysis(server, window):
     c.xdo(server, "keydown", "shift")
     c.click(server, c.centre(2, 0))
     c.xdo(server, "keyup", "shift")
-    time.sleep(0.3)
     s.click(server, window, quick_button(3))
-    time.sleep(0.5)
 
 
 def clicked_menus_rows(server):
@@ -462,14 +459,12 @@ def option_menus_row(server):
         c.xdo(server, "key", "ctrl+c")
         c.click(server, c.centre(3, 3))
         c.xdo(server, "key", "ctrl+v")
-        time.sleep(0.3)
         button = corner_button(3, 3)
         s.click(server, window, button)
         s.click(server, window, row_rect(button, 2))  # "Значения"
         # A6 dragged by its fill handle down to A9 counts on from 5; "Копировать ячейки" copies it.
         c.click(server, c.centre(5, 0))
         c.drag(server, (c.LEFT + c.WIDTH - 1, c.TOP + 6 * c.HEIGHT - 1), c.centre(8, 0))
-        time.sleep(0.3)
         button = corner_button(8, 0)
         s.click(server, window, button)
         s.click(server, window, row_rect(button, 0))  # "Копировать ячейки"
@@ -525,11 +520,13 @@ VST_FIRST = ["Закрепить верхнюю строку", "Вставить
 
 def palette_query(server, window):
     w.wait_for(lambda: (w.title(server, window) or "").startswith("x.xlsx"), timeout=30)
-    w.keys(server, window, "alt+q")
-    time.sleep(0.5)
-    subprocess.run(["xdotool", "type", "--window", str(window), "--delay", "60", "вст"], env=server.tool_env(),
-                   check=False)
-    time.sleep(0.5)
+    log = w.live_log()
+    w.send_keys(server, window, log, "alt+q")
+    # Each letter once the frame that took the one before is shown.
+    for letter in "вст":
+        taken = log.taken
+        subprocess.run(["xdotool", "type", "--window", str(window), letter], env=server.tool_env(), check=False)
+        log.shown_after(taken + 1)
 
 
 def palette_dump_row(server):
@@ -566,8 +563,8 @@ def library_row(server):
             w.send_keys(server, window, log, "ctrl+Home", "Right")
             for target in ("Формулы", "Логические: меню", "ЕСЛИ"):
                 s.click(server, window, rects[target])
-            w.keys(server, window, "A", "1", "greater", "0", "semicolon", "1", "semicolon", "0", "parenright",
-                   "Return")
+            w.send_keys(server, window, log, "A", "1", "greater", "0", "semicolon", "1", "semicolon", "0",
+                        "parenright", "Return")
             w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
             done = bool(s.saved(server, window, name))
         log.end()

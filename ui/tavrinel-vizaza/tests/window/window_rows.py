@@ -190,7 +190,8 @@ def pixels(path):
     return numpy.asarray(Image.open(path).convert("RGBA")).astype(numpy.int32)
 
 
-DUMPED = re.compile(r"frame dumped: (\S+) \((\d+)x(\d+), scale ([0-9.]+), frames (\d+)\)\n$")
+# A run closed early may draw a frame after its dump: the line is found wherever it is.
+DUMPED = re.compile(r"frame dumped: (\S+) \((\d+)x(\d+), scale ([0-9.]+), frames (\d+)\)$", re.M)
 
 
 def size_rows(server):
@@ -201,10 +202,10 @@ def size_rows(server):
                                    (144, ["--size", "800x500"], (1200, 750), "1.5")]:
         folder = home()
         server.dpi(dpi)
-        p = start(server, ["--quit-after", "800", "--dump-frame", "f.png"] + args, folder)
-        window = window_of(first_line(p))
+        log, window = timed_logged(server, ["--dump-frame", "f.png"] + args, folder)
         shown = window_size(server, window) if window else None
-        status, out, err = finish(p)
+        status, out = closed(server, log, window, folder)
+        err = log.errors
         m = DUMPED.search(out)
         ok = (status == 0 and shown == size and m is not None and (int(m.group(2)), int(m.group(3))) == size and
               m.group(4) == scale)
@@ -254,12 +255,13 @@ def timed_run_rows(server):
 
 def capture_row(server):
     folder = home()
-    p = start(server, ["--quit-after", "2500", "--dump-frame", "d.png"], folder)
-    window = window_of(first_line(p))
+    log, window = timed_logged(server, ["--dump-frame", "d.png"], folder)
     cap = folder + "/cap.png"
     if window:
+        log.wait(lambda: settled(log))
         subprocess.run(["import", "-window", str(window), cap], env=server.tool_env())
-    status, out, err = finish(p)
+    status, out = closed(server, log, window, folder)
+    err = log.errors
     subprocess.run([PROGRAM, "--screenshot", "s.png", "--size", "1440x900", "--scale", "1", "--theme", "light"],
                    cwd=folder, env=server.env(folder), capture_output=True)
     ok = False
@@ -286,7 +288,7 @@ def theme_rows(server):
         if saved:
             with open(folder + "/profile/settings.tsv", "w") as f:
                 f.write("theme\t%s\n" % saved)
-        status, out, err = run(server, ["--quit-after", "600", "--dump-frame", "t.png"] + args, folder)
+        status, out, err = settled_run(server, ["--dump-frame", "t.png"] + args, folder)
         # The title bar's surface above its middle, clear of the search box.
         picture = pixels(folder + "/t.png") if status == 0 else None
         got = tuple(int(v) for v in picture[2, picture.shape[1] // 2, :3]) if picture is not None else None
@@ -380,11 +382,12 @@ def frame_stats_rows(server):
 
 def pointer_row(server):
     folder = home()
-    p = start(server, ["--quit-after", "2500", "--dump-frame", "m.png"], folder)
-    window = window_of(first_line(p))
+    log, window = timed_logged(server, ["--dump-frame", "m.png"], folder)
     if window:
         subprocess.run(["/usr/bin/python3", PEER, "motions", "1000"], env=server.env(folder), check=False)
-    status, out, err = finish(p)
+        log.wait(lambda: settled(log))
+    status, out = closed(server, log, window, folder)
+    err = log.errors
     m = DUMPED.search(out)
     frames = int(m.group(5)) if m else -1
     check("1,000 pointer moves give a few frames, not 1,000", status == 0 and 0 < frames <= 60,
@@ -394,16 +397,18 @@ def pointer_row(server):
 
 def key_burst_row(server):
     folder = home()
-    p = start(server, ["--quit-after", "4000", "--dump-frame", "k.png"], folder)
-    window = window_of(first_line(p))
+    log, window = timed_logged(server, ["--dump-frame", "k.png"], folder)
+    burst = ["a", "ctrl+a", "Escape", "Tab", "F10", "shift+F10", "Down", "ctrl+z"] * 1250
+    taken = False
     if window:
         xdotool = ["xdotool", "key", "--window", str(window), "--delay", "0"]
-        keys = ["a", "ctrl+a", "Escape", "Tab", "F10", "shift+F10", "Down", "ctrl+z"] * 1250
-        for i in range(0, len(keys), 500):
-            subprocess.run(xdotool + keys[i:i + 500], env=server.tool_env(), check=False, stderr=subprocess.DEVNULL)
-    status, out, err = finish(p)
-    check("10,000 key presses in one burst: the run ends normally", window and status == 0 and DUMPED.search(out),
-          (status, out, err[-2000:]))
+        for i in range(0, len(burst), 500):
+            subprocess.run(xdotool + burst[i:i + 500], env=server.tool_env(), check=False, stderr=subprocess.DEVNULL)
+        # The run is closed once a frame has taken every key.
+        taken = log.shown_after(len(burst), timeout=180)
+    status, out = closed(server, log, window, folder, asks=True)
+    check("10,000 key presses in one burst: every one is taken and the run ends normally",
+          window and taken and status == 0 and DUMPED.search(out), (status, last_frame_line(log), log.errors[-2000:]))
     shutil.rmtree(folder)
 
 
@@ -437,8 +442,8 @@ def drop_row(server):
     make_book(folder + "/shown.xlsx", "shown")
     make_book(folder + "/dropped.xlsx", "dropped")
     dropped = folder + "/dropped.xlsx"
-    p = start(server, ["--quit-after", "30000", "shown.xlsx"], folder)
-    window = window_of(first_line(p))
+    log, window = timed_logged(server, ["shown.xlsx"], folder)
+    p = log.proc
     child = None
     if window:
         subprocess.run(["/usr/bin/python3", PEER, "drop", str(window), "plain", "file://" + dropped],
@@ -450,7 +455,7 @@ def drop_row(server):
         os.kill(pid, signal.SIGKILL)
         # Collected by the window's waiter: a zombie would keep its entry.
         gone = wait_for(lambda: not os.path.exists("/proc/%d" % pid), timeout=30)
-    stop(p)
+    closed(server, log, window, folder)
     check("a file dropped on a shown workbook starts a second process with it, and no zombie stays",
           child and gone, child)
     shutil.rmtree(folder)
@@ -459,8 +464,8 @@ def drop_row(server):
 def drop_many_row(server):
     folder = home()
     make_book(folder + "/shown.xlsx", "shown")
-    p = start(server, ["--quit-after", "5000", "--dump-frame", "many.png", "shown.xlsx"], folder)
-    window = window_of(first_line(p))
+    log, window = timed_logged(server, ["--dump-frame", "many.png", "shown.xlsx"], folder)
+    p = log.proc
     uris = ["file://%s/missing-%04d.xlsx" % (folder, i) for i in range(1000)]
     started = []
     if window:
@@ -476,7 +481,8 @@ def drop_many_row(server):
         wait_for(settled, timeout=30, step=0.5)
     for pid, _ in started:
         os.kill(pid, signal.SIGKILL)
-    status, out, err = finish(p)
+    status, out = closed(server, log, window, folder)
+    err = log.errors
     refused = sum(int(n) for n in re.findall(r"too many at once: (\d+)\n", err))
     check("a drop of 1,000 files starts a few processes, names the rest in a line, and the window goes on",
           window and 0 < len(started) <= 8 and len(started) + refused == 1000 and status == 0 and
@@ -504,7 +510,7 @@ def broker_rows(server):
     folder = home()
     make_book(folder + "/report.final.xlsx", "report")
     extra = {"QUOBRIX_BROKER_EXE": BROKER}
-    status, out, err = run(server, ["--quit-after", "1500", "--dump-frame", "b.png", "report.final.xlsx"], folder, extra)
+    status, out, err = settled_run(server, ["--dump-frame", "b.png", "report.final.xlsx"], folder, extra)
     recent = folder + "/profile/recent.tsv"
     line = wait_for(lambda: os.path.exists(recent) and next(
         (l for l in open(recent, encoding="utf-8") if l.startswith(folder + "/report.final.xlsx\t")), None), 30)
@@ -513,13 +519,13 @@ def broker_rows(server):
           (status, err, line))
     pids = brokers_of(folder)
     # Killed mid-run: the window goes on without a flood of messages.
-    p = start(server, ["--quit-after", "4000", "--dump-frame", "k.png", "report.final.xlsx"], folder, extra)
-    window = window_of(first_line(p))
+    log, window = timed_logged(server, ["--dump-frame", "k.png", "report.final.xlsx"], folder, extra)
     for pid in pids:
         os.kill(pid, signal.SIGKILL)
     if window:
-        keys(server, window, *(["F9", "Escape"] * 20))
-    status, out, err = finish(p)
+        send_keys(server, window, log, *(["F9", "Escape"] * 20))
+    status, out = closed(server, log, window, folder)
+    err = log.errors
     check("a broker killed with kill -9 mid-run: the window goes on quietly and ends with 0",
           pids and window and status == 0 and DUMPED.search(out) and err.count("\n") <= 1, (pids, status, err))
     for pid in brokers_of(folder):
@@ -565,6 +571,17 @@ def timed_logged(server, args, folder, extra=None):
     return log, window
 
 
+def settled_run(server, args, folder, extra=None):
+    """run(), but the window is closed once it has settled on a frame that
+    asks for no other, which the close dumps: no timer races the first
+    frames of a loaded machine. The status, the output and the errors."""
+    log, window = timed_logged(server, args, folder, extra)
+    if window:
+        log.wait(lambda: settled(log))
+    status, out = closed(server, log, window, folder)
+    return status, out, log.errors
+
+
 def closed(server, log, window, folder, timeout=60, asks=False):
     """Ends a timed run by the window manager's close, which dumps what the
     window shows as its deadline would; the status and the output. A window
@@ -608,24 +625,33 @@ def settled(log):
     return bool(line) and ", next asked" not in line and ", busy" not in line
 
 
-def asked_next(log, frame):
-    """Whether the frame log says `frame` asked for the one after it itself,
-    rather than leaving it to a timer or the next input."""
+def frame_says(log, frame, what):
+    """Whether the frame log's line of `frame` holds `what`."""
     if frame is None:
         return False
     line = next((l for l in log.lines if l and l.startswith("frame %d:" % frame)), "")
-    return ", next asked" in line
+    return what in line
+
+
+def asked_next(log, frame):
+    """Whether the frame log says `frame` asked for the one after it itself,
+    rather than leaving it to a timer or the next input."""
+    return frame_says(log, frame, ", next asked")
 
 
 def send_keys(server, window, log, *names):
-    """Each key once the frame that took the one before is shown: a key the
-    window reads late would otherwise meet the next one in its frame."""
+    """Each key once the frame that took the one before is shown, and the
+    one that frame asked for: a key the window reads late would otherwise
+    meet the next one in its frame, and what a key opens is drawn by then."""
     for name in names:
         taken = log.taken
         keys(server, window, name)
         if not log.shown_after(taken + 1):
             check("the frame after %s is shown" % name, False, "frame log: %s" % log.lines[-3:])
             return False
+        took = frame_taking(log, taken + 1)
+        if asked_next(log, took):
+            log.wait(lambda: log.frames > took)
     return True
 
 
@@ -654,7 +680,8 @@ def edit_rows(server):
     make_book(folder + "/kept.xlsx", "kept")
     before = open(folder + "/kept.xlsx", "rb").read()
     listing = sorted(os.listdir(folder))
-    p = start(server, ["kept.xlsx"], folder)
+    log = logged(server, ["kept.xlsx"], folder)
+    p = log.proc
     window = find_window(server)
     untouched = typed = None
     stays = False
@@ -662,22 +689,19 @@ def edit_rows(server):
         # The first frame names the workbook; before it the window has the program's title.
         untouched = wait_for(lambda: (title(server, window) or "").startswith("kept") and title(server, window),
                              timeout=30)
-        keys(server, window, "7", "Return")
+        send_keys(server, window, log, "7", "Return")
         typed = wait_for(lambda: "•" in (title(server, window) or "") and title(server, window), timeout=30)
+        seen = log.frames
         subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=server.env(folder))
-        try:
-            p.wait(timeout=1.5)
-        except subprocess.TimeoutExpired:
-            stays = True
+        # The close draws its prompt in the frame after it, with the window still there.
+        stays = bool(log.wait(lambda: log.frames > seen)) and p.poll() is None
     check("xprop shows the workbook's title, and a typed cell marks it",
           untouched == "kept.xlsx — Quobrix Vizaza" and typed == "kept.xlsx • — Quobrix Vizaza", (untouched, typed))
     check("a close with an unsaved edit keeps the window open (the close prompt)", stays)
-    if p.poll() is None:
-        p.send_signal(signal.SIGKILL)
-    p.communicate()
+    log.end()
     after = open(folder + "/kept.xlsx", "rb").read()
     left = sorted(os.listdir(folder))
-    status, out, err = run(server, ["--quit-after", "300", "--dump-frame", "k.png", "kept.xlsx"], folder)
+    status, out, err = settled_run(server, ["--dump-frame", "k.png", "kept.xlsx"], folder)
     check("kill -9 after an edit leaves the file as saved, nothing beside it, and the next start opens it",
           after == before and left == listing and status == 0 and err == "",
           (len(before), len(after), listing, left, status, err))
@@ -689,17 +713,18 @@ def f9_row(server):
     import openpyxl
     folder = home()
     make_book(folder + "/f9.xlsx", "x")
-    p = start(server, ["f9.xlsx"], folder)
+    log = logged(server, ["f9.xlsx"], folder)
     window = find_window(server)
     saved = None
     if window:
         wait_for(lambda: (title(server, window) or "").startswith("f9"), timeout=30)
-        keys(server, window, "equal", "2", "asterisk", "parenleft", "3", "plus", "4", "parenright", "F9", "Return")
+        send_keys(server, window, log, "equal", "2", "asterisk", "parenleft", "3", "plus", "4", "parenright", "F9",
+                  "Return")
         wait_for(lambda: "•" in (title(server, window) or ""), timeout=30)
-        keys(server, window, "ctrl+s")
+        send_keys(server, window, log, "ctrl+s")
         wait_for(lambda: "•" not in (title(server, window) or "x•"), timeout=30)
         saved = openpyxl.load_workbook(folder + "/f9.xlsx").active["A1"].value
-    stop(p)
+    log.end()
     check("F9 while typing =2*(3+4) leaves =14 in the saved cell", saved == "=14", saved)
     shutil.rmtree(folder)
 
@@ -711,18 +736,16 @@ def save_dialog_row(server):
     folder = home()
     os.makedirs(folder + "/Documents")
     target = folder + "/Documents/trial.xlsx"
-    p = start(server, [], folder)
+    log = logged(server, [], folder)
+    p = log.proc
     window = find_window(server)
     value, named, status = None, None, None
     if window:
         wait_for(lambda: (title(server, window) or "").endswith("Quobrix Vizaza"), timeout=30)
-        keys(server, window, "7", "Return")
+        send_keys(server, window, log, "7", "Return")
         wait_for(lambda: "•" in (title(server, window) or ""), timeout=30)
-        keys(server, window, "ctrl+s")
-        time.sleep(0.5)
-        keys(server, window, "Delete")
-        time.sleep(0.2)
-        keys(server, window, "t", "r", "i", "a", "l", "Return")
+        # The dialog opens in the frame that takes Ctrl+S and takes the keys after it.
+        send_keys(server, window, log, "ctrl+s", "Delete", "t", "r", "i", "a", "l", "Return")
         named = wait_for(lambda: (title(server, window) or "").startswith("trial.xlsx") and title(server, window),
                          timeout=30)
         if os.path.exists(target):
@@ -734,7 +757,7 @@ def save_dialog_row(server):
             pass
     check("Ctrl+S, a typed name and Enter write the book where the dialog shows; the title names it, Ctrl+W closes",
           value == 7 and named == "trial.xlsx — Quobrix Vizaza" and status == 0, (value, named, status))
-    stop(p)
+    log.end()
     shutil.rmtree(folder)
 
 
@@ -769,24 +792,29 @@ def idle_rows(server):
     m = DUMPED.search(out)
     # The first frame, and at most one more when the server exposes the new window.
     check("an idle window draws one or two frames in 2 s", status == 0 and m and int(m.group(5)) <= 2, out + err)
-    counts = {}
-    # The notice's 4 s run from the F9, which a loaded machine may deliver a
-    # second or two after the start.
-    for after in (2000, 8000):
-        p = start(server, ["--quit-after", str(after), "--dump-frame", "f%d.png" % after], folder)
-        window = window_of(first_line(p))
-        if window:
-            keys(server, window, "F9")
-        status, out, err = finish(p)
-        m = DUMPED.search(out)
-        counts[after] = int(m.group(5)) if status == 0 and m else -1
-    idle = pixels(folder + "/idle.png")
-    expired = (pixels(folder + "/f8000.png") == idle).all() if counts[8000] > 0 else None
+    idle = pixels(folder + "/idle.png") if status == 0 else None
     # F9's notice lasts 4 s: one more frame without input takes it away, so
-    # the last picture is the idle one. The server may expose a new window
-    # once more under load, so the counts alone do not tell that frame.
+    # the window ends on the idle picture. The server may expose a new window
+    # once more under load, so the frames alone do not tell that one: the
+    # window is captured until it shows the idle picture again.
+    log, window = timed_logged(server, ["--dump-frame", "f9.png"], folder,
+                               {"QUOBRIX_BROKER_EXE": folder + "/no-broker-here"})
+    noticed = back = None
+    if window and idle is not None:
+        send_keys(server, window, log, "F9")
+        noticed = log.frames
+        cap = folder + "/cap.png"
+
+        def shows_idle():
+            subprocess.run(["import", "-window", str(window), cap], env=server.tool_env())
+            return os.path.exists(cap) and pixels(cap).shape == idle.shape and (pixels(cap) == idle).all()
+        back = wait_for(lambda: log.frames > noticed and shows_idle(), timeout=30, step=0.3)
+    status, out = closed(server, log, window, folder)
+    m = DUMPED.search(out)
+    frames = int(m.group(5)) if status == 0 and m else -1
+    expired = idle is not None and frames > 0 and (pixels(folder + "/f9.png") == idle).all()
     check("F9 draws its frames, and the notice's expiry one more that leaves the idle picture",
-          expired and counts[8000] >= counts[2000] > 1, (counts, expired))
+          back and expired and noticed is not None and frames > noticed > 1, (noticed, frames, back, expired))
     shutil.rmtree(folder)
 
 
@@ -805,11 +833,12 @@ def clipboard_rows(server):
     folder = home()
     for label, data in [("no owner", None), ("a 64 MiB offer", b"x" * (64 * 1024 * 1024)), ("a short text", b"5")]:
         owner = xclip_owner(server, data) if data is not None else None
-        p = start(server, ["--quit-after", "1500", "--dump-frame", "c.png"], folder)
-        window = window_of(first_line(p))
+        log, window = timed_logged(server, ["--dump-frame", "c.png"], folder)
         if window:
-            keys(server, window, "ctrl+v", "ctrl+v")
-        status, out, err = finish(p)
+            send_keys(server, window, log, "ctrl+v", "ctrl+v")
+        # A pasted text changes the book, which then asks before it closes.
+        status, out = closed(server, log, window, folder, asks=True)
+        err = log.errors
         if owner:
             owner.kill()
             owner.wait()
@@ -829,28 +858,39 @@ def minimised_rows(server):
     folder = home()
     wm = server.window_manager(server.env(folder))
     counts = {}
+    twenty = ["F9", "Escape"] * 10
     for minimise in (False, True):
-        p = start(server, ["--quit-after", "5000", "--dump-frame", "n.png"], folder)
-        window = window_of(first_line(p))
+        log, window = timed_logged(server, [], folder)
         state = None
-        if window:
-            if minimise:
-                subprocess.run(["xdotool", "windowminimize", str(window)], env=server.tool_env(), check=False)
-                state = wait_for(lambda: wm_state(server, window) == "Iconic" and "Iconic", timeout=30)
-            # Keys apart, so that a slow frame does not take several at once.
-            subprocess.run(["xdotool", "key", "--window", str(window), "--delay", "80"] + ["F9", "Escape"] * 10,
+        before = log.frames
+        if window and not minimise:
+            # Each key once the frame that took the one before is shown.
+            send_keys(server, window, log, *twenty)
+            counts[minimise] = (log.frames - before, log.taken)
+        elif window:
+            subprocess.run(["xdotool", "windowminimize", str(window)], env=server.tool_env(), check=False)
+            state = wait_for(lambda: wm_state(server, window) == "Iconic" and "Iconic", timeout=30)
+            drawn = log.frames
+            subprocess.run(["xdotool", "key", "--window", str(window), "--delay", "80"] + twenty,
                            env=server.tool_env(), check=False, stderr=subprocess.DEVNULL)
-        status, out, err = finish(p)
-        m = DUMPED.search(out)
-        counts[minimise] = (int(m.group(5)) if status == 0 and m else -1, state)
+            # Shown again, the window draws a frame that says how many keys it took while iconified.
+            subprocess.run(["xdotool", "windowactivate", str(window)], env=server.tool_env(), check=False,
+                           stderr=subprocess.DEVNULL)
+            log.wait(lambda: log.frames > drawn and wm_state(server, window) != "Iconic")
+            taken = log.taken
+            first_again = frame_taking(log, len(twenty))
+            counts[minimise] = ((first_again or log.frames + 1) - 1 - before, taken, state)
+        closed(server, log, window, folder)
     wm.terminate()
     wm.wait()
-    shown, iconic = counts[False][0], counts[True][0]
+    shown, iconic = counts.get(False, (0, 0)), counts.get(True, (99, 0, None))
     check("an iconified window (openbox, WM_STATE Iconic) draws nothing for the keys that draw when shown",
-          # the frames of the start and of the state change only: the window
-          # manager's property and configure events may come a frame apart
-          # on a loaded machine, the twenty keys draw twenty frames or more
-          counts[True][1] == "Iconic" and 0 < iconic <= 5 and shown >= 20, counts)
+          # the frames before it is shown again are those of the state change
+          # only: the window manager's property and configure events may come
+          # a frame apart on a loaded machine; shown, the twenty keys draw
+          # twenty frames or more
+          iconic[2] == "Iconic" and iconic[1] == len(twenty) and iconic[0] <= 4 and shown[0] >= 20 and
+          shown[1] == len(twenty), counts)
     shutil.rmtree(folder)
 
 
@@ -863,24 +903,28 @@ def context_menu_rows(server):
         book = openpyxl.Workbook()
         book.active["A1"], book.active["A2"] = 2, 1
         book.save(folder + "/two.xlsx")
-        p = start(server, ["two.xlsx"], folder)
+        log = logged(server, ["two.xlsx"], folder)
         window = find_window(server)
         named = marked = None
         if window:
             named = wait_for(lambda: (title(server, window) or "").startswith("two") and title(server, window),
                              timeout=30)
-            time.sleep(0.3)
             if how == "Shift+F10":
-                keys(server, window, "shift+F10")
+                send_keys(server, window, log, "shift+F10")
             else:
-                # Column A's first cell lies right of the row headers and below the bands.
+                # Column A's first cell lies right of the row headers and below the bands; the menu is
+                # drawn in the frame the release's asks for.
+                taken = log.taken
                 subprocess.run(["xdotool", "mousemove", "--window", str(window), "80", "224", "click", "3"],
                                env=server.tool_env(), check=False, stderr=subprocess.DEVNULL)
-            time.sleep(0.3)
+                log.shown_after(taken + 2)
+                took = frame_taking(log, taken + 2)
+                if asked_next(log, took):
+                    log.wait(lambda: log.frames > took)
             # The mouse leaves nothing highlighted, so its first Down reaches "Вырезать".
-            keys(server, window, *(["Down"] * downs + ["Return"]))
+            send_keys(server, window, log, *(["Down"] * downs + ["Return"]))
             marked = wait_for(lambda: "•" in (title(server, window) or "") and title(server, window), timeout=30)
-        stop(p)
+        log.end()
         check(how + " opens the cells' menu and its sort item sorts", named and marked, (named, marked))
         shutil.rmtree(folder)
 
@@ -962,16 +1006,17 @@ def general_fit_row(server):
             print("wait General numbers fit their cells: no LibreOffice Calc or pdftotext", flush=True)
         shutil.rmtree(folder)
         return
-    p = start(server, ["--quit-after", "2500", "--dump-frame", "long.png", "long.xlsx"], folder)
-    window = window_of(first_line(p))
+    log, window = timed_logged(server, ["--dump-frame", "long.png", "long.xlsx"], folder)
     cap = folder + "/cap.png"
     if window:
+        log.wait(lambda: settled(log))
         subprocess.run(["import", "-window", str(window), cap], env=server.tool_env())
-    status, out, err = finish(p)
+    status, out = closed(server, log, window, folder)
+    err = log.errors
     pictures = {}
     for name in ("long", "hashes", "empty"):
         if name != "long":
-            run(server, ["--quit-after", "1500", "--dump-frame", name + ".png", name + ".xlsx"], folder)
+            settled_run(server, ["--dump-frame", name + ".png", name + ".xlsx"], folder)
         path = folder + "/" + name + ".png"
         pictures[name] = pixels(path) if os.path.exists(path) else None
     same = captured = False
@@ -1028,10 +1073,12 @@ def ax_walk(server, folder, book, presses, dump=None, extra=()):
     """--ax-dump with the names pressed in turn: the first frame's rectangles
     by name, the nodes of the frame after the last press as (role, name,
     rectangle) in order, and that frame's pixels when `dump` names a file."""
-    args = ["--quit-after", "3000", "--ax-dump"] + list(extra)
+    args = ["--ax-dump"] + list(extra)
     for name in presses:
         args += ["--ax-press", name]
-    _, out, _ = run(server, args + (["--dump-frame", dump] if dump else []) + [book], folder)
+    log, window = timed_logged(server, args + (["--dump-frame", dump] if dump else []) + ([book] if book else []),
+                               folder)
+    out = walked(server, log, window, folder, presses, dump)
     first, after = {}, []
     for line in out.splitlines():
         m = AX_NODE.match(line)
@@ -1044,27 +1091,51 @@ def ax_walk(server, folder, book, presses, dump=None, extra=()):
     return first, after, (pixels(path) if path and os.path.exists(path) else None)
 
 
+def walked(server, log, window, folder, presses, dump):
+    """The output of an --ax-press walk once its last press is drawn (or a
+    name was not found) and the window has settled; a run with a dump is
+    closed, which dumps the frame it ends on."""
+    if window:
+        log.wait(lambda: said_whole(log, "ax: ") and (not presses or said_whole(log, "ax-pressed: ") or
+                                                        any(l and l.endswith(NO_NODE) for l in log.lines)))
+        log.wait(lambda: settled(log))
+    if dump:
+        return closed(server, log, window, folder, asks=True)[1]
+    log.end()
+    return "".join(l for l in log.lines if l)
+
+
+NO_NODE = ": нет элемента / no node\n"
+
+
+def said_whole(log, prefix):
+    """Whether the log holds a whole node dump of `prefix`: its count line
+    and as many nodes after it."""
+    lines = [l for l in log.lines if l and l.startswith(prefix)]
+    m = re.match(re.escape(prefix) + r"(\d+) элементов / nodes", lines[0]) if lines else None
+    return bool(m) and len(lines) > int(m.group(1))
+
+
 def clicked_frame(server, folder, book, name, actions):
     """The dumped last frame after clicking the centres of the named nodes and
     typing, with the window's own capture beside it."""
     rects = ax_rects(server, folder, book)
-    # Room for the clicks and their pauses on a loaded machine before the timed end.
-    p = start(server, ["--quit-after", "6000", "--dump-frame", name + ".png", book], folder)
-    window = window_of(first_line(p))
+    log, window = timed_logged(server, ["--dump-frame", name + ".png", book], folder)
     cap = folder + "/" + name + ".cap.png"
     missing = [a for a in actions if a[0] == "click" and a[1] not in rects]
     if window and not missing:
+        # Each action once the frame that took the one before is shown.
         for kind, what in actions:
             if kind == "click":
                 x, y, w, h = rects[what]
-                subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x + w // 2), str(y + h // 2),
-                                "click", "1"], env=server.tool_env(), check=False)
+                send_click_drawn(server, window, log, (x + w // 2, y + h // 2))
             else:
-                keys(server, window, *what.split())
-            time.sleep(0.3)
-        time.sleep(0.5)
+                send_keys(server, window, log, *what.split())
+        log.wait(lambda: settled(log))
         subprocess.run(["import", "-window", str(window), cap], env=server.tool_env())
-    status, out, err = finish(p)
+    # A typed cell asks before the window closes: the frame is dumped first.
+    status, out = closed(server, log, window, folder, asks=True)
+    err = log.errors
     dump = folder + "/" + name + ".png"
     ok = status == 0 and os.path.exists(dump) and os.path.exists(cap) and not missing
     return ok, (pixels(dump) if ok else None), (pixels(cap) if ok else None), (missing, status, err[-500:])
@@ -1192,7 +1263,8 @@ def title_button_rows(server):
     for how in ("the close button", "Ctrl+Q"):
         path = folder + "/t.xlsx"
         make_book(path, "kept")
-        p = start(server, ["--size", "1000x700", "t.xlsx"], folder)
+        log = logged(server, ["--size", "1000x700", "t.xlsx"], folder)
+        p = log.proc
         window = find_window(server)
         got = {}
         if window:
@@ -1220,25 +1292,30 @@ def title_button_rows(server):
                 subprocess.run(["xdotool", "windowactivate", "--sync", str(window)], env=env, capture_output=True)
                 wait_for(lambda: wm_state(server, window) != "Iconic")
             # A changed book: closing asks first, and Enter there saves it.
-            keys(server, window, "Right", "Down", "7", "Return")
+            send_keys(server, window, log, "Right", "Down", "7", "Return")
             got["changed"] = wait_for(lambda: "•" in (title(server, window) or "")) is not None
+            taken = log.taken
             if how == "the close button":
                 click(window, 2)
+                log.shown_after(taken + 2)
             else:
                 keys(server, window, "ctrl+q")
-            # Enter before the prompt only moves the selection; the one the prompt takes saves.
-            for _ in range(100):
+                log.shown_after(taken + 1)
+            # Enter before the prompt is drawn only moves the selection; the one the prompt takes saves and
+            # ends the program. Each Enter once the frame that took the one before is shown.
+            for _ in range(10):
                 if p.poll() is not None:
                     break
+                taken = log.taken
                 keys(server, window, "Return")
-                wait_for(lambda: p.poll() is not None, timeout=0.3)
+                log.wait(lambda: log.taken > taken or p.poll() is not None)
             got["value"] = saved(path)
         status = None
         try:
             status = p.wait(timeout=30)
         except subprocess.TimeoutExpired:
             pass
-        stop(p)
+        log.end()
         got["status"] = status
         if how == "the close button":
             check("the maximise button maximises the window (_NET_WM_STATE)", got.get("maximised"), got)
