@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../tavrinel-ui/bench_fonts.h"
@@ -319,7 +320,13 @@ void typed_code(std::uint32_t w, std::uint32_t h, float scale) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // `wheel` runs the wheel rows alone, for a profile of them.
+    if (argc > 1 && std::string_view(argv[1]) == "wheel") {
+        wheel("a wheel notch per frame 1920 x 1080, scale 1", 1920, 1080, 1);
+        wheel("a wheel notch per frame 3840 x 2160, scale 2", 3840, 2160, 2);
+        return 0;
+    }
     std::printf("median of %d frames\n", ROUNDS);
     skeleton("frame skeleton 3840 x 2160, scale 2", 3840, 2160, 2);
     skeleton("frame skeleton 1920 x 1080, scale 1", 1920, 1080, 1);

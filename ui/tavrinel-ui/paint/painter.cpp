@@ -295,7 +295,8 @@ void Painter::emit_rows(const std::shared_ptr<const text::GlyphCoverage>& covera
     push_op(std::move(op));
 }
 
-void Painter::blend_rows(const text::GlyphCoverage& coverage, const raster::pixmap::Rgba& pre, const Mask* mask) {
+void Painter::blend_rows(const text::GlyphCoverage& coverage, const raster::pixmap::Rgba& pre, const Mask* mask,
+                         const RowShift& shift) {
     // A built mask is 255 over all of its box, so rows already cut to the
     // box blend as they would through it, without a look-up per pixel.
     if (mask && !clips.empty() && mask == clips.back().built) {
@@ -309,10 +310,11 @@ void Painter::blend_rows(const text::GlyphCoverage& coverage, const raster::pixm
     const std::int64_t width = canvas.width(), height = canvas.height();
     constexpr std::size_t ahead = 32;
     auto fetch = [&](const text::GlyphCoverage::Row& row) {
-        if (row.y < 0 || row.y >= height) return;
-        const std::int64_t from = std::clamp<std::int64_t>(row.x, 0, width - 1);
-        const std::int64_t to = std::clamp<std::int64_t>(std::int64_t{row.x} + row.length, 1, width) - 1;
-        const std::uint8_t* line = base + (static_cast<std::size_t>(row.y) * static_cast<std::size_t>(width)) * 4;
+        const std::int64_t y = row.y + shift.dy, x = row.x + shift.dx;
+        if (y < 0 || y >= height) return;
+        const std::int64_t from = std::clamp<std::int64_t>(x, 0, width - 1);
+        const std::int64_t to = std::clamp<std::int64_t>(x + row.length, 1, width) - 1;
+        const std::uint8_t* line = base + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width)) * 4;
         __builtin_prefetch(line + from * 4, 1);
         __builtin_prefetch(line + from * 4 + 64, 1);
         __builtin_prefetch(line + to * 4, 1);
@@ -321,36 +323,45 @@ void Painter::blend_rows(const text::GlyphCoverage& coverage, const raster::pixm
     for (std::size_t i = 0; i < rows.size() && i < ahead; ++i) fetch(rows[i]);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i + ahead < rows.size()) fetch(rows[i + ahead]);
-        const auto& row = rows[i];
-        if (!mask && row.offset >= coverage.full_from) {
-            const std::int64_t from = std::max<std::int64_t>(row.x, 0);
-            const std::int64_t to = std::min<std::int64_t>(std::int64_t{row.x} + row.length, width);
-            if (row.y >= 0 && row.y < height && from < to)
-                uncovered(row.y, from, to, [&](std::int64_t a, std::int64_t b) {
-                    fill_span(base + (static_cast<std::size_t>(row.y) * static_cast<std::size_t>(width) +
+        const auto& kept = rows[i];
+        // The row moved and cut to the shift's box.
+        const std::int64_t y = kept.y + shift.dy, x0 = kept.x + shift.dx;
+        if (y < shift.box[1] || y >= shift.box[3]) continue;
+        const std::int64_t cut = std::max<std::int64_t>(0, shift.box[0] - x0);
+        const std::int64_t end = std::min<std::int64_t>(kept.length, shift.box[2] - x0);
+        if (cut >= end) continue;
+        const std::int64_t x = x0 + cut;
+        const std::int64_t length = end - cut;
+        if (!mask && kept.offset >= coverage.full_from) {
+            const std::int64_t from = std::max<std::int64_t>(x, 0);
+            const std::int64_t to = std::min<std::int64_t>(x + length, width);
+            if (y >= 0 && y < height && from < to)
+                uncovered(y, from, to, [&](std::int64_t a, std::int64_t b) {
+                    fill_span(base + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                                       static_cast<std::size_t>(a)) *
                                          4,
                               static_cast<std::size_t>(b - a), pre);
                 });
             continue;
         }
-        const auto bytes = std::span(coverage.bytes).subspan(row.offset, row.length);
-        uncovered(row.y, row.x, std::int64_t{row.x} + row.length, [&](std::int64_t a, std::int64_t b) {
+        const auto bytes = std::span(coverage.bytes)
+                               .subspan(kept.offset + static_cast<std::size_t>(cut), static_cast<std::size_t>(length));
+        uncovered(y, x, x + length, [&](std::int64_t a, std::int64_t b) {
             if (mask) {
-                canvas.blend_row(row.y, static_cast<std::int32_t>(a),
-                                 bytes.subspan(static_cast<std::size_t>(a - row.x), static_cast<std::size_t>(b - a)),
-                                 pre, mask);
+                canvas.blend_row(static_cast<std::int32_t>(y), static_cast<std::int32_t>(a),
+                                 bytes.subspan(static_cast<std::size_t>(a - x), static_cast<std::size_t>(b - a)), pre,
+                                 mask);
                 return;
             }
             // Without a mask the run goes to the vector blend whole, the
             // same arithmetic as blending it pixel by pixel.
-            if (row.y < 0 || row.y >= height) return;
+            if (y < 0 || y >= height) return;
             const std::int64_t from = std::max<std::int64_t>(a, 0), to = std::min<std::int64_t>(b, width);
             if (from >= to) return;
-            raster::composite::over_coverage(base + (static_cast<std::size_t>(row.y) * static_cast<std::size_t>(width) +
+            raster::composite::over_coverage(base + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                                                      static_cast<std::size_t>(from)) *
                                                         4,
-                                             bytes.data() + (from - row.x), static_cast<std::size_t>(to - from), pre);
+                                             bytes.data() + (from - x), static_cast<std::size_t>(to - from), pre);
         });
     }
 }

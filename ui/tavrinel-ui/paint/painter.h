@@ -66,6 +66,14 @@ struct Covered {
     std::vector<std::pair<std::int64_t, std::int64_t>> spans;
 };
 
+// Kept rows moved by (dx, dy) and cut to the box (left, top, right,
+// bottom) blend as the rows so moved and cut would.
+struct RowShift {
+    std::int64_t dx = 0, dy = 0;
+    std::array<std::int64_t, 4> box{-(std::int64_t{1} << 62), -(std::int64_t{1} << 62), std::int64_t{1} << 62,
+                                    std::int64_t{1} << 62};
+};
+
 // Filled by the owner at the start of a frame, with an empty clip stack.
 struct Painter {
     std::vector<ClipEntry> clips;
@@ -154,7 +162,8 @@ struct Painter {
                       std::uint64_t key);
     // Fills the shape's cached coverage (its edges rasterised on a miss).
     // Blends rows cut to the clip's box (`canvas.clip(mask)`) in the colour.
-    void blend_rows(const text::GlyphCoverage& coverage, const tavrinel_raster::pixmap::Rgba& pre, const Mask* mask);
+    void blend_rows(const text::GlyphCoverage& coverage, const tavrinel_raster::pixmap::Rgba& pre, const Mask* mask,
+                    const RowShift& shift = {});
     static void fill_span(std::uint8_t* pixels, std::size_t count, const tavrinel_raster::pixmap::Rgba& pre);
     void cached_shape(ShapeKey key, const Rect& bounds, Color color,
                       const std::function<tavrinel_raster::scan::Edges()>& edges);

@@ -320,7 +320,7 @@ std::shared_ptr<const GlyphCoverage> Fonts::glyph_coverage(FaceId face, std::uin
     auto made =
         std::make_shared<GlyphCoverage>(GlyphCoverage::of(tavrinel_raster::pixmap::path_edges(*outline, t), box));
     const std::size_t bytes = made->cost();
-    if (s.coverage_bytes + bytes > coverage_cache_bytes) drop_coverage();
+    if (s.coverage_bytes + bytes > coverage_cache_bytes) drop_placed();
     s.coverage_bytes += bytes;
     s.coverage.emplace(key, made);
     return made;
@@ -397,6 +397,19 @@ std::shared_ptr<const GlyphCoverage> Fonts::moved_rows(const std::shared_ptr<con
     return made;
 }
 
+std::optional<Fonts::MovedRun> Fonts::moved_run(const std::shared_ptr<const Shaped>& shaped, float x, float baseline,
+                                                float scale) const {
+    const State& s = *state_;
+    const float ox = scale * x, oy = std::round(scale * baseline);
+    if (!s.glyph_images || !(std::fabs(ox) < gi::max_offset) || !(std::fabs(oy) < gi::max_offset)) return std::nullopt;
+    const float steps = std::round(ox * origin_steps);
+    const float whole_x = std::floor(steps / origin_steps);
+    const auto step = static_cast<std::uint32_t>(steps - whole_x * origin_steps);
+    auto rows = moved_rows(shaped, step, scale);
+    if (!rows) return std::nullopt;
+    return MovedRun{std::move(rows), static_cast<std::int64_t>(whole_x), static_cast<std::int64_t>(oy)};
+}
+
 std::shared_ptr<const GlyphCoverage> Fonts::run_coverage(const std::shared_ptr<const Shaped>& shaped, float x,
                                                          float baseline, float scale,
                                                          const std::array<std::int64_t, 4>& box) const {
@@ -409,15 +422,8 @@ std::shared_ptr<const GlyphCoverage> Fonts::run_coverage(const std::shared_ptr<c
         box};
     if (auto hit = s.runs.find(key); hit != s.runs.end()) return hit->second.rows;
     auto made = std::make_shared<GlyphCoverage>();
-    const float ox = scale * x, oy = std::round(scale * baseline);
-    std::shared_ptr<const GlyphCoverage> moved;
-    if (s.glyph_images && std::fabs(ox) < gi::max_offset && std::fabs(oy) < gi::max_offset) {
-        const float steps = std::round(ox * origin_steps);
-        const float whole_x = std::floor(steps / origin_steps);
-        const auto step = static_cast<std::uint32_t>(steps - whole_x * origin_steps);
-        moved = moved_rows(shaped, step, scale);
-        if (moved) append_moved(*made, *moved, static_cast<std::int64_t>(whole_x), static_cast<std::int64_t>(oy), box);
-    }
+    const std::optional<MovedRun> moved = moved_run(shaped, x, baseline, scale);
+    if (moved) append_moved(*made, *moved->rows, moved->dx, moved->dy, box);
     if (!moved) {
         for (const PlacedGlyph& g : shaped->glyphs) {
             const auto [outline, units_per_em] = glyph_path(g.face, g.glyph);
@@ -434,7 +440,7 @@ std::shared_ptr<const GlyphCoverage> Fonts::run_coverage(const std::shared_ptr<c
     // A text filling screens is drawn but not kept twice over.
     const std::size_t bytes = made->cost() + shaped->glyphs.size() * sizeof(PlacedGlyph);
     if (bytes > coverage_cache_bytes / 4) return made;
-    if (s.coverage_bytes + bytes > coverage_cache_bytes) drop_coverage();
+    if (s.coverage_bytes + bytes > coverage_cache_bytes) drop_placed();
     s.coverage_bytes += bytes;
     s.runs.emplace(key, RunEntry{shaped, made});
     return made;
@@ -457,10 +463,14 @@ void Fonts::share_glyph_images(std::shared_ptr<tavrinel_raster::glyph_images::St
     drop_coverage();
 }
 
-void Fonts::drop_coverage() const {
+void Fonts::drop_placed() const {
     state_->coverage.clear();
     state_->runs.clear();
     state_->coverage_bytes = 0;
+}
+
+void Fonts::drop_coverage() const {
+    drop_placed();
     state_->moved.clear();
     state_->moved_bytes = 0;
 }

@@ -167,6 +167,15 @@ class Fonts {
     std::shared_ptr<const GlyphCoverage> run_coverage(const std::shared_ptr<const Shaped>& shaped, float x,
                                                       float baseline, float scale,
                                                       const std::array<std::int64_t, 4>& box) const;
+    // A text's rows relative to a whole pixel, and that pixel: these rows
+    // moved by (dx, dy) and cut to a box are `run_coverage`'s for the box.
+    // None without a glyph-image store, or where a glyph has no image.
+    struct MovedRun {
+        std::shared_ptr<const GlyphCoverage> rows;
+        std::int64_t dx = 0, dy = 0;
+    };
+    std::optional<MovedRun> moved_run(const std::shared_ptr<const Shaped>& shaped, float x, float baseline,
+                                      float scale) const;
     // Forgets every cached coverage (for measuring a first frame); the
     // store's images stay.
     void drop_coverage() const;
@@ -198,6 +207,9 @@ class Fonts {
 
   private:
     explicit Fonts(std::unique_ptr<State> state);
+    // The caches by absolute place, emptied when over their budget; the
+    // moved rows keep their own.
+    void drop_placed() const;
     std::shared_ptr<const GlyphCoverage> moved_rows(const std::shared_ptr<const Shaped>& shaped, std::uint32_t step,
                                                     float scale) const;
     std::unique_ptr<State> state_;

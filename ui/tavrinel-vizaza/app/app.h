@@ -1557,6 +1557,7 @@ struct App {
         SelStats stats;
     };
     std::optional<StatsCache> stats_cache;
+    std::uint64_t stats_read = 0;  // selections whose statistics were read
     // The selection's statistics, read again only when the selection, the
     // sheet or the workbook changed.
     const SelStats& cached_stats();

@@ -425,7 +425,10 @@ Paints evaluate(const std::vector<CondRule>& rules, const Source& sheet, const g
     };
     const auto shared_gather = [&](const CondRule& rule) {
         std::shared_ptr<const Prep>& p = gathered[key_of(rule)];
-        if (!p) p = std::make_shared<const Prep>(gather(rule, sheet));
+        if (!p) {
+            p = std::make_shared<const Prep>(gather(rule, sheet));
+            if (cache) ++cache->gathered;
+        }
         return p;
     };
     for (std::size_t i = 0; i < rules.size(); ++i) {

@@ -105,6 +105,7 @@ struct PrepCache {
     };
     std::optional<Painted> painted;
     std::uint64_t painted_anew = 0;  // evaluations not answered by `painted`
+    std::uint64_t gathered = 0;      // statistics read from the sheet
 };
 
 std::string lower(std::string_view text);

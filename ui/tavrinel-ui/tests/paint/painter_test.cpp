@@ -465,6 +465,51 @@ TEST_F(PainterTest, CachedTextFollowsTheScaleOnOneCanvas) {
     }
 }
 
+// Text drawn directly blends its kept rows where they land; recorded, it
+// keeps rows of its own place for the draw list. Both give the same pixels
+// wherever the text lies against the clip and the canvas.
+TEST_F(PainterTest, TextDrawnNowIsItsRecordedRowsReplayed) {
+    const auto& fonts = ui_test::fonts();
+    struct Case {
+        const char* name;
+        float x, y;
+        std::optional<Rect> clip;
+    };
+    const Case cases[] = {
+        {"whole pixels", 4, 3, {}},
+        {"fractions of a pixel", 4.37f, 3.61f, {}},
+        {"off the left and top", -9.4f, -5.2f, {}},
+        {"past the right and bottom", 150.2f, 141.7f, {}},
+        {"cut across its glyphs by a clip", 4.37f, 20.6f, Rect{10.5f, 24.2f, 37.3f, 6.4f}},
+        {"wholly outside the clip", 4.37f, 20.6f, Rect{120, 100, 20, 20}},
+        {"a clip past the canvas", 100.9f, 130.3f, Rect{90, 120, 300, 300}},
+    };
+    std::mt19937 random(11);
+    Pixmap ground = *Pixmap::create(200, 150);
+    for (auto& byte : ground.data_mut()) byte = static_cast<std::uint8_t>(random());
+    for (std::size_t i = 3; i < ground.data().size(); i += 4) ground.data_mut()[i] = 255;
+    for (const Case& c : cases)
+        for (float scale : {1.0f, 1.5f, 2.0f}) {
+            auto draw = [&](Painter& p) {
+                if (c.clip) p.push_clip(*c.clip);
+                p.text(c.x, c.y, "Wavy Ёж Ω", TextStyle{13}, {20, 40, 60, 230});
+                p.text(c.x + 2.3f, c.y + 16.8f, "k  Q  8", TextStyle{11}, {200, 0, 0, 255});
+                if (c.clip) p.pop_clip();
+            };
+            Pixmap now = ground, replayed = ground;
+            Painter direct{{}, now, fonts, icons, masks, scale};
+            draw(direct);
+            DrawList list;
+            Painter recorder{{}, replayed, fonts, icons, masks, scale};
+            recorder.record = &list;
+            draw(recorder);
+            recorder.record = nullptr;
+            EXPECT_TRUE(same(replayed, ground)) << c.name << ": a recording draws nothing";
+            recorder.replay(list);
+            EXPECT_TRUE(same(now, replayed)) << c.name << " at " << scale;
+        }
+}
+
 TEST_F(PainterTest, IconsScaleTheirStrokes) {
     painter.icon("no-such-icon", 20, 20, 20, red);
     EXPECT_TRUE(untouched());

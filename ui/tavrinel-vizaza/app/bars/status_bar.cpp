@@ -39,8 +39,10 @@ const SelStats& App::cached_stats() {
     const std::vector<grid::Range> areas = sel_areas();
     const std::pair state{book.id(), book.generation()};
     if (!stats_cache || stats_cache->areas != areas || stats_cache->sheet != active_sheet ||
-        stats_cache->revision != edit_revision || stats_cache->book != state)
+        stats_cache->revision != edit_revision || stats_cache->book != state) {
         stats_cache = StatsCache{areas, active_sheet, edit_revision, state, selection_stats()};
+        ++stats_read;
+    }
     return stats_cache->stats;
 }
 
