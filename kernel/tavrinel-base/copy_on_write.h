@@ -50,6 +50,9 @@ class CopyOnWrite {
     // A value of its own replacing the held one, without copying it first.
     void assign(T value) { value_ = std::make_shared<T>(std::move(value)); }
 
+    // Gives up the held value, leaving none (read as a default value).
+    std::shared_ptr<const T> release() { return std::move(value_); }
+
     bool shares_with(const CopyOnWrite& other) const { return value_ == other.value_; }
     // The held value's address, one per shared value for weighing it once;
     // null while nothing is held.
@@ -84,6 +87,9 @@ class SharedMap {
     operator const Map&() const { return *map_; }
     const Map& read() const { return *map_; }
     Map& own() { return map_.own(); }
+    // Gives up the entries, leaving the map empty: for a holder that frees
+    // them elsewhere (`drop_elsewhere`).
+    std::shared_ptr<const Map> release() { return map_.release(); }
     bool shares_with(const SharedMap& other) const { return map_.shares_with(other.map_); }
     const void* identity() const { return map_.identity(); }
 

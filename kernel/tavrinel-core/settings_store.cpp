@@ -87,6 +87,11 @@ void Tally::remove(std::string_view key, std::string_view value) {
     broken -= entry_broken(key, value, favourite);
 }
 
+void Tally::change(const Values& values, std::string_view key, std::string_view value) {
+    if (auto old = values.find(key); old != values.end()) remove(old->first, old->second);
+    if (!is_favourite_key(key) || value != "0") add(key, value);
+}
+
 bool Tally::valid() const {
     return broken == 0 && entries <= MAX_ENTRIES && favourites <= MAX_FAVOURITES &&
            entries - favourites <= MAX_OTHERS && bytes <= MAX_SERIALISED_BYTES;

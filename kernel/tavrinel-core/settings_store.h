@@ -86,6 +86,9 @@ struct Tally {
     static Tally of(const Values& values);
     void add(std::string_view key, std::string_view value);
     void remove(std::string_view key, std::string_view value);
+    // The sums `of` gives once `apply_change(values, key, value)` is made,
+    // without walking the map.
+    void change(const Values& values, std::string_view key, std::string_view value);
     bool valid() const;
     bool operator==(const Tally&) const = default;
 };

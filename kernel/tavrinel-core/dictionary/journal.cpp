@@ -114,7 +114,8 @@ std::expected<std::string, Error> new_id() {
 
 std::expected<Decoded, Error> decode(const Record& record) {
     const std::string_view bytes = record.intent.bytes;
-    if (bytes.size() < 8 || !bytes.starts_with(INTENT_MAGIC) || get_u32(bytes, 4) != RECORD_VERSION)
+    if (bytes.size() < 8 || !bytes.starts_with(INTENT_MAGIC) ||
+        (get_u32(bytes, 4) != RECORD_VERSION && get_u32(bytes, 4) != ATTEMPTED_RECORD_VERSION))
         return std::unexpected(invalid());
     const std::size_t end = bytes.size() - CRC_BYTES;
     if (crc32(bytes.substr(0, end)) != get_u32(bytes, end) || bytes.size() < MIN_INTENT_BYTES)
@@ -191,12 +192,17 @@ std::expected<std::string, Error> encode(const Source& source, const Operation& 
 
 std::string attempt_bytes(const Record& record) {
     std::string out(ATTEMPT_MAGIC);
-    put_u32(out, RECORD_VERSION);
+    put_u32(out, ATTEMPT_VERSION);
     put_u64(out, record.folder.created);
     put_u64(out, record.folder.reserved);
     put_stamp(out, record.intent.stamp);
     put_u32(out, crc32(record.intent.bytes));
     return out;
+}
+
+bool needs_attempt(const Record& record) {
+    const std::string_view bytes = record.intent.bytes;
+    return bytes.size() >= 8 && get_u32(bytes, 4) == ATTEMPTED_RECORD_VERSION;
 }
 
 namespace {
@@ -357,7 +363,7 @@ std::expected<Commit, Error> Intent::apply_inner(const fs::path& folder,
     resumed = true;
     confirmed = false;
     if (!current) {
-        TAVRINEL_TRY_SET(record.attempt, write_attempt(folder, record, platform));
+        if (needs_attempt(record)) TAVRINEL_TRY_SET(record.attempt, write_attempt(folder, record, platform));
     } else {
         record.attempt = std::move(current);
     }

@@ -2,10 +2,15 @@
 // The journal that makes each change of the custom list safe against a
 // stopped process and against several processes on one folder. A change is
 // prepared as an intent file ("ZQJI") holding the list it was computed
-// against, applied after an attempt file ("ZQJA") marks it begun, and
-// finished by removing both; an intent a stopped process left behind is found
-// by `load` and applied again or dismissed. Every call that touches journal
-// files holds the folder's lock for its whole length.
+// against, applied, and finished by removing it; an intent a stopped process
+// left behind is found by `load` and applied again or dismissed. Every call
+// that touches journal files holds the folder's lock for its whole length.
+//
+// An intent of version 2 marks its change begun itself: an intent found on
+// disk is resumed whether or not it was applied, so the attempt file
+// ("ZQJA") that version 1 wrote beside it before applying says nothing more
+// and costs a file and its flush. Intents of version 1, left by earlier
+// builds, are still read and applied with their attempt files.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +30,10 @@ namespace tavrinel_core::dictionary_store::journal {
 
 inline constexpr std::string_view INTENT_MAGIC = "ZQJI";
 inline constexpr std::string_view ATTEMPT_MAGIC = "ZQJA";
-inline constexpr std::uint32_t RECORD_VERSION = 1;
+inline constexpr std::uint32_t RECORD_VERSION = 2;
+// Read as well: its change is applied after an attempt file marks it begun.
+inline constexpr std::uint32_t ATTEMPTED_RECORD_VERSION = 1;
+inline constexpr std::uint32_t ATTEMPT_VERSION = 1;
 inline constexpr std::size_t ATTEMPT_BYTES = 84;
 // Magic, version, folder stamp and the file flag: the shortest intent that
 // can hold anything, with its checksum.
@@ -109,6 +117,9 @@ std::expected<Decoded, Error> decode(const Record& record);
 // The record's intent file as an intent record would hold it.
 std::expected<std::string, Error> encode(const Source& source, const Operation& operation);
 std::string attempt_bytes(const Record& record);
+// Whether the record's change is applied only after an attempt file marks it
+// begun: an intent of version 1.
+bool needs_attempt(const Record& record);
 
 std::expected<std::vector<Recovery>, Error> load(const std::filesystem::path& folder,
                                                  const Platform& platform = fp::default_platform());

@@ -132,6 +132,26 @@ TEST(SettingsTally, KeptThroughChangesEqualsTheMapsOwn) {
     }
 }
 
+// A tally moved on by `change` before each seeded `apply_change` stays the
+// tally of the map: replaced, new and removed favourites, broken entries.
+TEST(SettingsTally, ChangedBeforeEachApplyEqualsTheMapsOwn) {
+    const std::string kinds[][2] = {
+        {"key", "v"}, {"key", "a\nb"}, {"*", "1"},
+        {"*", "0"},   {"*", "2"},      {"k", std::string(store::MAX_VALUE_BYTES + 1, 'v')},
+    };
+    std::mt19937 rng(23);
+    Values map;
+    store::Tally kept;
+    for (int i = 0; i < 4000; ++i) {
+        const auto& kind = kinds[rng() % std::size(kinds)];
+        const std::size_t n = rng() % 40;
+        const std::string key = kind[0] == "*" ? favourite(n) : kind[0] + std::to_string(n);
+        kept.change(map, key, kind[1]);
+        store::apply_change(map, key, kind[1]);
+        ASSERT_EQ(kept, store::Tally::of(map)) << i;
+    }
+}
+
 TEST(SettingsParse, Lines) {
     struct Case {
         const char* name;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "tavrinel-base/drop_elsewhere.h"
+
 namespace tavrinel_hub::settings {
 
 namespace store = tavrinel_core::settings_store;
@@ -146,6 +148,9 @@ bool Settings::poll() {
     auto snap = store_->snapshot(seen_revision_);
     if (!snap) return false;
     seen_revision_ = snap->revision;
+    // The store has let go of the values shown until now: they are freed off
+    // the window's thread.
+    tavrinel_base::drop_elsewhere(values_.release());
     values_ = std::move(snap->values);
     loaded_ = snap->loaded;
     error_ = std::move(snap->error);

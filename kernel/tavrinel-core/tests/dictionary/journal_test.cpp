@@ -65,8 +65,8 @@ class Journal : public ::testing::Test {
 
 const char* INTENT_ENCODER = R"(
 import struct, sys, zlib
-a = sys.argv[1:]
-out = b"ZQJI" + struct.pack("<I2Q", 1, int(a[0]), int(a[1]))
+version, a = int(sys.argv[1]), sys.argv[2:]
+out = b"ZQJI" + struct.pack("<I2Q", version, int(a[0]), int(a[1]))
 if a[2] == "1":
     out += b"\x01" + struct.pack("<7Q", *[int(x) for x in a[3:10]])
 else:
@@ -84,10 +84,19 @@ out += struct.pack("<I", zlib.crc32(out))
 print(out.hex())
 )";
 
-std::string python_intent(const store::Source& s, const Operation& op) {
-    std::string args = std::to_string(s.folder->created) + " 0 " + (s.file ? "1" : "0") +
-                       stamp_args(s.file.value_or(store::FileStamp{})) + " " + (s.bytes.empty() ? "-" : hex(s.bytes)) +
-                       (op.kind == Operation::Kind::Add ? " add" : " remove");
+// The intent's bytes in hex; version 1 is what earlier builds wrote.
+std::string from_hex(std::string_view hex) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(char(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    return out;
+}
+
+// The intent's bytes in hex; version 1 is what earlier builds wrote.
+std::string python_intent(const store::Source& s, const Operation& op, int version = 2) {
+    std::string args = std::to_string(version) + " " + std::to_string(s.folder->created) + " 0 " +
+                       (s.file ? "1" : "0") + stamp_args(s.file.value_or(store::FileStamp{})) + " " +
+                       (s.bytes.empty() ? "-" : hex(s.bytes)) + (op.kind == Operation::Kind::Add ? " add" : " remove");
     for (const auto& w : op.words) args += " " + hex(w);
     return python(INTENT_ENCODER, args);
 }
@@ -125,8 +134,11 @@ print((b"ZQJA" + struct.pack("<I9QI", 1, *[int(x) for x in a[0:9]], zlib.crc32(b
 }
 
 TEST_F(Journal, SnapshotWireEqualsAPythonEncoder) {
+    // With an attempt beside it, as an earlier build's intent has.
     auto intent = add("1-2-3", "gamma");
-    ASSERT_TRUE(intent.apply_inner(folder, std::nullopt).has_value());
+    auto attempt = journal::write_attempt(folder, intent.record);
+    ASSERT_TRUE(attempt.has_value()) << attempt.error().text;
+    intent.record.attempt = *attempt;
     const auto snap = intent.snapshot();
     ASSERT_TRUE(snap.attempt.has_value());
     const auto& r = intent.record;
@@ -192,8 +204,9 @@ TEST_F(Journal, PrepareApplyFinish) {
     EXPECT_TRUE(done->durable);
     EXPECT_TRUE(intent.confirmed);
     EXPECT_EQ(read_file(folder + "/custom.dic"), "alpha\nbeta\ngamma\n");
-    EXPECT_EQ(journal_files(folder),
-              (std::vector<std::string>{".custom.dic.intent-1-2-3.zqsi", ".custom.dic.intent-1-2-3.zqsi.attempt"}));
+    // The intent marks its change begun itself: no attempt file beside it.
+    EXPECT_EQ(journal_files(folder), (std::vector<std::string>{".custom.dic.intent-1-2-3.zqsi"}));
+    EXPECT_FALSE(intent.snapshot().attempt);
     const auto settled = journal::Recovery{intent}.dismiss_matching(folder, intent.snapshot());
     ASSERT_TRUE(settled.has_value()) << settled.error().text;
     EXPECT_TRUE(journal_files(folder).empty());
@@ -435,9 +448,9 @@ TEST_F(Journal, EdgeCases) {
         {"finish with a snapshot that does not match",
          [](Journal& t) -> std::expected<void, store::Error> {
              auto intent = t.add("1-2-3", "w");
-             const auto before = intent.snapshot();
+             auto other = t.add("1-2-4", "v");
              if (auto a = intent.apply_inner(t.folder, std::nullopt); !a) return std::unexpected(a.error());
-             auto got = journal::Recovery{intent}.dismiss_matching(t.folder, before);
+             auto got = journal::Recovery{intent}.dismiss_matching(t.folder, other.snapshot());
              if (!got) return std::unexpected(got.error());
              return {};
          },
@@ -557,20 +570,59 @@ class FlushLog : public tavrinel_file_platform::Platform {
     }
 };
 
+// An intent an earlier build left behind (version 1), found by `load`.
+journal::Intent left_by_an_earlier_build(const std::string& folder, const tavrinel_file_platform::Platform& platform) {
+    const auto source = store::read_custom(folder)->source;
+    write_file(journal::path(folder, "1-2-3")->string(), from_hex(python_intent(source, Operation::add("delta"), 1)));
+    auto left = journal::load(folder, platform);
+    if (!left || left->size() != 1 || !std::holds_alternative<journal::Intent>(left->front().entry)) _exit(1);
+    return std::get<journal::Intent>(left->front().entry);
+}
+
 TEST_F(Journal, AChangeFlushesEachFileOnceAndTheFolderOnceAStage) {
-    FlushLog log;
-    auto intent = journal::prepare_add_id(folder, stamp_of(folder), "1-2-3", "delta", log);
-    ASSERT_TRUE(intent.has_value()) << intent.error().text;
-    const auto done = intent->apply_inner(folder, std::nullopt, log);
-    ASSERT_TRUE(done.has_value()) << done.error().text;
-    EXPECT_TRUE(done->durable);
-    ASSERT_TRUE(journal::Recovery{*intent}.dismiss_matching(folder, intent->snapshot(), log).value_or(false));
-    EXPECT_EQ(read_file(folder + "/custom.dic"), "alpha\nbeta\ndelta\n");
-    // The intent, its attempt, the payload's receipt and the new list; the
-    // folder once for the intent and once for the list with everything else.
-    ASSERT_EQ(log.files.size(), 4u);
-    for (const auto& [inode, times] : log.files) EXPECT_EQ(times, 1) << inode;
-    EXPECT_EQ(log.folders, 2);
+    struct Case {
+        const char* name;
+        std::function<journal::Intent(const FlushLog&)> prepare;
+        // Files flushed: the payload's receipt and the new list, and the
+        // intent, or for an earlier build's intent found, its attempt.
+        std::size_t files;
+        // The folder once for the intent (unless found) and once for the
+        // list with everything else.
+        int folders;
+    };
+    const Case cases[] = {
+        {"a new intent, its own attempt",
+         [&](const FlushLog& log) { return *journal::prepare_add_id(folder, stamp_of(folder), "1-2-3", "delta", log); },
+         3, 2},
+        {"an earlier build's intent, applied after its attempt",
+         [&](const FlushLog& log) { return left_by_an_earlier_build(folder, log); }, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(folder + "/custom.dic", "alpha\nbeta\n");
+        FlushLog log;
+        auto intent = c.prepare(log);
+        const auto done = intent.apply_inner(folder, std::nullopt, log);
+        ASSERT_TRUE(done.has_value()) << done.error().text;
+        EXPECT_TRUE(done->durable);
+        ASSERT_TRUE(journal::Recovery{intent}.dismiss_matching(folder, intent.snapshot(), log).value_or(false));
+        EXPECT_EQ(read_file(folder + "/custom.dic"), "alpha\nbeta\ndelta\n");
+        EXPECT_TRUE(journal_files(folder).empty());
+        ASSERT_EQ(log.files.size(), c.files);
+        for (const auto& [inode, times] : log.files) EXPECT_EQ(times, 1) << inode;
+        EXPECT_EQ(log.folders, c.folders);
+    }
+}
+
+// An earlier build's intent killed at any step of its resumption settles to
+// the old list or the new one, as a new intent does.
+TEST_F(Journal, AnEarlierBuildsIntentKilledAtAnyStepSettles) {
+    crash_matrix(
+        *this, [&](const auto& platform) { return left_by_an_earlier_build(folder, platform); },
+        [](const std::string& custom, bool applied) {
+            EXPECT_TRUE(custom == "alpha\nbeta\ngamma\n" || custom == "alpha\nbeta\ngamma\ndelta\n") << custom;
+            if (applied) EXPECT_EQ(custom, "alpha\nbeta\ngamma\ndelta\n");
+        });
 }
 
 TEST_F(Journal, RemovalKilledAtAnyStepSettles) {

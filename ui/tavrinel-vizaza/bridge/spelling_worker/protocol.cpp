@@ -625,8 +625,7 @@ std::expected<Reply, Error> decode_reply(std::uint8_t kind, const Request& reque
             TAVRINEL_LET(list, c.words(MAX_WORDS));
             if (id != commit->id || src != commit->expected ||
                 std::find(list.begin(), list.end(), commit->word) == list.end() ||
-                s.intent != commit->snapshot.intent || !s.attempt ||
-                (commit->snapshot.attempt && s != commit->snapshot))
+                s.intent != commit->snapshot.intent || (commit->snapshot.attempt && s != commit->snapshot))
                 return bad();
             r.id = std::move(id);
             r.snapshot = std::move(s);

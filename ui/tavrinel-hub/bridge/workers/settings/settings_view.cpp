@@ -1,5 +1,6 @@
 #include "tavrinel-hub/bridge/workers/settings/settings_view.h"
 
+#include "tavrinel-base/drop_elsewhere.h"
 #include "tavrinel-core/profile.h"
 
 namespace tavrinel_hub::settings_worker {
@@ -48,11 +49,13 @@ const char* status_message(std::uint8_t status) {
     }
 }
 
-std::expected<Reply, Error> Kind::check(const Job& j, std::span<const std::uint8_t> frame) {
+std::expected<Checked, Error> Kind::check(const Job& j, std::span<const std::uint8_t> frame) {
     auto reply = decode_reply(frame);
-    if (!reply) return reply;
+    if (!reply) return std::unexpected(reply.error());
     if (reply->seq != j.seq) return std::unexpected(invalid());
-    return reply;
+    Checked out{std::move(*reply), {}};
+    out.tally = store::Tally::of(out.values);
+    return out;
 }
 
 void State::advance() {
@@ -99,9 +102,7 @@ bool Store::set(std::string_view key, std::string_view value) {
     // The values as `apply_change` leaves them, and the job that would carry
     // every pending change with this one.
     store::Tally shown = s.shown;
-    const Values& values = s.values.read();
-    if (auto old = values.find(key); old != values.end()) shown.remove(old->first, old->second);
-    if (!store::is_favourite_key(key) || value != "0") shown.add(key, value);
+    shown.change(s.values.read(), key, value);
     store::Tally sent = s.sent;
     if (auto old = s.pending.find(key); old != s.pending.end()) sent.remove(old->first, old->second.value);
     sent.add(key, value);
@@ -121,7 +122,7 @@ bool Store::set(std::string_view key, std::string_view value) {
     return true;
 }
 
-void Store::take(Reply reply, State& s) {
+void Store::take(Checked reply, State& s) {
     if (!s.flight || s.flight->seq != reply.seq) return;
     Flight flight = std::move(*s.flight);
     s.flight.reset();
@@ -131,6 +132,9 @@ void Store::take(Reply reply, State& s) {
         s.advance();
         return;
     }
+    // The old map may be the store's alone: its free (hundreds of entries)
+    // happens off the window's thread.
+    tavrinel_base::drop_elsewhere(s.values.release());
     s.values = std::move(reply.values);
     s.loaded = true;
     s.error.reset();
@@ -139,8 +143,12 @@ void Store::take(Reply reply, State& s) {
         if (it != s.pending.end() && it->second.seq == sent.seq) s.pending.erase(it);
     }
     Values& values = s.values.own();
-    for (const auto& [key, change] : s.pending) store::apply_change(values, key, change.value);
-    s.shown = store::Tally::of(values);
+    store::Tally shown = reply.tally;
+    for (const auto& [key, change] : s.pending) {
+        shown.change(values, key, change.value);
+        store::apply_change(values, key, change.value);
+    }
+    s.shown = shown;
     s.sent = tally(s.pending);
     s.advance();
 }

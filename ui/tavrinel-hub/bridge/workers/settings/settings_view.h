@@ -31,9 +31,15 @@ inline constexpr const char* JOINER = " · ";
 // The window's text for a reply status other than 0.
 const char* status_message(std::uint8_t status);
 
+// A reply as the supervisor's thread leaves it: the values' sums are taken
+// there, so the window does not read every byte of the map again.
+struct Checked : Reply {
+    tavrinel_core::settings_store::Tally tally;
+};
+
 struct Kind {
     using Job = settings_worker::Job;
-    using Reply = settings_worker::Reply;
+    using Reply = Checked;
     static constexpr const char* THREAD_NAME = "hub-settings-sv";
     static constexpr std::size_t JOB_CAPACITY = 1;
     static constexpr std::size_t REPLY_CAPACITY = 1;
@@ -46,7 +52,7 @@ struct Kind {
     static const tavrinel_base::CancelToken& cancel(const Job&) { return supervisor::NEVER; }
     static std::expected<std::vector<std::uint8_t>, Error> encode(const Job& j) { return encode_job(j); }
     static std::expected<Reply, Error> check(const Job& j, std::span<const std::uint8_t> frame);
-    static Reply made(std::uint64_t id, std::uint8_t status) { return Reply{id, {}, status}; }
+    static Reply made(std::uint64_t id, std::uint8_t status) { return Reply{{id, {}, status}, {}}; }
 };
 using Supervisor = supervisor::Supervisor<Kind>;
 
@@ -106,7 +112,7 @@ class Store final : public settings::SettingsStore {
     std::shared_ptr<supervisor::Shared> supervisor_shared();
 
   private:
-    void take(Reply reply, State& s);
+    void take(Checked reply, State& s);
     std::mutex mutex_;
     State state_;
 };

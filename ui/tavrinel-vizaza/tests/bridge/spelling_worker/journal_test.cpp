@@ -84,7 +84,7 @@ TEST(SpellingJournal, AWordGoesThroughFourConfirmedStages) {
     auto committed = w.commit("1-1-1", "кот", first);
     ASSERT_TRUE(committed);
     const auto& c = as<sw::reply::Committed>(committed);
-    EXPECT_TRUE(c.snapshot.attempt);
+    EXPECT_FALSE(c.snapshot.attempt) << "the intent marks its change begun itself";
     EXPECT_EQ(c.snapshot.intent, first.intent);
     EXPECT_EQ(c.words, std::vector<std::string>{"кот"});
     EXPECT_EQ(w.recoveries().size(), 1u) << "committed, not yet finished";
@@ -103,9 +103,9 @@ TEST(SpellingJournal, ACommitFindsItsEntry) {
     Worker w(f);
     const sw::Snapshot first = as<sw::reply::Prepared>(w.prepare("1-1-1", "кот")).snapshot;
     ASSERT_TRUE(w.commit("1-1-1", "кот", first)) << "the first commit";
-    // Applied twice: the attempt is found, the word is stored once.
+    // Applied twice: the intent is found again, the word is stored once.
     auto again = w.commit("1-1-1", "кот", first);
-    ASSERT_TRUE(again) << "the prepared snapshot still matches once the attempt exists";
+    ASSERT_TRUE(again) << "the prepared snapshot still matches once applied";
     EXPECT_EQ(f.custom(), "кот\n");
     sw::Snapshot other = first;
     other.intent.digest[0] ^= 1;

@@ -259,7 +259,8 @@ TEST(SpellingReplies, JournalRepliesAreCheckedAgainstTheirRequest) {
         {"prepared", prepare, reply(5).text("1-2-3").snapshot(prepared).s, true},
         {"prepared under another id", prepare, reply(5).text("1-2-4").snapshot(prepared).s, false},
         {"committed", commit, committed(applied, {"кот", "слово"}), true},
-        {"committed without the second fingerprint", commit, committed(prepared, {"слово"}), false},
+        {"committed without the second fingerprint: the intent marks its change begun itself", commit,
+         committed(prepared, {"слово"}), true},
         {"committed without the word", commit, committed(applied, {"кот"}), false},
         {"committed over another intent", commit,
          committed(
