@@ -107,8 +107,11 @@ class KeptThread {
             lock.unlock();
             done_.notify_one();
             // A deep recalculation's stack pages go back, as a thread's
-            // did when it ended.
-            if (stack.deep_size) ::madvise(stack.low, stack.deep_size, MADV_DONTNEED);
+            // did when it ended. The page at the top of the deep part tells
+            // whether a job reached it: most stay above, and giving back
+            // hundreds of mebibytes of untouched stack after each of a data
+            // table's ten thousand jobs cost a tenth of its time.
+            if (stack.deep_size && deep_part_touched(stack)) ::madvise(stack.low, stack.deep_size, MADV_DONTNEED);
             lock.lock();
         }
     }
@@ -130,6 +133,12 @@ class KeptThread {
         const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
         if (rc != 0 || here < from + KEPT_STACK_MARGIN) return {};
         return {low, (here - KEPT_STACK_MARGIN - from) / PAGE * PAGE};
+    }
+
+    static bool deep_part_touched(const Stack& stack) {
+        unsigned char resident = 1;
+        void* top = static_cast<char*>(stack.low) + stack.deep_size - PAGE;
+        return ::mincore(top, PAGE, &resident) != 0 || (resident & 1) != 0;
     }
 
     static constexpr std::size_t KEPT_STACK_MARGIN = 1ull << 20;
