@@ -2,6 +2,7 @@
 // large-stack thread, with on-demand computation of what the graph cannot see.
 #include <pthread.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -77,6 +78,9 @@ class KeptThread {
         pthread_join(thread_, nullptr);
     }
 
+    // Whether the thread is this process's.
+    bool ours() const { return ::getpid() == process_; }
+
     void run(void (*f)(void*), void* arg) {
         ThreadCall call{f, arg, nullptr};
         std::unique_lock lock(m_);
@@ -145,6 +149,7 @@ class KeptThread {
     static constexpr std::size_t PAGE = 4096;
 
     pthread_t thread_{};
+    pid_t process_ = ::getpid();
     std::mutex m_;
     std::condition_variable wake_, done_;
     ThreadCall* call_ = nullptr;
@@ -423,6 +428,8 @@ std::shared_ptr<ArrayBudget> budget_for(const book::Workbook& book) {
 void run_on_recalc_thread(void (*f)(void*), void* arg) {
     if (!on_kept_thread) {
         thread_local std::unique_ptr<KeptThread> kept;
+        // A child forked from this thread has no kept thread, only its record.
+        if (kept && !kept->ours()) (void)kept.release();
         if (!kept && recalc_stack_size() == RECALC_STACK) kept = KeptThread::start();
         if (kept) return kept->run(f, arg);
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -121,6 +122,25 @@ TEST(KeptThread, ThreadsRecalculatingAtOnceKeepTheirOwn) {
         });
     for (std::thread& th : threads) th.join();
     for (int t = 0; t < THREADS; ++t) EXPECT_EQ(got[t], "ok") << "thread " << t;
+}
+
+// A process forked without a new program, as a fast death test is, has
+// the thread's record but not the thread: its recalculation starts its own.
+TEST(KeptThread, AForkedChildRecalculatesOnItsOwn) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    Book b;
+    b.set("A1", "2");
+    b.set("B1", "=A1*3");
+    b.recalc();
+    ASSERT_EQ(b.get("B1"), "6");
+    EXPECT_EXIT(
+        {
+            b.set("A1", "5");
+            b.recalc();
+            std::_Exit(b.get("B1") == "15" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
