@@ -105,12 +105,17 @@ void subtotals() {
 
 }  // namespace
 
-int main() {
-    sort_levels(200'000, 1);
-    sort_levels(100'000, 2);
-    dedup();
-    subtotals();
+// No argument runs every row; "sort", "dedup" or "subtotals" runs that row
+// alone, the peers' row too.
+int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
+    if (only.empty() || only == "sort") {
+        sort_levels(200'000, 1);
+        sort_levels(100'000, 2);
+    }
+    if (only.empty() || only == "dedup") dedup();
+    if (only.empty() || only == "subtotals") subtotals();
     const std::string cmd = "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/tools_peers.py' " + std::to_string(SEED) +
-                            " " + std::to_string(ROUNDS);
+                            " " + std::to_string(ROUNDS) + (only.empty() ? "" : " " + only);
     if (std::system(cmd.c_str()) != 0) std::printf("peer run failed\n");
 }

@@ -1,11 +1,16 @@
 #pragma once
 // One input tried on the formulas between it and a target alone.
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "tavrinel-calc/book/book.h"
 
 namespace tavrinel_calc::eval {
+
+// The formulas between one input and one target, in the order to compute
+// them, kept from one try to the next of a search.
+struct TrialChain;
 
 // The number stored at (s, r, c), a number cell already, and only the
 // formulas it feeds on the way to the target (s, tr, tc) computed, in order;
@@ -16,7 +21,12 @@ namespace tavrinel_calc::eval {
 // volatile or holds an array, a spill or a cycle, the target is not fed by
 // the cell; after it when the work budget was met. Then the caller types the
 // input instead.
+//
+// `kept` is the chain an earlier try left, reused when it is of the same
+// input, target and dependency graph, or replaced; the caller drops it on
+// any change but a try's, since a formula changed in place leaves the
+// graph's identity as it was.
 std::optional<value::Value> chain_trial(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c, double x,
-                                        std::uint32_t tr, std::uint32_t tc);
+                                        std::uint32_t tr, std::uint32_t tc, std::shared_ptr<const TrialChain>& kept);
 
 }  // namespace tavrinel_calc::eval

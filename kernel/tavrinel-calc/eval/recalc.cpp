@@ -1,11 +1,17 @@
 // Recalculation: dependency-ordered passes over the pending formulas on a
 // large-stack thread, with on-demand computation of what the graph cannot see.
 #include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -41,6 +47,114 @@ void* thread_main(void* p) {
     }
     return nullptr;
 }
+
+// Set on a kept recalculation thread, whose own recalculations start a
+// thread of their own.
+thread_local bool on_kept_thread = false;
+
+// The recalculation thread a calling thread keeps: a search that recalculates
+// a hundred times paid a thread start and a fresh stack for each. Kept only
+// where the address space is not limited, where holding the reserve costs
+// nothing; ended with the calling thread.
+class KeptThread {
+  public:
+    static std::unique_ptr<KeptThread> start() {
+        auto t = std::unique_ptr<KeptThread>(new KeptThread);
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, RECALC_STACK);
+        const int rc = pthread_create(&t->thread_, &attr, main, t.get());
+        pthread_attr_destroy(&attr);
+        if (rc != 0) return nullptr;
+        return t;
+    }
+
+    ~KeptThread() {
+        {
+            std::lock_guard lock(m_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        pthread_join(thread_, nullptr);
+    }
+
+    // Whether the thread is this process's.
+    bool ours() const { return ::getpid() == process_; }
+
+    void run(void (*f)(void*), void* arg) {
+        ThreadCall call{f, arg, nullptr};
+        std::unique_lock lock(m_);
+        call_ = &call;
+        wake_.notify_one();
+        done_.wait(lock, [&] { return call_ == nullptr; });
+        lock.unlock();
+        if (call.error) std::rethrow_exception(call.error);
+    }
+
+  private:
+    KeptThread() = default;
+
+    static void* main(void* p) {
+        on_kept_thread = true;
+        static_cast<KeptThread*>(p)->serve();
+        return nullptr;
+    }
+
+    void serve() {
+        const Stack stack = own_stack();
+        std::unique_lock lock(m_);
+        for (;;) {
+            wake_.wait(lock, [&] { return call_ != nullptr || stopping_; });
+            if (!call_) return;
+            thread_main(call_);
+            call_ = nullptr;
+            lock.unlock();
+            done_.notify_one();
+            // A deep recalculation's stack pages go back, as a thread's
+            // did when it ended. The page at the top of the deep part tells
+            // whether a job reached it: most stay above, and giving back
+            // hundreds of mebibytes of untouched stack after each of a data
+            // table's ten thousand jobs cost a tenth of its time.
+            if (stack.deep_size && deep_part_touched(stack)) ::madvise(stack.low, stack.deep_size, MADV_DONTNEED);
+            lock.lock();
+        }
+    }
+
+    // The stack below the loop's own frames, with a margin for the calls it
+    // makes between jobs; the thread's data lies above them.
+    struct Stack {
+        void* low = nullptr;
+        std::size_t deep_size = 0;
+    };
+    static Stack own_stack() {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0) return {};
+        void* low = nullptr;
+        std::size_t size = 0;
+        const int rc = pthread_attr_getstack(&attr, &low, &size);
+        pthread_attr_destroy(&attr);
+        const auto from = reinterpret_cast<std::uintptr_t>(low);
+        const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        if (rc != 0 || here < from + KEPT_STACK_MARGIN) return {};
+        return {low, (here - KEPT_STACK_MARGIN - from) / PAGE * PAGE};
+    }
+
+    static bool deep_part_touched(const Stack& stack) {
+        unsigned char resident = 1;
+        void* top = static_cast<char*>(stack.low) + stack.deep_size - PAGE;
+        return ::mincore(top, PAGE, &resident) != 0 || (resident & 1) != 0;
+    }
+
+    static constexpr std::size_t KEPT_STACK_MARGIN = 1ull << 20;
+    static constexpr std::size_t PAGE = 4096;
+
+    pthread_t thread_{};
+    pid_t process_ = ::getpid();
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    ThreadCall* call_ = nullptr;
+    bool stopping_ = false;
+};
 
 void compute_in_turn(book::Workbook& book, const std::vector<CellKey>& order) {
     for (const CellKey& k : order) {
@@ -312,6 +426,13 @@ std::shared_ptr<ArrayBudget> budget_for(const book::Workbook& book) {
 }
 
 void run_on_recalc_thread(void (*f)(void*), void* arg) {
+    if (!on_kept_thread) {
+        thread_local std::unique_ptr<KeptThread> kept;
+        // A child forked from this thread has no kept thread, only its record.
+        if (kept && !kept->ours()) (void)kept.release();
+        if (!kept && recalc_stack_size() == RECALC_STACK) kept = KeptThread::start();
+        if (kept) return kept->run(f, arg);
+    }
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, recalc_stack_size());

@@ -219,8 +219,11 @@ extern "C" int tavrinel_book_chain_trial(TavrinelBook* book, uint32_t sheet, uin
         if (b.held || text->empty() || text->front() == '\'' || text->front() == '=') return TYPE_IT;
         const auto x = tavrinel_calc::locale::parse_number_in(*text, *b.locale, b.workbook.date_system);
         if (!x) return TYPE_IT;
+        auto kept = std::move(b.trial_chain);
         b.changed();
-        const auto target = tavrinel_calc::eval::chain_trial(b.workbook, sheet, row, col, *x, target_row, target_col);
+        const auto target =
+            tavrinel_calc::eval::chain_trial(b.workbook, sheet, row, col, *x, target_row, target_col, kept);
+        b.trial_chain = std::move(kept);
         if (!target) return TYPE_IT;
         if (sheet < b.layouts.size()) b.layouts[sheet].row_heights.erase(row);
         value_kind(first_of(*target), *kind, *number);

@@ -25,6 +25,7 @@
 #include "tavrinel-calc-xlsx/styles/cell_style.h"
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/book/memory.h"
+#include "tavrinel-calc/eval/chain.h"
 #include "tavrinel-calc/format/locale.h"
 #include "tavrinel-ffi/files/saved_file.h"
 #include "tavrinel-ffi/runtime/handles.h"
@@ -127,7 +128,12 @@ struct TavrinelBook : tavrinel_ffi::handles::Handle, tavrinel_ffi::sheet::BookPa
         filters.clear();
         cond_stats.reset();
         filter_verdicts.reset();
+        trial_chain.reset();
     }
+
+    // The chain goal seek's last try computed, kept for its next try: the
+    // tries change one value, so the walk of the chain is made once.
+    mutable std::shared_ptr<const tavrinel_calc::eval::TrialChain> trial_chain;
 
     // The last verdicts given for a sheet's filter rows (sheet::FILTERED and
     // the rest, a byte a row), kept until the next change: storing hidden

@@ -2,6 +2,9 @@
 // the target a recalculation gives, and refuse where it could not.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <random>
 
 #include "engine_fixture.h"
@@ -57,12 +60,14 @@ TEST(ChainTrial, TargetIsWhatARecalculationGives) {
         Book trial;
         random_book(trial, seed);
         const int target = int(seed % ROWS);
+        // Each try after the first reuses the chain the one before walked.
+        std::shared_ptr<const tavrinel_calc::eval::TrialChain> kept;
         for (double x : tries) {
             Book typed;
             typed.wb = trial.wb;
             typed.wb.set_value(0, 0, 0, Value(x));
             typed.wb.recalc();
-            const auto got = tavrinel_calc::eval::chain_trial(trial.wb, 0, 0, 0, x, std::uint32_t(target), 1);
+            const auto got = tavrinel_calc::eval::chain_trial(trial.wb, 0, 0, 0, x, std::uint32_t(target), 1, kept);
             const std::string want = typed.get(cell('B', target));
             if (got) {
                 EXPECT_EQ(show(*got), want) << "seed " << seed << " x " << x;
@@ -71,6 +76,7 @@ TEST(ChainTrial, TargetIsWhatARecalculationGives) {
                 // Refused only where the target does not read the input.
                 trial.wb.set_value(0, 0, 0, Value(x));
                 trial.wb.recalc();
+                kept.reset();
                 EXPECT_EQ(trial.get(cell('B', target)), want) << "seed " << seed;
                 Book plain;
                 plain.wb = trial.wb;
@@ -118,7 +124,8 @@ TEST(ChainTrial, RefusesWhatOnlyARecalculationDecides) {
         b.recalc();
         if (c.wait) b.set("D1", "=A1");  // stored, not recalculated
         const std::string before = b.get("A1");
-        const auto got = tavrinel_calc::eval::chain_trial(b.wb, 0, 0, 0, 9, 0, 1);
+        std::shared_ptr<const tavrinel_calc::eval::TrialChain> kept;
+        const auto got = tavrinel_calc::eval::chain_trial(b.wb, 0, 0, 0, 9, 0, 1, kept);
         EXPECT_EQ(!got, c.refused) << c.name;
         if (c.refused) {
             EXPECT_EQ(b.get("A1"), before) << c.name;
@@ -126,6 +133,48 @@ TEST(ChainTrial, RefusesWhatOnlyARecalculationDecides) {
             EXPECT_EQ(show(*got), "10") << c.name;
             EXPECT_EQ(b.get("C1"), "4") << c.name << ": a formula past the target is left as it was";
         }
+    }
+}
+
+// A kept chain serves only the book whose graph walked it: a copy whose
+// formulas changed, another target, or a formula of the chain that came to
+// hold an array walks again or refuses.
+TEST(ChainTrial, AKeptChainIsOnlyReusedWhereItStillHolds) {
+    struct Case {
+        const char* name;
+        std::function<void(Book&)> change;  // on a copy of the book that walked
+        std::uint32_t target_row;
+        std::optional<std::string> want;  // B-column target after A1 = 9; nothing: refused
+    } cases[] = {
+        {"nothing changed", [](Book&) {}, 2, "30"},
+        {"a formula of the chain changed", [](Book& b) { b.set("B2", "=B1*10"); }, 2, "110"},
+        {"a new formula in the chain",
+         [](Book& b) {
+             b.set("C1", "=A1*100");
+             b.set("B3", "=B2+C1");
+         },
+         2, "920"},
+        {"a formula put in its way", [](Book& b) { b.set("B2", "=A1*0"); }, 2, "10"},
+        {"another target", [](Book&) {}, 1, "20"},
+        {"a formula of the chain that holds an array", [](Book& b) { b.set("B2", "={1;2}*B1"); }, 2, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Book walked;
+        walked.set("A1", "1");
+        walked.set("B1", "=A1+1");
+        walked.set("B2", "=B1*2");
+        walked.set("B3", "=B2+B1");
+        walked.recalc();
+        std::shared_ptr<const tavrinel_calc::eval::TrialChain> kept;
+        ASSERT_TRUE(tavrinel_calc::eval::chain_trial(walked.wb, 0, 0, 0, 3, 2, 1, kept)) << c.name;
+        Book copy;
+        copy.wb = walked.wb;
+        c.change(copy);
+        copy.set("A1", "1");
+        copy.recalc();
+        const auto got = tavrinel_calc::eval::chain_trial(copy.wb, 0, 0, 0, 9, c.target_row, 1, kept);
+        ASSERT_EQ(got.has_value(), c.want.has_value()) << c.name;
+        if (got) EXPECT_EQ(show(*got), *c.want) << c.name;
     }
 }
 

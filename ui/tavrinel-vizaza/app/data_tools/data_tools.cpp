@@ -15,6 +15,10 @@ namespace tavrinel_vizaza::app {
 
 namespace {
 
+// Remove duplicates keeps the keys themselves up to this many bytes
+// (beyond, their hashes, and a row of the same hash is read again).
+constexpr std::size_t DEDUP_KEY_BYTES = 64ull << 20;
+
 SortLevel new_level(std::uint32_t key) {
     SortLevel l;
     l.key = key;
@@ -76,33 +80,56 @@ std::expected<DedupCount, std::string> App::remove_duplicates(grid::Range range,
     if (columns.empty()) return std::unexpected(std::string(CHOOSE_COLUMN_TEXT));
     const std::uint64_t first = std::uint64_t{range.first_row} + (header ? 1 : 0);
     if (first > range.last_row) return DedupCount{};
-    // Displayed texts never hold NUL, so it parts the columns of a key. Only
-    // the keys' hashes are kept: 200,000 rows of 32,767-character texts
-    // would otherwise hold gigabytes; rows of one hash compare their keys.
+    const std::uint32_t sheet = active_sheet;
+    // Displayed texts never hold NUL, so it parts the columns of a key.
+    const auto add_text = [](std::string& key, std::string_view text) {
+        key += tavrinel_unicode::casing::to_lower_utf8(text);
+        key.push_back('\0');
+    };
     const auto key_of = [&](std::uint32_t row) {
         std::string key;
-        for (std::uint32_t col : columns) {
-            key += tavrinel_unicode::casing::to_lower_utf8(book.text(active_sheet, row, col));
-            key.push_back('\0');
-        }
+        for (std::uint32_t col : columns) add_text(key, book.text(sheet, row, col));
         return key;
     };
-    std::unordered_multimap<std::size_t, std::uint32_t> seen;
+    // The keys are kept while they are small, so a repeat is told from its
+    // first row without reading that row again; past the budget only the
+    // hash is kept (200,000 rows of 32,767-character texts would hold
+    // gigabytes) and a row of the same hash is read again to compare.
+    std::string kept_bytes;
+    struct First {
+        std::uint32_t row;
+        std::uint64_t at = 0, size = 0;
+        bool held = false;
+    };
+    std::unordered_multimap<std::size_t, First> seen;
     std::vector<std::uint32_t> kept;
     for (auto row = static_cast<std::uint32_t>(first); row <= range.last_row; ++row) {
         const std::string key = key_of(row);
         const std::size_t h = std::hash<std::string>()(key);
         const auto [from, to] = seen.equal_range(h);
         bool repeated = false;
-        for (auto it = from; it != to && !repeated; ++it) repeated = key_of(it->second) == key;
+        for (auto it = from; it != to && !repeated; ++it) {
+            const First& f = it->second;
+            repeated = f.held ? std::string_view(kept_bytes).substr(f.at, f.size) == key : key_of(f.row) == key;
+        }
         if (repeated) continue;
-        seen.emplace(h, row);
+        First f{row};
+        if (kept_bytes.size() + key.size() <= DEDUP_KEY_BYTES) {
+            f = First{row, kept_bytes.size(), key.size(), true};
+            kept_bytes += key;
+        }
+        seen.emplace(h, f);
         kept.push_back(row);
     }
     const auto rows = static_cast<std::uint32_t>(range.last_row - first + 1);
     const auto remaining = static_cast<std::uint32_t>(kept.size());
     if (remaining == rows) return DedupCount{0, remaining};
-    auto edits = row_edits(range.first_col, range.last_col, static_cast<std::uint32_t>(first), kept, range.last_row);
+    // The rows above the first repeat stay where they are: none is written.
+    std::size_t same = 0;
+    while (same < kept.size() && kept[same] == first + same) ++same;
+    const std::vector<std::uint32_t> moved(kept.begin() + static_cast<std::ptrdiff_t>(same), kept.end());
+    auto edits =
+        row_edits(range.first_col, range.last_col, static_cast<std::uint32_t>(first + same), moved, range.last_row);
     if (auto failed = apply(std::move(edits))) return std::unexpected(std::move(*failed));
     return DedupCount{rows - remaining, remaining};
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <compare>
+#include <map>
+#include <numeric>
 
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-vizaza/app/app.h"
@@ -89,14 +91,26 @@ std::vector<std::uint32_t> sorted_sources(std::vector<SortRow> rows, std::span<c
     return out;
 }
 
-SortKey App::sort_key(std::uint32_t row, std::uint32_t col) const {
-    const book::CellValue v = book.value(active_sheet, row, col);
+namespace {
+
+// A cell's key from its value and its displayed text.
+SortKey key_of(const book::CellValue& v, std::string_view text, bool case_sensitive) {
     if (const double* d = std::get_if<double>(&v)) return {KEY_NUMBER, *d, {}};
-    if (std::holds_alternative<book::TextValue>(v))
-        return {KEY_TEXT, 0, tavrinel_unicode::casing::to_lower_utf8(book.text(active_sheet, row, col))};
+    if (std::holds_alternative<book::TextValue>(v)) {
+        std::string lowered = tavrinel_unicode::casing::to_lower_utf8(text);
+        return {KEY_TEXT, 0, case_sensitive ? case_key(lowered, text) : std::move(lowered)};
+    }
     if (const bool* b = std::get_if<bool>(&v)) return {KEY_LOGICAL, *b ? 1.0 : 0.0, {}};
     if (std::holds_alternative<book::ErrorValue>(v)) return {KEY_ERROR, 0, {}};
     return {};
+}
+
+}  // namespace
+
+SortKey App::sort_key(std::uint32_t row, std::uint32_t col) const {
+    const book::CellValue v = book.value(active_sheet, row, col);
+    if (std::holds_alternative<book::TextValue>(v)) return key_of(v, book.text(active_sheet, row, col), false);
+    return key_of(v, {}, false);
 }
 
 std::optional<std::uint32_t> App::sort_list_place(std::uint32_t list, std::string_view text) const {
@@ -141,6 +155,61 @@ std::vector<SortKey> App::row_keys(std::uint32_t row, std::span<const SortLevel>
     return out;
 }
 
+namespace {
+
+// A row sort reads its key columns this many rows a kernel call.
+constexpr std::uint32_t SORT_BLOCK_ROWS = 16'384;
+
+// row_keys of rows first..last, one row's levels after another, each key
+// column read a block of rows at a time instead of a cell at a time.
+std::vector<SortKey> rows_keys(const App& app, std::uint32_t first, std::uint32_t last,
+                               std::span<const SortLevel> levels, bool case_sensitive) {
+    const book::Book& book = app.book;
+    const std::size_t width = levels.size();
+    std::vector<SortKey> out((std::size_t{last} - first + 1) * width);
+    for (std::uint64_t top = first; top <= last; top += SORT_BLOCK_ROWS) {
+        const auto r1 = static_cast<std::uint32_t>(top);
+        const auto r2 = static_cast<std::uint32_t>(std::min<std::uint64_t>(last, top + SORT_BLOCK_ROWS - 1));
+        const std::size_t rows = std::size_t{r2} - r1 + 1;
+        // One read of each key column, whatever the levels on it.
+        std::map<std::uint32_t, book::CellBlock> blocks;
+        for (std::size_t j = 0; j < width; ++j) {
+            const SortLevel& level = levels[j];
+            const book::CellBlock* block = nullptr;
+            if (level.by == SORT_BY_VALUE) {
+                auto it = blocks.find(level.key);
+                if (it == blocks.end())
+                    it = blocks.emplace(level.key, book.range_block(app.active_sheet, r1, level.key, r2, level.key))
+                             .first;
+                if (it->second.size() == rows) block = &it->second;
+            }
+            for (std::size_t i = 0; i < rows; ++i) {
+                SortKey& k = out[(r1 - first + i) * width + j];
+                // Colours, a refused read and a waiting formula: the cell's own reads.
+                if (!block || block->waiting(i)) {
+                    k = std::move(
+                        app.row_keys(r1 + static_cast<std::uint32_t>(i), levels.subspan(j, 1), case_sensitive)[0]);
+                    continue;
+                }
+                const std::string_view text = block->text(i);
+                if (level.list) {
+                    if (auto place = app.sort_list_place(*level.list, text)) {
+                        k = {KEY_NUMBER, double(*place), {}};
+                        continue;
+                    }
+                    k = key_of(block->value(i), text, case_sensitive);
+                    if (k.kind != KEY_EMPTY) k.kind = KEY_TEXT;
+                } else {
+                    k = key_of(block->value(i), text, case_sensitive);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::vector<SortKey> App::col_keys(std::uint32_t col, std::span<const SortLevel> levels, bool case_sensitive) const {
     std::vector<SortKey> out;
     out.reserve(levels.size());
@@ -163,10 +232,16 @@ std::optional<std::string> App::sort_rows_ex(grid::Range range, bool header, std
     if (!commit_edit(0, 0)) return std::string(FINISH_EDIT_TEXT);
     const std::uint32_t first = range.first_row + (header ? 1 : 0);
     if (first >= range.last_row || levels.empty()) return {};
-    std::vector<SortRow> rows;
-    rows.reserve(range.last_row - first + 1);
-    for (std::uint32_t r = first; r <= range.last_row; ++r) rows.push_back({r, row_keys(r, levels, case_sensitive)});
-    const std::vector<std::uint32_t> order = sorted_sources(std::move(rows), levels, true);
+    // The keys read once into one list and the rows' numbers sorted over it,
+    // as sorted_sources orders whole rows.
+    const std::vector<SortKey> keys = rows_keys(*this, first, range.last_row, levels, case_sensitive);
+    const std::size_t width = levels.size();
+    std::vector<std::uint32_t> order(range.last_row - first + 1);
+    std::iota(order.begin(), order.end(), first);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return sorts_before(std::span(keys).subspan((a - first) * width, width),
+                            std::span(keys).subspan((b - first) * width, width), levels, true);
+    });
     std::vector<Edit> edits = row_edits(range.first_col, range.last_col, first, order, range.last_row);
 
     const std::uint32_t sheet = active_sheet;

@@ -2,7 +2,11 @@
 // duplicate removal under it.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+
 #include "app/dialog_clicks.h"
+#include "tavrinel-unicode/casing.h"
 #include "tavrinel-vizaza/model/refs.h"
 
 namespace TAVRINEL_FILE_LOCAL {
@@ -262,6 +266,69 @@ TEST(RemoveDuplicates, OtherColumnsStayAndTheNoticeCounts) {
     EXPECT_EQ(w.app.book.text(0, 3, 1), "3");
     EXPECT_EQ(w.app.book.text(0, 4, 0), "");
     EXPECT_EQ(w.app.book.text(0, 2, 2), "s2");
+}
+
+// Seeded sheets against the removal as it was: each row's key read cell by
+// cell and the first row of each key kept; with and without a header, one or
+// two key columns of three, rows above the first repeat, a column beside the
+// range left alone, and the step undone and redone.
+TEST(RemoveDuplicates, SameAsReadingEachRow) {
+    constexpr std::uint32_t ROWS = 3'000;
+    const std::vector<std::string> words = {"Ёж", "ёж", "кот", "Кот", "1", "=1", "=$D$1*0", "", "слон", "1,0"};
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        std::mt19937 rng(seed);
+        App a = blank_app();
+        {
+            auto batch = a.book.batch();
+            for (std::uint32_t r = 0; r < ROWS; ++r) {
+                // The first repeats come late in some sheets, so rows above them stay.
+                const bool early = r < (seed % 2 ? 1'200u : 50u);
+                for (std::uint32_t c = 0; c < 3; ++c) {
+                    const std::string w = early && c < 2 ? "ключ " + std::to_string(r) + "-" + std::to_string(c)
+                                                         : words[rng() % words.size()];
+                    (void)a.book.set_input(0, r, c, c == 2 ? "п" + std::to_string(r) + w : w);
+                }
+                (void)a.book.set_input(0, r, 3, std::to_string(r));
+            }
+        }
+        const bool header = seed > 2;
+        const std::vector<std::uint32_t> cols =
+            seed % 2 ? std::vector<std::uint32_t>{0, 1} : std::vector<std::uint32_t>{1};
+        std::vector<std::vector<std::string>> before(ROWS);
+        for (std::uint32_t r = 0; r < ROWS; ++r)
+            for (std::uint32_t c = 0; c < 4; ++c) before[r].push_back(a.book.text(0, r, c));
+        const std::uint32_t from = header ? 1 : 0;
+        std::vector<std::vector<std::string>> want(before.begin(), before.begin() + from);
+        std::set<std::string> keys;
+        for (std::uint32_t r = from; r < ROWS; ++r) {
+            std::string key;
+            for (std::uint32_t c : cols) key += tavrinel_unicode::casing::to_lower_utf8(before[r][c]) + '\0';
+            if (keys.insert(key).second) want.push_back(before[r]);
+        }
+        const auto remaining = static_cast<std::uint32_t>(want.size() - from);
+        while (want.size() < ROWS) want.push_back({"", "", "", ""});
+        const auto done = a.remove_duplicates({0, 0, ROWS - 1, 2}, header, cols);
+        ASSERT_TRUE(done) << done.error();
+        EXPECT_EQ(done->remaining, remaining) << "seed " << seed;
+        EXPECT_EQ(done->removed, ROWS - from - remaining) << "seed " << seed;
+        const auto sheet_now = [&] {
+            std::vector<std::vector<std::string>> out(ROWS);
+            for (std::uint32_t r = 0; r < ROWS; ++r)
+                for (std::uint32_t c = 0; c < 4; ++c) out[r].push_back(a.book.text(0, r, c));
+            return out;
+        };
+        auto after = sheet_now();
+        for (std::uint32_t r = 0; r < ROWS; ++r) {
+            ASSERT_EQ(std::vector(after[r].begin(), after[r].begin() + 3),
+                      std::vector(want[r].begin(), want[r].begin() + 3))
+                << "seed " << seed << " row " << r + 1;
+            ASSERT_EQ(after[r][3], before[r][3]) << "seed " << seed << ": beside the range, row " << r + 1;
+        }
+        ASSERT_TRUE(a.undo_step());
+        EXPECT_EQ(sheet_now(), before) << "seed " << seed;
+        ASSERT_TRUE(a.redo_step());
+        EXPECT_EQ(sheet_now(), after) << "seed " << seed;
+    }
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

@@ -277,6 +277,16 @@ TEST(GoalSeek, SameAsTypingEveryTry) {
         EXPECT_EQ(texts(seek, ROWS), before) << "seed " << seed;
         ASSERT_TRUE(seek.redo_step());
         EXPECT_EQ(texts(seek, ROWS), after) << "seed " << seed;
+        // Again after a formula of the chain changed: the tries walk the
+        // chain as it is now, not as the last search left it.
+        both(target_row, 0, "=B1*3+A" + std::to_string(1 + rng() % target_row));
+        both(target_row / 2, 0, "=B1-A1");
+        const auto again = seek.run_goal_seek("A" + std::to_string(target_row + 1), std::to_string(target), "B1");
+        const Typed want_again = seek_typing_every_try(typed, target_row, target);
+        ASSERT_TRUE(again) << again.error();
+        EXPECT_EQ(again->value, want_again.found.x) << "seed " << seed << ", second search";
+        EXPECT_EQ(again->shown, want_again.shown) << "seed " << seed << ", second search";
+        EXPECT_EQ(texts(seek, ROWS), texts(typed, ROWS)) << "seed " << seed << ", second search";
     }
 }
 

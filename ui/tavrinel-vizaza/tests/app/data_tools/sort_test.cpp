@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <random>
 #include <set>
 
 #include "app/cells_support.h"
@@ -445,6 +447,59 @@ TEST(Sort, HostileBlockUnderAFilter) {
 }
 
 // The warning before a sort.
+// Seeded sheets sorted as the dialog's OK runs it, against the order the
+// keys read cell by cell give through sorted_sources: more rows than one
+// block read, levels by value, by a list and by fill, with and without
+// case, formulas that move with their rows, and the step undone and redone.
+TEST(Sort, SameAsKeysReadCellByCell) {
+    constexpr std::uint32_t ROWS = 16'384 + 900;
+    const std::vector<std::string> words = {"Ёж",   "ёж", "кот", "Кот", "1",   "2,5",  "=1", "ИСТИНА",
+                                            "=1/0", "",   "вт",  "ПН",  "пт.", "слон", "-3"};
+    book::CellStyle red;
+    red.fill = 0xFF0000;
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        std::mt19937 rng(seed);
+        App a = blank_app();
+        {
+            auto batch = a.book.batch();
+            for (std::uint32_t r = 0; r < ROWS; ++r) {
+                for (std::uint32_t c = 0; c < 2; ++c) (void)a.book.set_input(0, r, c, words[rng() % words.size()]);
+                (void)a.book.set_input(0, r, 2, "=A" + std::to_string(r + 1) + "&\"-" + std::to_string(r) + "\"");
+            }
+        }
+        for (std::uint32_t r = 0; r < ROWS; r += 1 + rng() % 9) ASSERT_TRUE(a.book.set_style(0, r, 1, r, 1, red));
+        const std::vector<SortLevel> levels = {
+            {.list = seed == 2 ? std::optional<std::uint32_t>(0) : std::nullopt, .key = 0},
+            {.by = seed == 3 ? app::SORT_BY_FILL : app::SORT_BY_VALUE,
+             .colour = 0xFF0000,
+             .key = 1,
+             .ascending = false},
+            {.key = 0, .ascending = seed != 1}};
+        const bool case_sensitive = seed != 2;
+        std::vector<app::SortRow> rows;
+        for (std::uint32_t r = 0; r < ROWS; ++r) rows.push_back({r, a.row_keys(r, levels, case_sensitive)});
+        const std::vector<std::uint32_t> order = app::sorted_sources(std::move(rows), levels, true);
+        const auto sheet_now = [&] {
+            std::vector<std::string> out;
+            for (std::uint32_t r = 0; r < ROWS; ++r)
+                for (std::uint32_t c = 0; c < 3; ++c) out.push_back(a.book.text(0, r, c));
+            return out;
+        };
+        const std::vector<std::string> before = sheet_now();
+        std::vector<std::string> want;
+        for (std::uint32_t source : order)
+            for (std::uint32_t c = 0; c < 3; ++c) want.push_back(before[source * 3 + c]);
+        ASSERT_FALSE(a.sort_rows_ex({0, 0, ROWS - 1, 2}, false, levels, case_sensitive)) << "seed " << seed;
+        const std::vector<std::string> after = sheet_now();
+        for (std::size_t i = 0; i < want.size(); ++i)
+            ASSERT_EQ(after[i], want[i]) << "seed " << seed << " row " << i / 3 + 1 << " column " << i % 3;
+        ASSERT_TRUE(a.undo_step());
+        EXPECT_EQ(sheet_now(), before) << "seed " << seed;
+        ASSERT_TRUE(a.redo_step());
+        EXPECT_EQ(sheet_now(), after) << "seed " << seed;
+    }
+}
+
 TEST(SortWarning, Proposal) {
     struct Case {
         const char* shows;
