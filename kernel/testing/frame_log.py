@@ -10,7 +10,9 @@ FRAME = re.compile(r"frame (\d+): input (\d+)")
 class FrameLog:
     """The standard output of `proc` read on a thread of its own: each line
     "frame N: input K" says frame N was shown after K key and button events
-    were taken. Every line is kept in `lines`."""
+    were taken. Every line is kept in `lines`, and the standard error's
+    text, read on a thread too so that the program never waits on a full
+    pipe, in `errors`."""
 
     def __init__(self, proc):
         self.proc = proc
@@ -18,8 +20,13 @@ class FrameLog:
         self.frames = 0
         self.taken = 0
         self.changed = threading.Condition()
+        self.errors = []
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
+        self.error_reader = None
+        if proc.stderr:
+            self.error_reader = threading.Thread(target=self._read_errors, daemon=True)
+            self.error_reader.start()
 
     def _read(self):
         for raw in self.proc.stdout:
@@ -33,6 +40,10 @@ class FrameLog:
         with self.changed:
             self.lines.append(None)
             self.changed.notify_all()
+
+    def _read_errors(self):
+        for raw in self.proc.stderr:
+            self.errors.append(raw.decode("utf-8", "replace"))
 
     def wait(self, test, timeout=30):
         """Waits until `test()` holds (read under the log's lock) or the
@@ -63,5 +74,5 @@ class FrameLog:
             self.proc.kill()
         self.proc.wait()
         self.reader.join(timeout=30)
-        if self.proc.stderr:
-            self.proc.stderr.read()
+        if self.error_reader:
+            self.error_reader.join(timeout=30)
