@@ -162,8 +162,9 @@ void Shell::presented(host::Surface& surface, std::uint64_t frames) {
     // the one before is shown, rather than after a pause. It also learns
     // the recalculation's progress as the status bar drew it (a row opening
     // a large book waits on it), whether the frame asked for the next one
-    // itself or left it to a timer, whether a notice still shows that goes
-    // by itself, and whether a background job still holds the window.
+    // itself or left it to a timer, the spelling dialog's step, whether a
+    // notice still shows that goes by itself, and whether a background job
+    // still holds the window.
     if (opts_.frame_log) {
         std::string said = frame_log_.line(frames);
         if (window_ != nullptr)
@@ -172,6 +173,15 @@ void Shell::presented(host::Surface& surface, std::uint64_t frames) {
                     said += " · " + n.name;
                     break;
                 }
+        // The spelling dialog's step: waiting on its worker, a miss shown, or done.
+        if (const auto& spelling = app_.spell_dialog) {
+            if (spelling->waiting)
+                said += ", spelling waiting";
+            else if (spelling->miss)
+                said += ", spelling «" + std::string(spelling->miss->word()) + "»";
+            else
+                said += ", spelling shown";
+        }
         // A notice that goes by itself: the window changes again when it does.
         if (app_.notice && app_.notice->expires != app::NEVER) said += ", notice";
         if (requests_ != nullptr && requests_->redraw) said += ", next asked";

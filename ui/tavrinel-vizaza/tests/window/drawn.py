@@ -2,6 +2,7 @@
 says the frame is the last one for now: for the rows that compare the
 window's capture with the frame the program dumps as its run ends."""
 import os
+import re
 import subprocess
 import time
 
@@ -46,3 +47,72 @@ def saved(server, window, log, name):
 
 def same_pictures(a, b):
     return a is not None and b is not None and a.shape == b.shape and (a[:, :, :3] == b[:, :, :3]).all()
+
+
+NODES = re.compile(r"(ax|ax-pressed|ax-last): (\d+) элементов / nodes$")
+
+
+def listed(lines, prefix):
+    """Whether the nodes under `prefix` are listed whole: their count's line
+    and as many lines after it."""
+    lines = [line.rstrip("\n") for line in lines if line]
+    for i, line in enumerate(lines):
+        m = NODES.match(line)
+        if m and m.group(1) == prefix:
+            return sum(1 for later in lines[i + 1:] if later.startswith(prefix + ": ")) >= int(m.group(2))
+    return False
+
+
+def close(server, log, window, folder, dump=False, ax=False, timeout=60):
+    """Ends a timed run by the window's close, which dumps the frame (`dump`)
+    and the nodes (`ax`) as its deadline would: waited for by those lines,
+    so that a close the window asks about first still ends here. The status
+    (0 once the lines are there), the output and the standard error."""
+    if window:
+        subprocess.run(["/usr/bin/python3", w.PEER, "delete", str(window)], env=server.env(folder))
+    if dump or ax:
+        said = log.wait(lambda: (not dump or any(line and line.startswith("frame dumped") for line in log.lines))
+                        and (not ax or listed(log.lines, "ax-last")), timeout)
+        log.end()
+        status = 0 if said else None
+    else:
+        try:
+            log.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            pass
+        log.end()
+        status = log.proc.returncode
+    return status, "".join(line for line in log.lines if line), "".join(log.errors)
+
+
+def walk(server, folder, book, presses, dump=None, extra=()):
+    """What window_rows.ax_walk gives (the first frame's rectangles by name,
+    the nodes after the last press in order, the frame's pixels when `dump`
+    names a file; no `book`, a blank one), the run ended by its close once the nodes are listed
+    rather than by a timer a loaded machine may outrun."""
+    args = ["--ax-dump"] + list(extra)
+    for name in presses:
+        args += ["--ax-press", name]
+    log, window = w.timed_logged(server, args + (["--dump-frame", dump] if dump else []) + ([book] if book else []),
+                                 folder)
+
+    def done():
+        if any(line and line.startswith("ax-press ") and "нет элемента" in line for line in log.lines):
+            return True
+        return listed(log.lines, "ax-pressed" if presses else "ax")
+    log.wait(done, 90)
+    if dump:
+        _, out, _ = close(server, log, window, folder, dump=True)
+    else:
+        log.end()
+        out = "".join(line for line in log.lines if line)
+    first, after = {}, []
+    for line in out.splitlines():
+        m = w.AX_NODE.match(line)
+        if m:
+            first.setdefault(m.group(2), tuple(int(m.group(i)) for i in range(3, 7)))
+        m = w.PRESSED_NODE.match(line)
+        if m:
+            after.append((m.group(1), m.group(2), tuple(int(m.group(i)) for i in range(3, 7))))
+    path = os.path.join(folder, dump) if dump else None
+    return first, after, (w.pixels(path) if path and os.path.exists(path) else None)
