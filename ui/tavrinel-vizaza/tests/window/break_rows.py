@@ -44,7 +44,7 @@ def drag_row(server):
     row 21 dragged to row 15: the saved breaks are 14 and 40."""
     folder = w.home()
     shutil.copy(w.OVERLAY, folder + "/o.xlsx")
-    first, after, _ = w.ax_walk(server, folder, "o.xlsx", [VIEW])
+    first, after, _ = d.walk(server, folder, "o.xlsx", [VIEW])
     handles = {name: rect for _, name, rect in after if name.startswith(HANDLE)}
     cells = next((rect for _, name, rect in after if name == "Лист «Лист1»"), None)
     found = VIEW in first and HANDLE + "21" in handles and cells is not None

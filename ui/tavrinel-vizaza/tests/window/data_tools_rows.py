@@ -462,10 +462,11 @@ def burst_row(server):
     wb = openpyxl.Workbook()
     wb.active["A1"] = "было"
     wb.save(os.path.join(folder, name))
+    box = dr.rects(server, folder, name)["Поле имени"]
     session = Session(server, folder, name)
     done = False
     if session.window:
-        session.cell(w.ax_rects(server, folder, name)["Поле имени"], "B1")
+        session.cell(box, "B1")
         taken = session.log.taken
         subprocess.run(["xdotool", "key", "--window", str(session.window), "--delay", "0"] +
                        [k for d in "123456" for k in (d, "Return")], env=server.tool_env(), check=False)

@@ -85,6 +85,12 @@ def close(server, log, window, folder, dump=False, ax=False, timeout=60):
     return status, "".join(line for line in log.lines if line), "".join(log.errors)
 
 
+def rects(server, folder, book):
+    """The first frame's rectangles by name (window_rows.ax_rects), the run
+    ended once they are listed."""
+    return walk(server, folder, book, [])[0]
+
+
 def walk(server, folder, book, presses, dump=None, extra=()):
     """What window_rows.ax_walk gives (the first frame's rectangles by name,
     the nodes after the last press in order, the frame's pixels when `dump`

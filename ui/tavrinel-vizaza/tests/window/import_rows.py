@@ -35,7 +35,7 @@ def damaged_row(server):
     data = open(FIXTURE, "rb").read()
     with open(folder + "/обрезан.xlsx", "wb") as f:
         f.write(data[: len(data) // 2])
-    rects = w.ax_rects(server, folder, "обрезан.xlsx")
+    rects = d.rects(server, folder, "обрезан.xlsx")
     log, window = w.timed_logged(server, ["--ax-dump", "обрезан.xlsx"], folder)
     copied = None
     if window and COPY in rects:
@@ -61,7 +61,7 @@ def damaged_row(server):
 def formulas_row(server):
     folder = w.home()
     shutil.copyfile(FIXTURE, folder + "/Расчёт.xlsx")
-    rects = w.ax_rects(server, folder, "Расчёт.xlsx")
+    rects = d.rects(server, folder, "Расчёт.xlsx")
     w.check("a workbook whose formulas failed to import opens to the screen with its repair review offered",
             COPY in rects and "Просмотреть исправления…" in rects and "Понятно" in rects, sorted(rects)[:40])
     shutil.rmtree(folder)

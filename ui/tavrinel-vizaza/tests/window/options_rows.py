@@ -49,13 +49,13 @@ def rows(server):
     folder = w.home()
     book(folder + "/o.xlsx")
     # Each rectangle from a run that pressed the names before it.
-    first = w.ax_rects(server, folder, "o.xlsx")
+    first = d.rects(server, folder, "o.xlsx")
     rects, missing = [], []
     if "Файл" not in first:
         missing.append("Файл")
     rects.append(first.get("Файл"))
     for pressed, name in STEPS:
-        _, after, _ = w.ax_walk(server, folder, "o.xlsx", pressed)
+        _, after, _ = d.walk(server, folder, "o.xlsx", pressed)
         found = [r for _, n, r in after if n == name]
         if not found:
             missing.append(name)

@@ -79,7 +79,7 @@ def calc_agrees(folder, files, got):
 def toggles_row(server):
     folder = w.home()
     book(folder + "/f.xlsx")
-    rects = w.ax_rects(server, folder, "f.xlsx")
+    rects = d.rects(server, folder, "f.xlsx")
     if NAME_BOX not in rects:
         w.check("--ax-dump lists the name box", False, sorted(rects)[:20])
         shutil.rmtree(folder)
