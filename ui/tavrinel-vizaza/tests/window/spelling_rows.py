@@ -16,6 +16,7 @@ import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import drawn as dr  # noqa: E402
 import structure_rows as s  # noqa: E402
 import window_rows as w  # noqa: E402
 
@@ -77,7 +78,7 @@ def rows(server):
     book(folder + "/s.xlsx")
     # The installed pairs are the same two, so the system's others stay out.
     log = w.logged(server, ["s.xlsx"], folder, {"TAVRINEL_DICTIONARIES": dictionaries})
-    window = w.find_window(server)
+    window = dr.window_of(server, log.proc)
     done = False
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith("s.xlsx"), timeout=30)
@@ -101,7 +102,7 @@ def system_rows(server):
     folder = w.home()
     book(folder + "/s.xlsx")
     log = w.logged(server, ["s.xlsx"], folder)
-    window = w.find_window(server)
+    window = dr.window_of(server, log.proc)
     done = False
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith("s.xlsx"), timeout=30)
