@@ -10,7 +10,9 @@ FRAME = re.compile(r"frame (\d+): input (\d+)")
 class FrameLog:
     """The standard output of `proc` read on a thread of its own: each line
     "frame N: input K" says frame N was shown after K key and button events
-    were taken. Every line is kept in `lines`."""
+    were taken. Every line is kept in `lines`, and the standard error's
+    text, read on a thread too so that the program never waits on a full
+    pipe, in `errors`."""
 
     def __init__(self, proc):
         self.proc = proc
@@ -18,9 +20,13 @@ class FrameLog:
         self.frames = 0
         self.taken = 0
         self.changed = threading.Condition()
-        self.errors = ""  # the standard error, once the program has ended
+        self.error_parts = []
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
+        self.error_reader = None
+        if proc.stderr:
+            self.error_reader = threading.Thread(target=self._read_errors, daemon=True)
+            self.error_reader.start()
 
     def _read(self):
         for raw in self.proc.stdout:
@@ -34,6 +40,14 @@ class FrameLog:
         with self.changed:
             self.lines.append(None)
             self.changed.notify_all()
+
+    def _read_errors(self):
+        for raw in self.proc.stderr:
+            self.error_parts.append(raw.decode("utf-8", "replace"))
+
+    @property
+    def errors(self):
+        return "".join(self.error_parts)
 
     def wait(self, test, timeout=30):
         """Waits until `test()` holds (read under the log's lock) or the
@@ -64,5 +78,5 @@ class FrameLog:
             self.proc.kill()
         self.proc.wait()
         self.reader.join(timeout=30)
-        if self.proc.stderr:
-            self.errors = self.proc.stderr.read().decode("utf-8", "replace")
+        if self.error_reader:
+            self.error_reader.join(timeout=30)

@@ -20,6 +20,7 @@
 #include "tavrinel-hub/main/command_line.h"
 #include "tavrinel-hub/main/screenshot.h"
 #include "tavrinel-hub/main/window.h"
+#include "tavrinel-ui/host/frame_log.h"
 
 namespace tavrinel_hub {
 
@@ -64,6 +65,7 @@ int run_display(Opts opts) {
         auto file = *opts.screenshot;
         done = screenshot(opts, file);
     } else {
+        if (tavrinel_ui::host::frame_log_from_environment("tavrinel-hub")) opts.frame_log = true;
         Size size = opts.size;
         done = run_window(WINDOW_TITLE, size, std::move(opts));
     }

@@ -110,6 +110,10 @@ std::string frame_log_line(const app::App& app, const host::FrameLog& log, std::
     const auto page = static_cast<std::size_t>(app.page);
     std::string out = log.line(frames) + " wheel " + std::to_string(wheel_turns) + " page " +
                       (page < std::size(PAGES) ? PAGES[page] : "?");
+    // The lists as the broker last gave them: a row clicks a recent row or a
+    // card once its list holds it.
+    if (!app.files.empty()) out += " files " + std::to_string(app.files.size());
+    if (!app.live.empty()) out += " live " + std::to_string(app.live.size());
     if (app.row_menu) out += " row-menu";
     if (app.create_menu) out += " create-menu";
     if (app.file_dialog) out += " file-dialog";

@@ -5,6 +5,7 @@
 // before is on screen, rather than after a pause a busy machine outlasts.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "tavrinel-platform/event.h"
 
@@ -26,5 +27,12 @@ class FrameLog {
     std::uint64_t inputs_ = 0;
     bool text_follows_ = false;  // the last key's text is still to come
 };
+
+// A program the broker starts writes its standard output nowhere a row can
+// read. A row names a folder in TAVRINEL_FRAME_LOG, which the broker passes
+// on; a window program that finds it sends its standard output to
+// "<folder>/<program>.<pid>.log" and logs its frames as with --frame-log.
+// True when it did.
+bool frame_log_from_environment(std::string_view program);
 
 }  // namespace tavrinel_ui::host

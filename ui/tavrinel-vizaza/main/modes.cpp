@@ -7,6 +7,7 @@
 
 #include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-ffi/sandbox/jobs.h"
+#include "tavrinel-ui/host/frame_log.h"
 #include "tavrinel-vizaza/app/import/rows.h"
 #include "tavrinel-vizaza/bridge/spelling_worker/engine.h"
 #include "tavrinel-vizaza/main/open_initial.h"
@@ -58,9 +59,10 @@ int main(int argc, char** argv) {
         error_line(parsed.error());
         return 2;
     }
-    const Opts& opts = *parsed;
+    Opts& opts = *parsed;
     if (opts.screenshot) return finish(screenshot(*opts.screenshot, opts));
     if (opts.export_pdf) return finish(export_pdf(opts, *opts.export_pdf));
+    if (tavrinel_ui::host::frame_log_from_environment("tavrinel-vizaza")) opts.frame_log = true;
     return finish(run_window(opts));
 }
 

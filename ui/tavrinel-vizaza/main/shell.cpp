@@ -162,8 +162,9 @@ void Shell::presented(host::Surface& surface, std::uint64_t frames) {
     // the one before is shown, rather than after a pause. It also learns
     // the recalculation's progress as the status bar drew it (a row opening
     // a large book waits on it), whether the frame asked for the next one
-    // itself or left it to a timer, and whether a background job still
-    // holds the window. Wheel turns are no input a key counts: a row
+    // itself or left it to a timer, the spelling dialog's step, whether a
+    // notice still shows that goes by itself, and whether a background job
+    // still holds the window. Wheel turns are no input a key counts: a row
     // scrolling waits on their own count.
     if (opts_.frame_log) {
         std::string said = frame_log_.line(frames);
@@ -174,6 +175,17 @@ void Shell::presented(host::Surface& surface, std::uint64_t frames) {
                     break;
                 }
         if (wheels_ != 0) said += ", wheel " + std::to_string(wheels_);
+        // The spelling dialog's step: waiting on its worker, a miss shown, or done.
+        if (const auto& spelling = app_.spell_dialog) {
+            if (spelling->waiting)
+                said += ", spelling waiting";
+            else if (spelling->miss)
+                said += ", spelling «" + std::string(spelling->miss->word()) + "»";
+            else
+                said += ", spelling shown";
+        }
+        // A notice that goes by itself: the window changes again when it does.
+        if (app_.notice && app_.notice->expires != app::NEVER) said += ", notice";
         if (requests_ != nullptr && requests_->redraw) said += ", next asked";
         if (app_.bulk_job) said += ", busy";
         line(said);

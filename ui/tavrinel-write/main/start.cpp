@@ -13,6 +13,7 @@
 #include "tavrinel-broker/client.h"
 #include "tavrinel-core/profile.h"
 #include "tavrinel-ffi/sandbox/client.h"
+#include "tavrinel-ui/host/frame_log.h"
 #include "tavrinel-ui/host/window.h"
 #include "tavrinel-ui/text/fonts.h"
 #include "tavrinel-write/app/files/open.h"
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
         error_line(parsed.error());
         return 2;
     }
-    const Opts& opts = *parsed;
+    Opts& opts = *parsed;
     if (!screenshot_mode::scene_name_valid(opts.scene)) {
         error_line(screenshot_mode::BAD_SCENE_TEXT);
         return 1;
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (tavrinel_ui::host::frame_log_from_environment("tavrinel-write")) opts.frame_log = true;
 
     tavrinel_platform::Config config;
     config.title = WINDOW_TITLE;

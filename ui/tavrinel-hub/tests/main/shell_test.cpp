@@ -208,6 +208,13 @@ TEST(Shell, TheFrameLogSaysWhatEachFrameTookAndShows) {
              a.close_pending = true;
          },
          "frame 3: input 4 wheel 1 page home notices env-check closing"},
+        {"the recent files and the running documents the broker gave",
+         [](app::App& a) {
+             a.files.resize(2);
+             a.live.resize(1);
+             a.page = app::Page::Current;
+         },
+         "frame 3: input 4 wheel 1 page current files 2 live 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);

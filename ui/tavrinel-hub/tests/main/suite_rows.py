@@ -9,9 +9,13 @@ usage: suite_rows.py BIN [ROW…]    the build's program folder; the rows
 
 The live window publishes no accessibility tree here, so what a row shows is
 told by what it does: the editor it starts, the path it copies, the list the
-broker keeps, the window it activates. Prints one line a row; ends with 1
-when a row fails, 77 when a tool is missing.
+broker keeps, the window it activates. Each program, the editors the broker
+starts among them, writes its frame log to the row's folder
+(TAVRINEL_FRAME_LOG), and each input is sent once the frame that took the
+one before is shown. Prints one line a row; ends with 1 when a row fails, 77
+when a tool is missing.
 """
+import glob
 import os
 import shutil
 import signal
@@ -25,6 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../../../../kernel/testing"))
 sys.path.insert(0, HERE)
 import broker_peer  # noqa: E402
+from frame_log import FRAME  # noqa: E402
 from x_server import XServer  # noqa: E402
 
 BIN = os.path.abspath(sys.argv[1])
@@ -80,6 +85,63 @@ def wait_for(what, timeout=60, step=0.1):
     return None
 
 
+# The folder the running row's programs write their frame logs to.
+FRAMES = [None]
+
+
+def frame_lines(pid):
+    """The frame lines the process wrote to its log, oldest first."""
+    lines = []
+    for path in glob.glob(os.path.join(FRAMES[0] or "/nonexistent", "*.%d.log" % pid)):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            lines += [line.rstrip("\n") for line in f if FRAME.match(line)]
+    return lines
+
+
+def window_pid(window):
+    r = subprocess.run(["xprop", "-id", str(window), "_NET_WM_PID"], capture_output=True, text=True,
+                       env=SHOT_SERVER[0].env())
+    try:
+        return int(r.stdout.rsplit("=", 1)[1])
+    except (IndexError, ValueError):
+        return None
+
+
+class Frames:
+    """The frame log of the program a window belongs to."""
+
+    def __init__(self, window):
+        self.pid = window_pid(window)
+
+    def last(self):
+        lines = frame_lines(self.pid) if self.pid else []
+        return lines[-1] if lines else ""
+
+    def counts(self):
+        """(frames shown, inputs taken) as the last frame said."""
+        m = FRAME.match(self.last())
+        return (int(m.group(1)), int(m.group(2))) if m else (0, 0)
+
+    def taking(self, inputs, timeout=30):
+        """Waits for a frame shown once `inputs` key and button events were taken."""
+        return wait_for(lambda: self.counts()[1] >= inputs, timeout, 0.02)
+
+    def after(self, frames, timeout=30):
+        return wait_for(lambda: self.counts()[0] > frames, timeout, 0.02)
+
+    def settled(self, timeout=60):
+        """Waits for a frame drawn with no worker at its task: its settled state."""
+        return wait_for(lambda: (lambda line: line and not line.endswith(" busy"))(self.last()), timeout, 0.02)
+
+
+def drawn(window, timeout=60):
+    """Waits for the window's program to show its first frame, settled; its frame log."""
+    frames = Frames(window)
+    wait_for(lambda: frames.counts()[0] >= 1, timeout, 0.02)
+    frames.settled(timeout)
+    return frames
+
+
 def paragraphs(path):
     import docx
     try:
@@ -98,6 +160,9 @@ class Row:
         self.docs = os.path.join(self.home, "Documents")
         self.runtime = os.path.join(self.root, "runtime")
         self.profile = os.path.join(self.root, "profile")
+        self.frames = os.path.join(self.root, "frames")
+        FRAMES[0] = self.frames
+        os.makedirs(self.frames)
         os.makedirs(self.docs)
         os.makedirs(self.runtime, mode=0o700)
         os.makedirs(self.profile, mode=0o700)
@@ -110,7 +175,8 @@ class Row:
         e = {k: v for k, v in os.environ.items() if not k.startswith(("QUOBRIX_", "XDG_", "TAVRINEL_", "DISPLAY"))}
         e.update(DISPLAY=self.server.display, HOME=self.home, XDG_RUNTIME_DIR=self.runtime,
                  XDG_CONFIG_HOME=os.path.join(self.root, "config"), QUOBRIX_PROFILE=self.profile,
-                 QUOBRIX_UPDATE_NO_AUTO="", TAVRINEL_NO_SYSTEM_FONTS="1", TZ="UTC", LC_ALL="C.UTF-8")
+                 QUOBRIX_UPDATE_NO_AUTO="", TAVRINEL_NO_SYSTEM_FONTS="1", TZ="UTC", LC_ALL="C.UTF-8",
+                 TAVRINEL_FRAME_LOG=self.frames)
         return e
 
     def start(self, program, args=()):
@@ -217,24 +283,43 @@ class Server(XServer):
 
     def front(self, window):
         self.x("windowactivate", "--sync", window)
-        time.sleep(0.3)
+
+    def pointer(self):
+        got = dict(part.split(":", 1) for part in self.x("getmouselocation").stdout.split() if ":" in part)
+        return got.get("x"), got.get("y")
 
     def click(self, window, at, button=1, repeat=1):
+        """The click once the frame with the pointer over its place is shown,
+        waited for by the frame that took its presses and releases. A right
+        click comes to the window as a context menu's request, which the log
+        does not count: its caller waits for what it opens."""
         self.front(window)
+        frames = Frames(window)
+        shown, taken = frames.counts()
+        was = self.pointer()
         self.x("mousemove", "--window", window, at[0], at[1])
-        time.sleep(0.1)
+        if self.pointer() != was:
+            frames.after(shown)
         self.x("click", "--repeat", repeat, "--delay", 80, button)
-        time.sleep(0.5)
+        if button == 1:
+            frames.taking(taken + 2 * repeat)
 
     def keys(self, window, *names):
+        """Each key once the frame that took the one before is shown."""
         self.front(window)
+        frames = Frames(window)
         for name in names:
+            taken = frames.counts()[1]
             self.x("key", name)
-            time.sleep(0.15)
+            frames.taking(taken + 1)
 
     def type(self, window, text):
+        """The text, waited for by the frame that took its last letter (each letter one input)."""
         self.front(window)
+        frames = Frames(window)
+        taken = frames.counts()[1]
         self.x("type", "--delay", 40, text)
+        frames.taking(taken + len(text))
 
     def active(self):
         r = subprocess.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], capture_output=True, text=True, env=self.env())
@@ -299,8 +384,13 @@ def scene_crop(name, box):
 def capture(server, window, folder):
     """The window as drawn, the pointer moved off its rows first."""
     server.front(window)
+    frames = Frames(window)
+    shown = frames.counts()[0]
+    was = server.pointer()
     server.x("mousemove", "--window", window, 700, 880)
-    time.sleep(0.8)
+    if server.pointer() != was:
+        frames.after(shown)
+    frames.settled()
     path = os.path.join(folder, "capture.png")
     subprocess.run(["import", "-window", str(window), path], env=server.env())
     return Picture(path)
@@ -322,19 +412,36 @@ def start_hub(row):
     window = row.window_of(hub.pid)
     # The route is set once the broker answers.
     up = window and wait_for(lambda: row.broker() and row.recent_paths() is not None, 30)
+    if window:
+        drawn(window)
     return hub, window, bool(up)
+
+
+def lists(window, files=None, live=None, timeout=30):
+    """Waits until the hub's frame shows the recent list (`files` rows) or
+    the running documents (`live`) as the broker last gave them."""
+    frames = Frames(window)
+
+    def count(word):
+        parts = frames.last().split()
+        return int(parts[parts.index(word) + 1]) if word in parts else 0
+    return wait_for(lambda: (files is None or count("files") == files) and (live is None or count("live") == live),
+                    timeout, 0.05)
 
 
 def open_with_dialog(server, window, down):
     """Ctrl+O, the entry `down` places into ~/Documents, Enter."""
     server.keys(window, "ctrl+o")
-    time.sleep(1.2)
+    frames = Frames(window)
+    wait_for(lambda: " file-dialog" in frames.last() and not frames.last().endswith(" busy"), 30, 0.02)
     server.keys(window, *(["Down"] * down), "Return")
 
 
 def menu_item(server, window, row_y, item):
     at = (400, row_y)
     server.click(window, at, button=3)
+    # No menu opens over a row the list does not show yet: the caller tries again.
+    wait_for(lambda: " row-menu" in Frames(window).last(), 5, 0.02)
     server.click(window, (at[0] + item[0], at[1] + item[1]))
 
 
@@ -371,11 +478,11 @@ def broker_route_rows(server):
         for pid in row.broker():
             os.kill(pid, signal.SIGKILL)
         wait_for(lambda: not row.broker(), 10)
-        time.sleep(1)
-        # Asked twice: the second finds no broker to connect to.
+        # Asked twice: the second finds no broker to connect to. Each
+        # launch has ended once the hub's frame is drawn with no worker busy.
         for _ in range(2):
             open_with_dialog(server, window, 2)
-            time.sleep(2)
+            Frames(window).settled()
         check("with the broker killed the launches open nothing", not row.ours("tavrinel-write", second),
               row.ours("tavrinel-write", second))
         row.start("tavrinel-broker", ["--profile", row.profile])
@@ -383,7 +490,10 @@ def broker_route_rows(server):
         server.click(window, RETRY)
         opened = wait_for(lambda: row.ours("tavrinel-write", second), 60)
         check("with the broker running again «Повторить» opens the file", opened, opened)
-        time.sleep(3)
+        # Every launch answered: the editor's window drawn, the hub's frame with none waiting.
+        if opened and row.window_of(opened[0]):
+            drawn(row.window_of(opened[0]))
+        Frames(window).settled()
         check("the retried launches of one file start one editor", len(row.ours("tavrinel-write", second)) == 1,
               row.ours("tavrinel-write", second))
     finally:
@@ -399,11 +509,9 @@ def broker_gone_rows(server):
         hub, window, up = start_hub(row)
         if not check("the hub starts with the broker beside it", window and up, (window, row.broker())):
             return
-        time.sleep(1.5)
         for pid in row.broker():
             os.kill(pid, signal.SIGKILL)
         wait_for(lambda: not row.broker(), 10)
-        time.sleep(1)
         open_with_dialog(server, window, 1)
         want = Picture(NO_BROKER[0]).crop(0, 0, NO_BROKER[1][2], NO_BROKER[1][3])
         said = wait_for(lambda: capture(server, window, row.root).crop(*NO_BROKER[1]) == want, 15, 0.5)
@@ -432,7 +540,10 @@ def recent_rows(server):
             broker_peer.call(row.runtime, row.profile, 3,
                              broker_peer.text(path) + broker_peer.text("write") +
                              broker_peer.text(os.path.basename(path)))
-            time.sleep(1.1)
+            # The list's times are whole seconds: the next one in the next second.
+            second = int(time.time())
+            wait_for(lambda: int(time.time()) > second, 5, 0.05)
+        lists(window, files=2)
         server.click(window, RAIL_RECENT)
 
         # The newest row first: its path on the clipboard from the row menu.
@@ -445,10 +556,11 @@ def recent_rows(server):
         shown = row.window_of(writer[0]) if writer else None
         check("a double click on a recent row opens it in the writer", shown is not None, writer)
         if shown:
-            time.sleep(1.2)
+            drawn(shown)
             server.type(shown, "Итог ")
+            # The save in a later second than the open, so its time tells it.
             before = int(time.time())
-            time.sleep(1.1)
+            wait_for(lambda: int(time.time()) > before, 5, 0.05)
             server.keys(shown, "ctrl+s")
             saved = wait_for(lambda: "Итог" in " ".join(paragraphs(report)), 30)
             check("Ctrl+S in the writer saves the file", saved, paragraphs(report))
@@ -471,16 +583,13 @@ def recent_rows(server):
         server.click(window, RAIL_RECENT)
         server.keys(window, "ctrl+f")
         server.type(window, "бюдж")
-        # A loaded machine may list the match after the first Enter: Enter
-        # again, later (the broker hands a repeat to the editor it starts).
-        opened = None
-        for pause in (0.8, 3, 6):
-            time.sleep(pause)
-            server.keys(window, "Return")
-            opened = wait_for(lambda: row.ours("tavrinel-write", budget), 20) or \
-                wait_for(lambda: any(d["path"] == budget for d in row.live() or []), 2)
-            if opened:
-                break
+        # The list filtered to its one match.
+        lists(window, files=1)
+        # Enter once the list shows the one match: a writer of its own, or
+        # the running one's live list, holds it.
+        server.keys(window, "Return")
+        opened = wait_for(lambda: row.ours("tavrinel-write", budget) or
+                          any(d["path"] == budget for d in row.live() or []), 30)
         check("Ctrl+F «бюдж» and Enter open the match", opened, row.live())
         server.keys(window, "Escape")
 
@@ -499,7 +608,7 @@ def undo_rows(server):
             return
         broker_peer.call(row.runtime, row.profile, 3, broker_peer.text(budget) + broker_peer.text("write") +
                          broker_peer.text("Бюджет.docx"))
-        time.sleep(1.5)
+        lists(window, files=1)
         menu_item(server, window, HOME_ROW_Y, MENU_REMOVE)
         gone = wait_for(lambda: row.recent_paths() == [], 15)
         check("«Убрать из списка» takes the row off the broker's list", gone, row.recent_paths())
@@ -521,7 +630,8 @@ def current_rows(server):
         open_with_dialog(server, window, 1)
         writer = wait_for(lambda: row.ours("tavrinel-write", report), 60)
         written = row.window_of(writer[0]) if writer else None
-        time.sleep(1)
+        if written:
+            drawn(written)
         server.click(window, RAIL_VIZAZA)
         sheet = wait_for(lambda: row.ours("tavrinel-vizaza"), 60)
         windows = {written, row.window_of(sheet[0]) if sheet else None}
@@ -530,7 +640,8 @@ def current_rows(server):
             return
         wait_for(lambda: len({d["window_id"] for d in row.live() or []}) == 2, 30)
         server.click(window, RAIL_CURRENT)
-        time.sleep(1.5)
+        lists(window, live=2, timeout=60)
+        Frames(window).settled()
         reached = []
         for place in CURRENT_CONTINUE:
             server.click(window, place)
@@ -550,17 +661,19 @@ def recovery_rows(server):
         writer = row.start("tavrinel-write")
         shown = row.window_of(writer.pid)
         if shown:
-            time.sleep(1)
+            drawn(shown)
             server.type(shown, "Несохранённый текст")
         copy = wait_for(lambda: row.copies(), 30)
         check("the writer leaves a copy after an edit", copy, row.copies())
         writer.kill()
         writer.wait()
-        time.sleep(1.2)
+        # The copies' times are whole seconds: the spreadsheet's in a later one.
+        second = int(time.time())
+        wait_for(lambda: int(time.time()) > second, 5, 0.05)
         sheet = row.start("tavrinel-vizaza")
         shown = row.window_of(sheet.pid)
         if shown:
-            time.sleep(1)
+            drawn(shown)
             server.type(shown, "42")
             server.keys(shown, "Return")
         both = wait_for(lambda: len(row.copies()) == 2, 30)
@@ -575,12 +688,16 @@ def recovery_rows(server):
         hub, window, up = start_hub(row)
         if not check("the hub starts", window is not None):
             return
-        time.sleep(1.5)
         server.click(window, RAIL_RECOVERY)
-        time.sleep(1)
-        page = capture(server, window, row.root)
-        order = [[app for app in ("write", "vizaza") if shows(page, BADGE[app], top) and
-                  shows(page, AUTOSAVED[app], top)] for top in RECOVERY_TOPS]
+        order = []
+
+        def listed():
+            page = capture(server, window, row.root)
+            order[:] = [[app for app in ("write", "vizaza") if shows(page, BADGE[app], top) and
+                         shows(page, AUTOSAVED[app], top)] for top in RECOVERY_TOPS]
+            return order == [["vizaza"], ["write"]]
+        # The recovery worker lists the copies after the page is first drawn.
+        wait_for(listed, 20, 0.2)
         check("the recovery page lists both copies newest first: the spreadsheet's, then the writer's, each "
               "«… · автосохранено …»", order == [["vizaza"], ["write"]], order)
         # Newest first: the spreadsheet's copy heads the page.
@@ -653,21 +770,22 @@ def template_rows(server):
         # ink, where the placeholder is grey with a blue letter.
         counts = []
 
-        def drawn():
+        def pictured():
             counts[:] = [ink_and_white(capture(server, window, row.root), FIRST_PICTURE)]
             return counts[0][0] >= 15 and counts[0][1] >= FIRST_PICTURE[2] * FIRST_PICTURE[3] // 2
-        check("«Мои шаблоны»: the user's DOCX is a card with its first page as picture", wait_for(drawn, 40, 1),
+        check("«Мои шаблоны»: the user's DOCX is a card with its first page as picture", wait_for(pictured, 40, 1),
               counts)
 
         # The organisation's two cards by name: the damaged one first.
         server.click(window, SOURCE_ORG)
-        time.sleep(1)
+        Frames(window).settled()
         server.click(window, CARDS[0], repeat=2)
         writer = wait_for(lambda: row.ours("tavrinel-write", "--template"), 60)
         shown = row.window_of(writer[0]) if writer else None
         check("«Корпоративные»: the damaged file's card starts the writer with its request", shown is not None,
               writer)
         if shown:
+            drawn(shown)
             # The writer's notice: a dark box low in the middle of its window.
             notice = []
 
@@ -677,12 +795,10 @@ def template_rows(server):
             check("the writer says why the damaged template did not open", wait_for(said, 20, 0.5), notice)
 
         server.click(window, SOURCE_MINE)
-        time.sleep(1)
+        Frames(window).settled()
         server.click(window, CARDS[0], repeat=2)
         typed = None
         if shown:
-            time.sleep(3)
-
             def copied():
                 server.keys(shown, "ctrl+a", "ctrl+c")
                 time.sleep(0.5)
@@ -692,13 +808,13 @@ def template_rows(server):
               server.clipboard())
 
         server.click(window, SOURCE_ORG)
-        time.sleep(1)
+        Frames(window).settled()
         server.click(window, CARDS[1], repeat=2)
         sheets = wait_for(lambda: row.ours("tavrinel-vizaza", "--template"), 60)
         sheet = row.window_of(sheets[0]) if sheets else None
         cell = None
         if sheet:
-            time.sleep(2)
+            drawn(sheet)
 
             def first_cell():
                 server.keys(sheet, "ctrl+Home", "ctrl+c")
@@ -724,7 +840,7 @@ def autosave_rows(server):
                 p = row.start(program)
                 shown = row.window_of(p.pid)
                 if shown:
-                    time.sleep(1)
+                    drawn(shown)
                     server.type(shown, "42")
                     server.keys(shown, *keys)
                 copied = wait_for(lambda: row.copies(), 12)

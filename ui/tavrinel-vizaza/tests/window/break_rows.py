@@ -13,9 +13,9 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import drawn as d  # noqa: E402
 import window_rows as w  # noqa: E402
 
 VIEW = "Страничный режим"
@@ -27,10 +27,16 @@ def row_breaks(path):
     return sorted(b.id for b in openpyxl.load_workbook(path).worksheets[0].row_breaks.brk)
 
 
-def mouse(server, window, *steps):
+def mouse(server, window, log, *steps):
+    """Each step once the frame that took the one before is shown: a move
+    is waited for by a frame after it, a press or release by its count."""
     for step in steps:
+        taken, seen = log.taken, log.frames
         subprocess.run(["xdotool"] + [str(s) for s in step], env=server.tool_env(), check=False)
-        time.sleep(0.3)
+        if step[0] in ("mousedown", "mouseup"):
+            log.shown_after(taken + 1)
+        else:
+            log.wait(lambda: log.frames > seen)
 
 
 def drag_row(server):
@@ -38,7 +44,7 @@ def drag_row(server):
     row 21 dragged to row 15: the saved breaks are 14 and 40."""
     folder = w.home()
     shutil.copy(w.OVERLAY, folder + "/o.xlsx")
-    first, after, _ = w.ax_walk(server, folder, "o.xlsx", [VIEW])
+    first, after, _ = d.walk(server, folder, "o.xlsx", [VIEW])
     handles = {name: rect for _, name, rect in after if name.startswith(HANDLE)}
     cells = next((rect for _, name, rect in after if name == "Лист «Лист1»"), None)
     found = VIEW in first and HANDLE + "21" in handles and cells is not None
@@ -51,32 +57,27 @@ def drag_row(server):
     # Twenty rows above the boundary: the middle of row 15 is 5.5 rows above row 21's top.
     row = (sy - cells[1]) / 20
     ty = int(sy - 5.5 * row)
-    p = w.start(server, ["--quit-after", "20000", "--dump-frame", "drag.png", "o.xlsx"], folder)
-    window = w.window_of(w.first_line(p))
+    log, window = w.timed_logged(server, ["--dump-frame", "drag.png", "o.xlsx"], folder)
     saved = False
     cap = folder + "/drag.cap.png"
+    shot = None
     if window:
         vx, vy, vw, vh = first[VIEW]
-        mouse(server, window, ["mousemove", "--window", window, vx + vw // 2, vy + vh // 2, "click", "1"],
-              ["mousemove", "--window", window, sx, sy], ["mousedown", "1"],
+        w.send_click_drawn(server, window, log, (vx + vw // 2, vy + vh // 2))
+        mouse(server, window, log, ["mousemove", "--window", window, sx, sy], ["mousedown", "1"],
               ["mousemove", "--window", window, sx, sy - 4 * row], ["mousemove", "--window", window, sx, ty],
               ["mouseup", "1"])
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
-        w.keys(server, window, "ctrl+s")
-        saved = bool(w.wait_for(lambda: (w.title(server, window) or "").startswith("o.xlsx —"), timeout=30))
         # Past the save's notice, so the capture and the last frame show the same.
-        time.sleep(5)
-        subprocess.run(["import", "-window", str(window), cap], env=server.tool_env())
-    status, _, err = w.finish(p)
+        saved = d.saved(server, window, log, "o.xlsx")
+        shot = d.still(server, window, log, cap)
+    status, out = w.closed(server, log, window, folder)
     got = row_breaks(folder + "/o.xlsx") if saved else None
     w.check("the dragged boundary is saved as the breaks openpyxl reads", saved and got == [14, 40],
-            (saved, got, status, err[-500:]))
+            (saved, got, status, out[-500:]))
     dump = folder + "/drag.png"
-    same = status == 0 and os.path.exists(dump) and os.path.exists(cap)
-    if same:
-        a, b = w.pixels(dump), w.pixels(cap)
-        same = a.shape == b.shape and (a[:, :, :3] == b[:, :, :3]).all()
-    w.check("the preview after the drag: import -window equals --dump-frame", same, (status, err[-500:]))
+    same = status == 0 and os.path.exists(dump) and d.same_pictures(w.pixels(dump), shot)
+    w.check("the preview after the drag: import -window equals --dump-frame", same, (status, out[-500:]))
     shutil.rmtree(folder)
 
 

@@ -14,12 +14,11 @@ tools are missing.
 """
 import os
 import shutil
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import audit_rows as a  # noqa: E402
 import data_tools_rows as d  # noqa: E402
+import drawn as dr  # noqa: E402
 import header_rows as h  # noqa: E402
 import window_rows as w  # noqa: E402
 
@@ -97,7 +96,7 @@ def rows(server):
     found = d.plans(server, folder, OURS, h.walks(PATH))
     rects, missing = h.clicks_of(found, PATH)
     # The report of the same presses, read from their dump.
-    _, after, _ = w.ax_walk(server, folder, OURS, PATH, extra=("--quit-after", "8000"))
+    _, after, _ = dr.walk(server, folder, OURS, PATH)
     got = listed(after)
     w.check("«Сравнить книги» with «%s»: the report lists what openpyxl's reading of the two files differs in" % THEIRS,
             not missing and got == want, (missing, got, want))
@@ -105,21 +104,18 @@ def rows(server):
     row = next((n for n in report if n.startswith(LABELS["value"] + ": Итоги!B2")), None)
     same, detail = False, (missing, row)
     if not missing:
-        p = w.start(server, ["--quit-after", "8000", "--dump-frame", "open.png", OURS], folder)
-        window = w.window_of(w.first_line(p))
+        session = d.Session(server, folder, OURS, dump="open.png")
         cap = os.path.join(folder, "open.cap.png")
-        if window:
-            session = h.Started(server, folder, OURS, window)
+        shot = None
+        if session.window:
             for rect in rects:
                 session.at(rect)
-            a.rest(server, window)
-            a.steady_capture(server, window, cap)
-        status, _, err = w.finish(p)
+            shot = session.still(cap)
+        status, _, err = session.finish()
         dump = os.path.join(folder, "open.png")
-        if status == 0 and os.path.exists(dump) and os.path.exists(cap):
-            shot, frame = w.pixels(cap), w.pixels(dump)
-            same = shot.shape == frame.shape and (shot[:, :, :3] == frame[:, :, :3]).all()
-        detail = (window, status, err[-300:])
+        if status == 0 and os.path.exists(dump):
+            same = dr.same_pictures(shot, w.pixels(dump))
+        detail = (session.window, status, err[-300:])
         # The pictures would be rows of the file dialog the next run clicks in.
         for picture in (dump, cap):
             if os.path.exists(picture):

@@ -20,9 +20,8 @@ import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import audit_rows as a  # noqa: E402
 import data_tools_rows as d  # noqa: E402
-import header_rows as h  # noqa: E402
+import drawn as dr  # noqa: E402
 import import_fixtures as fixtures  # noqa: E402
 import window_rows as w  # noqa: E402
 
@@ -101,21 +100,17 @@ def rows(server):
         return
     # The KOI8-R file's dialog with its encoding chosen, left open.
     koi8 = fixtures.ENCODINGS[3][0]
-    p = w.start(server, ["--quit-after", "8000", "--dump-frame", "open.png", NAME], folder)
-    window = w.window_of(w.first_line(p))
+    session = d.Session(server, folder, NAME, dump="open.png")
+    window = session.window
     cap = os.path.join(folder, "open.cap.png")
+    shot = None
     if window:
-        session = h.Started(server, folder, NAME, window)
         for rect in plans[koi8][:5]:
             session.at(rect)
-        a.rest(server, window)
-        a.steady_capture(server, window, cap)
-    status, _, err = w.finish(p)
+        shot = session.still(cap)
+    status, _, err = session.finish()
     dump = os.path.join(folder, "open.png")
-    same = False
-    if status == 0 and os.path.exists(dump) and os.path.exists(cap):
-        shot, frame = w.pixels(cap), w.pixels(dump)
-        same = shot.shape == frame.shape and (shot[:, :, :3] == frame[:, :, :3]).all()
+    same = status == 0 and os.path.exists(dump) and dr.same_pictures(shot, w.pixels(dump))
     # The pictures would be rows of the file dialog the next run clicks in.
     for picture in (dump, cap):
         if os.path.exists(picture):

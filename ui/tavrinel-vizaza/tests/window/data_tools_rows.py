@@ -15,10 +15,10 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audit_rows as a  # noqa: E402
+import drawn as dr  # noqa: E402
 import structure_rows as s  # noqa: E402
 import window_rows as w  # noqa: E402
 
@@ -38,13 +38,9 @@ def plans(server, folder, name, walks):
     """The nodes after each walk's presses by name, with the first frame's as "first"."""
     from concurrent.futures import ThreadPoolExecutor
 
-    # The presses land in the first frames: a short run is enough, a few at once. A loaded machine may end
-    # it before the last press, which lists nothing: that walk is run again with time to spare.
+    # Each run ends once its nodes are listed, a few at once.
     def walk(presses):
-        got = w.ax_walk(server, folder, name, presses, extra=("--quit-after", "1500"))
-        if got[1] or not presses:
-            return got
-        return w.ax_walk(server, folder, name, presses, extra=("--quit-after", "8000"))
+        return dr.walk(server, folder, name, presses)
 
     with ThreadPoolExecutor(4) as pool:
         got = list(pool.map(walk, [presses for _, presses in walks]))
@@ -54,26 +50,48 @@ def plans(server, folder, name, walks):
 
 
 class Session:
-    """One program start on a workbook: clicks at rectangles, typed text, Ctrl+S."""
+    """One program start on a workbook, with its frame log: clicks at
+    rectangles, typed text, Ctrl+S, each step once the frame that took the
+    one before is shown. With `dump` (and `ax`) a timed run whose close
+    dumps that frame (and the nodes), ended by finish()."""
 
-    def __init__(self, server, folder, name, extra=None):
-        self.server, self.folder, self.name = server, folder, name
-        self.p = w.start(server, [name], folder, extra)
-        self.window = w.find_window(server)
+    def __init__(self, server, folder, name, extra=None, dump=None, ax=False):
+        self.server, self.folder, self.name, self.dump, self.ax = server, folder, name, dump, ax
+        if dump or ax:
+            args = (["--dump-frame", dump] if dump else []) + (["--ax-dump"] if ax else [])
+            self.log, self.window = w.timed_logged(server, args + [name], folder, extra)
+        else:
+            self.log = w.logged(server, [name], folder, extra)
+            self.window = dr.window_of(server, self.log.proc)
+        self.p = self.log.proc
         if self.window:
             w.wait_for(lambda: (w.title(server, self.window) or "").startswith(name), timeout=30)
 
     def at(self, rect, *typed, button=1):
         x, y, width, height = rect
-        subprocess.run(["xdotool", "mousemove", "--window", str(self.window), str(x + width // 2),
-                        str(y + height // 2), "click", str(button)], env=self.server.tool_env(), check=False)
-        time.sleep(0.4)
+        at = (x + width // 2, y + height // 2)
+        if button == 1:
+            w.send_click_drawn(self.server, self.window, self.log, at)
+        else:
+            taken = self.log.taken
+            subprocess.run(["xdotool", "mousemove", "--window", str(self.window), str(at[0]), str(at[1]),
+                            "click", str(button)], env=self.server.tool_env(), check=False)
+            self.log.shown_after(taken + 2)
+            dr.settle(self.log)
         if typed:
             self.keys(*typed)
 
     def keys(self, *names):
-        w.keys(self.server, self.window, *names)
-        time.sleep(0.3)
+        w.send_keys(self.server, self.window, self.log, *names)
+
+    def still(self, path):
+        """The window's picture once the frame is the last for now, the pointer moved off the controls."""
+        a.rest(self.server, self.window)
+        return dr.still(self.server, self.window, self.log, path)
+
+    def finish(self):
+        """A timed run ended by its close: the status, the output and the standard error."""
+        return dr.close(self.server, self.log, self.window, self.folder, dump=bool(self.dump), ax=self.ax)
 
     def type(self, text):
         # Key by key: "xdotool type" needs a focused window, which no window manager gives here.
@@ -93,7 +111,7 @@ class Session:
         return bool(s.saved(self.server, self.window, self.name))
 
     def end(self):
-        w.stop(self.p)
+        self.log.end()
 
 
 # R1:T1 with a blank pasted by «Умножить» and «Пропускать пустые» over R3:T3.
@@ -406,13 +424,9 @@ def analysis_looks(server):
 
 
 def pressed_frame(server, folder, name, presses, dump):
-    """The last frame of a run that pressed `presses` in turn, run again with
-    time to spare when a loaded machine ended it first."""
-    for quit_after in ("1500", "8000"):
-        _, after, pixels = w.ax_walk(server, folder, name, presses, dump=dump, extra=("--quit-after", quit_after))
-        if after or not presses:
-            return pixels
-    return None
+    """The last frame of a run that pressed `presses` in turn."""
+    _, after, pixels = dr.walk(server, folder, name, presses, dump=dump)
+    return pixels if after or not presses else None
 
 
 def looks(server, folder, name, found, dialogs):
@@ -448,13 +462,15 @@ def burst_row(server):
     wb = openpyxl.Workbook()
     wb.active["A1"] = "было"
     wb.save(os.path.join(folder, name))
+    box = dr.rects(server, folder, name)["Поле имени"]
     session = Session(server, folder, name)
     done = False
     if session.window:
-        session.cell(w.ax_rects(server, folder, name)["Поле имени"], "B1")
+        session.cell(box, "B1")
+        taken = session.log.taken
         subprocess.run(["xdotool", "key", "--window", str(session.window), "--delay", "0"] +
                        [k for d in "123456" for k in (d, "Return")], env=server.tool_env(), check=False)
-        time.sleep(0.5)
+        session.log.shown_after(taken + 12)
         done = session.save()
     session.end()
     got = cells_of(os.path.join(folder, name)) if done else None
@@ -539,7 +555,7 @@ def print_ranges_row(server):
     done = False
     if session and session.window:
         session.keys("ctrl+p")
-        time.sleep(0.5)
+        dr.settle(session.log)
         session.at(found["view"][dialog])
         session.field(found["ranges"]["Области через запятую"], "A1:A90")
         session.field(found["ranges"]["Повторять строки и столбцы"], "1:1")
@@ -641,6 +657,19 @@ def pdf_pages(path):
             (round(float(size.group(1))), round(float(size.group(2)))) if size else None)
 
 
+def keyed_frame(server, folder, name, key, keys):
+    """The frame dumped as a run that took `keys` closes, with the window's capture of it beside it."""
+    session = Session(server, folder, name, dump=key + ".png")
+    shot = None
+    if session.window:
+        session.keys(*keys)
+        shot = session.still(os.path.join(folder, key + ".cap.png"))
+    status, _, err = session.finish()
+    dump = os.path.join(folder, key + ".png")
+    ok = status == 0 and os.path.exists(dump) and shot is not None
+    return ok, (w.pixels(dump) if ok else None), shot, (status, err[-500:])
+
+
 def print_rows(server):
     """Ctrl+P's print view as --dump-frame draws it; its settings and a header clicked,
     «Печать…» hands one private PDF to a recording lp first on the PATH and
@@ -653,8 +682,8 @@ def print_rows(server):
     for r in range(1, 61):
         wb.active.cell(row=r, column=1, value="строка %d" % r)
     wb.save(os.path.join(folder, name))
-    ok, dumped, cap, detail = w.clicked_frame(server, folder, name, "view", [("keys", "ctrl+p")])
-    _, plain, _, _ = w.clicked_frame(server, folder, name, "plain", [])
+    ok, dumped, cap, detail = keyed_frame(server, folder, name, "view", ["ctrl+p"])
+    _, plain, _, _ = keyed_frame(server, folder, name, "plain", [])
     w.check("Ctrl+P opens the print view: the window's capture equals --dump-frame",
             ok and plain is not None and (dumped[:, :, :3] != plain[:, :, :3]).any() and
             cap.shape == dumped.shape and (cap[:, :, :3] == dumped[:, :, :3]).all(), detail)
@@ -675,7 +704,7 @@ def print_rows(server):
         session.cell(found["first"]["Поле имени"], "B2")
         session.keys("4", "2", "Return")
         session.keys("ctrl+p")
-        time.sleep(0.5)
+        dr.settle(session.log)
         session.at(view["Верхний колонтитул: Нет"])
         session.at(header)
         for setting in settings:
@@ -683,7 +712,7 @@ def print_rows(server):
         session.at(button)
         handed = w.wait_for(lambda: sorted(f for f in os.listdir(folder + "/printed") if f.endswith(".pdf"))
                             if os.path.isdir(folder + "/printed") else None, timeout=30) or []
-        time.sleep(1)
+        dr.settle(session.log)
         session.at(view["Назад"])
         saved = session.save()
     session.end()
@@ -770,21 +799,16 @@ def nav_rows(server):
 def window_shot(server, folder, name, key, rects):
     """The window's capture after clicks at `rects`, with the pointer moved
     off them, and the frame --dump-frame writes at the end of the same run."""
-    p = w.start(server, ["--quit-after", "8000", "--dump-frame", key + ".png", name], folder)
-    window = w.window_of(w.first_line(p))
-    cap = os.path.join(folder, key + ".cap.png")
-    if window:
+    session = Session(server, folder, name, dump=key + ".png")
+    shot = None
+    if session.window:
         for rect in rects:
-            x, y, width, height = rect
-            subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x + width // 2),
-                            str(y + height // 2), "click", "1"], env=server.tool_env(), check=False)
-            time.sleep(0.4)
-        a.rest(server, window)
-        a.steady_capture(server, window, cap)
-    status, _, err = w.finish(p)
+            session.at(rect)
+        shot = session.still(os.path.join(folder, key + ".cap.png"))
+    status, _, err = session.finish()
     dump = os.path.join(folder, key + ".png")
-    ok = status == 0 and os.path.exists(dump) and os.path.exists(cap)
-    return (w.pixels(dump) if ok else None), (w.pixels(cap) if ok else None), (window, status, err[-300:])
+    ok = status == 0 and os.path.exists(dump) and shot is not None
+    return (w.pixels(dump) if ok else None), (shot if ok else None), (session.window, status, err[-300:])
 
 
 def look_rows(server):
@@ -812,9 +836,9 @@ def look_rows(server):
         shutil.rmtree(folder)
         return
     subprocess.run(["xdotool", "mousemove", str(a.REST[0]), str(a.REST[1])], env=server.tool_env(), check=False)
-    _, _, zoomed = w.ax_walk(server, folder, name, zoom_presses, dump="zoomed.png")
-    _, _, plain = w.ax_walk(server, folder, name, [], dump="plain.png", extra=("--quit-after", "1500"))
-    _, stats_nodes, stats = w.ax_walk(server, folder, name, stats_presses, dump="stats.png")
+    _, _, zoomed = dr.walk(server, folder, name, zoom_presses, dump="zoomed.png")
+    _, _, plain = dr.walk(server, folder, name, [], dump="plain.png")
+    _, stats_nodes, stats = dr.walk(server, folder, name, stats_presses, dump="stats.png")
     dump, cap, detail = window_shot(server, folder, name, "zoom", [first["Масштаб…"], found["zoom"]["200 %"],
                                                                    found["zoom"]["ОК"]])
     grid = first.get("Лист «Sheet»")

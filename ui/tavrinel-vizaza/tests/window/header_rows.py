@@ -15,11 +15,10 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import audit_rows as a  # noqa: E402
 import data_tools_rows as d  # noqa: E402
+import drawn as dr  # noqa: E402
 import window_rows as w  # noqa: E402
 
 NAME = "h.xlsx"
@@ -58,18 +57,14 @@ def clicks_of(found, path):
     return rects, missing
 
 
-class Started(d.Session):
-    """A run started with its own arguments (a dump, a timed end), driven the same way."""
-
-    def __init__(self, server, folder, name, window):
-        self.server, self.folder, self.name, self.window = server, folder, name, window
-
-
 def xtype(session, text):
+    """The text typed, waited for by the frame that took its last letter
+    (each letter one input)."""
+    taken = session.log.taken
     # xdotool asks for the focused window first; no window manager gives one here, and it says so on stderr.
     subprocess.run(["xdotool", "type", "--window", str(session.window), "--delay", "60", text],
                    env=session.server.tool_env(), check=False, stderr=subprocess.DEVNULL)
-    time.sleep(0.4)
+    session.log.shown_after(taken + len(text))
 
 
 def fill(session, editor):
@@ -134,20 +129,16 @@ def ribbon_row(server):
     same, detail = False, missing
     if not missing:
         # The editor left open: the window's capture against the frame dumped as the run ends.
-        p = w.start(server, ["--quit-after", "10000", "--dump-frame", "open.png", NAME], folder)
-        window = w.window_of(w.first_line(p))
-        cap = os.path.join(folder, "open.cap.png")
-        if window:
-            session = Started(server, folder, NAME, window)
+        session = d.Session(server, folder, NAME, dump="open.png")
+        shot = None
+        if session.window:
             ribbon_steps(session, rects, editor)
-            a.rest(server, window)
-            a.steady_capture(server, window, cap)
-        status, _, err = w.finish(p)
+            shot = session.still(os.path.join(folder, "open.cap.png"))
+        status, _, err = session.finish()
         dump = os.path.join(folder, "open.png")
-        if status == 0 and os.path.exists(dump) and os.path.exists(cap):
-            shot, frame = w.pixels(cap), w.pixels(dump)
-            same = shot.shape == frame.shape and (shot[:, :, :3] == frame[:, :, :3]).all()
-        detail = (window, status, err[-300:])
+        if status == 0 and os.path.exists(dump):
+            same = dr.same_pictures(shot, w.pixels(dump))
+        detail = (session.window, status, err[-300:])
     w.check("«Вставка» → «Колонтитулы» by xdotool with typed parts: import -window of the open editor equals "
             "--dump-frame", same, detail)
     got, saved = None, False

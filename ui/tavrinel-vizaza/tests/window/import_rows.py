@@ -12,9 +12,9 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import drawn as d  # noqa: E402
 import window_rows as w  # noqa: E402
 
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "failed-formulas.xlsx")
@@ -35,31 +35,33 @@ def damaged_row(server):
     data = open(FIXTURE, "rb").read()
     with open(folder + "/обрезан.xlsx", "wb") as f:
         f.write(data[: len(data) // 2])
-    rects = w.ax_rects(server, folder, "обрезан.xlsx")
-    p = w.start(server, ["--quit-after", "8000", "--ax-dump", "обрезан.xlsx"], folder)
-    window = w.window_of(w.first_line(p))
+    rects = d.rects(server, folder, "обрезан.xlsx")
+    log, window = w.timed_logged(server, ["--ax-dump", "обрезан.xlsx"], folder)
     copied = None
     if window and COPY in rects:
-        time.sleep(1.0)
+        # The failure screen is up once the opening's frames are done.
+        d.settle(log)
         x, y, width, height = rects[COPY]
-        subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x + width // 2), str(y + height // 2),
-                        "click", "1"], env=server.tool_env(), check=False)
+        w.send_click_drawn(server, window, log, (x + width // 2, y + height // 2))
         copied = w.wait_for(lambda: clipboard(server), timeout=10)
-        w.keys(server, window, "Escape")
-        time.sleep(0.5)
-    status, out, err = w.finish(p)
+        w.send_keys(server, window, log, "Escape")
+        d.settle(log)
+    status, out = w.closed(server, log, window, folder)
+    err = "".join(log.errors)
     w.check("a truncated workbook opens to the failure screen and its details reach the clipboard",
             copied is not None and "обрезан.xlsx" in copied and copied in err,
             (sorted(rects)[:40], repr(copied), status, err[-600:]))
-    # The dump is of the last frame: the screen closed.
-    w.check("Escape closes the failure screen", status == 0 and "«" + COPY + "»" not in out, out[-600:])
+    # The dump of the last frame: the screen closed.
+    last = [line for line in out.splitlines() if line.startswith("ax-last: ")]
+    w.check("Escape closes the failure screen", status == 0 and last and not any("«" + COPY + "»" in line for line in last),
+            out[-600:])
     shutil.rmtree(folder)
 
 
 def formulas_row(server):
     folder = w.home()
     shutil.copyfile(FIXTURE, folder + "/Расчёт.xlsx")
-    rects = w.ax_rects(server, folder, "Расчёт.xlsx")
+    rects = d.rects(server, folder, "Расчёт.xlsx")
     w.check("a workbook whose formulas failed to import opens to the screen with its repair review offered",
             COPY in rects and "Просмотреть исправления…" in rects and "Понятно" in rects, sorted(rects)[:40])
     shutil.rmtree(folder)

@@ -3,7 +3,9 @@
 under the office's lock (window_rows.office_row): each kept call made on its
 kept files.
 
-usage: office_rows.py PROGRAM FONTS PEER FOLDER (the walk's own arguments first)
+usage: office_rows.py PROGRAM FONTS PEER FOLDER (the walk's own arguments first;
+       the folder the walk's TAVRINEL_OFFICE_LATER names, which it keeps apart
+       for each CTest run)
 
 Prints one line a row; ends with 1 when a row fails or the walk left none,
 77 when the walk was skipped (it makes the folder once its tools are there).
@@ -11,6 +13,7 @@ Prints one line a row; ends with 1 when a row fails or the walk left none,
 import importlib.util
 import json
 import os
+import shutil
 import sys
 import tempfile
 
@@ -19,6 +22,8 @@ import window_rows as w  # noqa: E402
 
 
 def main(folder):
+    os.environ["TAVRINEL_OFFICE_LATER"] = folder
+    folder = w.office_later()
     if not os.path.isdir(folder):
         print("skipped: the walk made no folder " + folder)
         return 77
@@ -34,6 +39,7 @@ def main(folder):
         with tempfile.TemporaryDirectory() as scratch:
             ok, detail = getattr(module, job["function"])(scratch, job["files"], *job["args"])
         w.check(job["row"], ok, detail)
+    shutil.rmtree(folder, ignore_errors=True)
     return 1 if w.failures else 0
 
 

@@ -12,9 +12,9 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import drawn as d  # noqa: E402
 import window_rows as w  # noqa: E402
 
 STEPS = [(["Файл"], "Параметры"), (["Файл", "Параметры"], "Больше листов"),
@@ -40,24 +40,22 @@ def settings(path):
     return values
 
 
-def click(server, window, rect):
+def click(server, window, log, rect):
     x, y, width, height = rect
-    subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x + width // 2), str(y + height // 2),
-                    "click", "1"], env=server.tool_env(), check=False)
-    time.sleep(0.5)
+    w.send_click_drawn(server, window, log, (x + width // 2, y + height // 2))
 
 
 def rows(server):
     folder = w.home()
     book(folder + "/o.xlsx")
     # Each rectangle from a run that pressed the names before it.
-    first = w.ax_rects(server, folder, "o.xlsx")
+    first = d.rects(server, folder, "o.xlsx")
     rects, missing = [], []
     if "Файл" not in first:
         missing.append("Файл")
     rects.append(first.get("Файл"))
     for pressed, name in STEPS:
-        _, after, _ = w.ax_walk(server, folder, "o.xlsx", pressed)
+        _, after, _ = d.walk(server, folder, "o.xlsx", pressed)
         found = [r for _, n, r in after if n == name]
         if not found:
             missing.append(name)
@@ -65,18 +63,18 @@ def rows(server):
     before = settings(folder + "/profile/settings.tsv")
     status = None
     if not missing:
-        p = w.start(server, ["o.xlsx"], folder)
-        window = w.find_window(server)
+        log = w.logged(server, ["o.xlsx"], folder)
+        window = d.window_of(server, log.proc)
         if window:
             w.wait_for(lambda: (w.title(server, window) or "").startswith("o.xlsx"), timeout=30)
             for rect in rects:
-                click(server, window, rect)
+                click(server, window, log, rect)
             w.keys(server, window, "ctrl+w")
             try:
-                status = p.wait(timeout=20)
+                status = log.proc.wait(timeout=30)
             except subprocess.TimeoutExpired:
                 pass
-        w.stop(p)
+        log.end()
     got = settings(folder + "/profile/settings.tsv")
     w.check("«Параметры» by xdotool: three sheets, Enter to the left, no fill handle in the settings file",
             not missing and status == 0 and got.get("vizaza.new_vizaza") == "3" and got.get("vizaza.enter") == "left"
@@ -85,18 +83,16 @@ def rows(server):
     # capture is the frame the program dumps as it ends.
     status, same, detail = None, False, missing
     if not missing:
-        p = w.start(server, ["--quit-after", "10000", "--dump-frame", "open.png", "o.xlsx"], folder)
-        window = w.window_of(w.first_line(p))
+        log, window = w.timed_logged(server, ["--dump-frame", "open.png", "o.xlsx"], folder)
+        shot = None
         if window:
             for rect in rects[:3]:
-                click(server, window, rect)
-            time.sleep(0.5)
-            subprocess.run(["import", "-window", str(window), folder + "/open.cap.png"], env=server.tool_env())
-        status, _, err = w.finish(p)
-        if status == 0 and os.path.exists(folder + "/open.png") and os.path.exists(folder + "/open.cap.png"):
-            dump, cap = w.pixels(folder + "/open.png"), w.pixels(folder + "/open.cap.png")
-            same = dump.shape == cap.shape and (dump[:, :, :3] == cap[:, :, :3]).all()
-        detail = (status, err[-300:])
+                click(server, window, log, rect)
+            shot = d.still(server, window, log, folder + "/open.cap.png")
+        status, out = w.closed(server, log, window, folder, asks=True)
+        if status == 0 and os.path.exists(folder + "/open.png"):
+            same = d.same_pictures(w.pixels(folder + "/open.png"), shot)
+        detail = (status, out[-300:])
     w.check("the options dialog opened by xdotool: import -window equals --dump-frame", same, detail)
     shutil.rmtree(folder)
 

@@ -18,13 +18,12 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audit_rows as a  # noqa: E402
 import data_tools_rows as d  # noqa: E402
-import header_rows as h  # noqa: E402
+import drawn as dr  # noqa: E402
 import window_rows as w  # noqa: E402
 
 NAME = "p.xlsx"
@@ -93,7 +92,7 @@ def protect_row(server):
             # The sheet, with formatting cells allowed beside both selections.
             # A click the window takes while the last dialog's frame is still
             # to come is lost; a second one lands on the open dialog's layer.
-            time.sleep(1)
+            dr.settle(session.log)
             session.at(found["tab"][SHEET])
             session.at(found["tab"][SHEET])
             session.type(PASSWORD)
@@ -134,21 +133,19 @@ def open_dialog_row(server):
     missing = [name for key, name in [("first", TAB), ("tab", SHEET)] if name not in found.get(key, {})]
     same, listed, clear, detail = False, False, True, missing
     if not missing:
-        p = w.start(server, ["--quit-after", "20000", "--ax-dump", "--dump-frame", "open.png", NAME], folder)
-        window = w.window_of(w.first_line(p))
+        session = d.Session(server, folder, NAME, dump="open.png", ax=True)
+        window = session.window
         cap = os.path.join(folder, "open.cap.png")
+        shot = None
         if window:
-            session = h.Started(server, folder, NAME, window)
             session.at(found["first"][TAB])
             session.at(found["tab"][SHEET])
             session.type(PASSWORD)
-            a.rest(server, window)
-            a.steady_capture(server, window, cap)
-        status, out, err = w.finish(p)
+            shot = session.still(cap)
+        status, out, err = session.finish()
         dump = os.path.join(folder, "open.png")
-        if status == 0 and os.path.exists(dump) and os.path.exists(cap):
-            shot, frame = w.pixels(cap), w.pixels(dump)
-            same = shot.shape == frame.shape and (shot[:, :, :3] == frame[:, :, :3]).all()
+        if status == 0 and os.path.exists(dump):
+            same = dr.same_pictures(shot, w.pixels(dump))
         last = [line for line in out.splitlines() if line.startswith("ax-last: ")]
         listed = any("«Пароль для снятия защиты (необязательно)»" in line for line in last)
         clear = PASSWORD in out or PASSWORD in err

@@ -17,11 +17,11 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audit_rows as a  # noqa: E402
 import data_tools_rows as d  # noqa: E402
+import drawn as dr  # noqa: E402
 import header_rows as h  # noqa: E402
 import window_rows as w  # noqa: E402
 
@@ -69,12 +69,8 @@ class Walk(d.Session):
     the step before it did: a loaded machine may draw a frame late, and input
     that lands in the frame before its target is drawn goes astray."""
 
-    def __init__(self, server, folder, name, extra=None, started=None):
-        if started:
-            # A run started with arguments of its own (a timed end, a dump).
-            self.server, self.folder, self.name, (self.p, self.window) = server, folder, name, started
-        else:
-            super().__init__(server, folder, name, extra)
+    def __init__(self, server, folder, name, extra=None, ax=False):
+        super().__init__(server, folder, name, extra, ax=ax)
         self.late = []
         self.picture = os.path.join(folder, "step.png")
 
@@ -82,16 +78,9 @@ class Walk(d.Session):
         subprocess.run(["import", "-window", str(self.window), self.picture], env=self.server.tool_env())
         return w.pixels(self.picture) if os.path.exists(self.picture) else None
 
-    def settled(self, tries=20):
-        """The picture once two captures half a second apart agree."""
-        last = self.shot()
-        for _ in range(tries):
-            time.sleep(0.5)
-            got = self.shot()
-            if got is not None and last is not None and got.shape == last.shape and (got == last).all():
-                return got
-            last = got
-        return last
+    def settled(self):
+        """The picture of the last frame for now."""
+        return dr.still(self.server, self.window, self.log, self.picture)
 
     def step(self, what, do, watch, timeout=30):
         """Runs `do` and waits until the picture under `watch` differs from
@@ -352,18 +341,16 @@ def password_row(server):
     out = err = ""
     late, listed = None, False
     if not missing:
-        # Room for every step on a loaded machine: the nodes are listed as the timed run ends.
-        p = w.start(server, ["--quit-after", "40000", "--ax-dump", NAME], folder)
-        window = w.window_of(w.first_line(p))
-        if window:
-            s = Walk(server, folder, NAME, started=(p, window))
+        # The nodes are listed as the run ends by its close.
+        s = Walk(server, folder, NAME, ax=True)
+        if s.window:
             field = found["protect"][PASSWORD_FIELD]
             s.click(found["first"]["Рецензирование"], found["tab"]["Защитить лист"])
             s.click(found["tab"]["Защитить лист"], field)
             s.write(PASSWORD, field)
             s.click(found["protect"]["Показать пароль"], field)
             late = s.late
-        status, out, err = w.finish(p)
+        status, out, err = s.finish()
         listed = ("ax-last: " in out and "«%s»" % PASSWORD_FIELD in out.split("ax-last: ", 1)[1])
     # Neither the whole password nor a part of it long enough to tell.
     parts = [PASSWORD, PASSWORD[:6], PASSWORD[-4:]]

@@ -12,8 +12,8 @@ import shutil
 import signal
 import subprocess
 import sys
-import time
 
+import drawn as dr  # noqa: E402
 import window_rows as w  # noqa: E402  (reads PROGRAM, FONTS and PEER from the same arguments)
 
 KEYS_TYPED = ["parenleft", "c", "parenright", "space", "2", "0", "2", "4", "period", "period", "period", "Return",
@@ -59,12 +59,12 @@ def autocorrect_save_row(server):
     """Typed by xdotool into cells, corrected and linked, saved by Ctrl+S, read back by openpyxl and Calc."""
     folder = w.home()
     w.make_book(folder + "/typed.xlsx", "будет заменено")
-    p = w.start(server, ["typed.xlsx"], folder)
-    window = w.find_window(server)
+    log = w.logged(server, ["typed.xlsx"], folder)
+    window = dr.window_of(server, log.proc)
     saved_title = None
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith("typed"), timeout=30)
-        w.keys(server, window, *KEYS_TYPED)
+        w.send_keys(server, window, log, *KEYS_TYPED)
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=30)
         w.keys(server, window, "ctrl+s")
         saved_title = w.wait_for(lambda: (w.title(server, window) or "").startswith("typed.xlsx —")
@@ -75,7 +75,7 @@ def autocorrect_save_row(server):
             and got.get("link A2") == "ftp://abc" and got.get("A3") == '=A1&"x"', (saved_title, got))
     w.office_row("LibreOffice reads the saved values and computes the formula as the window does", calc_computes,
                  [folder + "/typed.xlsx"])
-    w.stop(p)
+    log.end()
     shutil.rmtree(folder)
 
 
@@ -88,32 +88,34 @@ def crash_recovery_rows(server):
     opened with a file does not."""
     folder = w.home()
     w.make_book(folder + "/other.xlsx", "другая")
-    p = w.start(server, [], folder)
-    window = w.find_window(server)
+    log = w.logged(server, [], folder)
+    p = log.proc
+    window = dr.window_of(server, log.proc)
     copies = []
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").endswith("Quobrix Vizaza"), timeout=30)
-        w.keys(server, window, "4", "2", "Return")
+        w.send_keys(server, window, log, "4", "2", "Return")
         copies = w.wait_for(lambda: recovery_copies(folder), timeout=30)
         sidecars = [c[:-len("xlsx")] + "txt" for c in copies]
         w.wait_for(lambda: all(os.path.exists(s) for s in sidecars), timeout=10)
     p.send_signal(signal.SIGKILL)
-    p.communicate()
+    log.end()
     w.check("about 5 s after a typed cell its copy and sidecar are in the profile's recovery folder",
             len(copies) == 1 and os.path.exists(copies[0][:-len("xlsx")] + "txt"), copies)
 
     # A window given a file to open leaves the crashed copy alone.
-    p = w.start(server, ["other.xlsx"], folder)
-    window = w.find_window(server)
+    log = w.logged(server, ["other.xlsx"], folder)
+    window = dr.window_of(server, log.proc)
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith("other"), timeout=30)
-        time.sleep(1)
+        # The opening done, with its frames drawn: an adoption would be made by then.
+        dr.settle(log)
     kept = recovery_copies(folder) == copies
-    w.stop(p)
+    log.end()
     w.check("a window opened with a file adopts nothing", kept, recovery_copies(folder))
 
     p = w.start(server, [], folder)
-    window = w.find_window(server)
+    window = dr.window_of(server, p)
     adopted_title = own = None
     if window:
         adopted_title = w.wait_for(lambda: "•" in (w.title(server, window) or "") and w.title(server, window),

@@ -14,9 +14,9 @@ tools are missing.
 import os
 import shutil
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import drawn as dr  # noqa: E402
 import structure_rows as s  # noqa: E402
 import window_rows as w  # noqa: E402
 
@@ -38,6 +38,33 @@ def read(path):
     return ws["A1"].value, ws["A2"].value, ws["A3"].value
 
 
+def step(log):
+    """The spelling dialog's step the last frame shows: "waiting", the word
+    of a miss in «», "shown" for a message, or None with the dialog closed."""
+    line = w.last_frame_line(log)
+    if ", spelling " not in line:
+        return None
+    return line.split(", spelling ", 1)[1].split(", ")[0]
+
+
+def answered(server, window, log, key, wanted):
+    """`key` sent, then the step its worker's answer shows (a step that is
+    not "waiting" and for which `wanted` holds)."""
+    w.send_keys(server, window, log, key)
+    got = log.wait(lambda: step(log) != "waiting" and wanted(step(log)), 60)
+    if not got:
+        w.check("after %s the spelling dialog shows its next step" % key, False, w.last_frame_line(log))
+    return got
+
+
+def walk(server, window, log, keys):
+    """F7, then each (key, the step it leads to) with its worker's answer shown, and Escape."""
+    answered(server, window, log, "F7", lambda got: got == "«Превет»")
+    for key, wanted in keys:
+        answered(server, window, log, key, wanted)
+    answered(server, window, log, "Escape", lambda got: got is None)
+
+
 def rows(server):
     pairs = [DEBIAN + "/" + n + e for n in ("ru_RU", "en_US") for e in (".aff", ".dic")]
     if not all(os.path.exists(p) for p in pairs):
@@ -50,22 +77,16 @@ def rows(server):
         shutil.copy(p, dictionaries)
     book(folder + "/s.xlsx")
     # The installed pairs are the same two, so the system's others stay out.
-    p = w.start(server, ["s.xlsx"], folder, {"TAVRINEL_DICTIONARIES": dictionaries})
-    window = w.find_window(server)
+    log = w.logged(server, ["s.xlsx"], folder, {"TAVRINEL_DICTIONARIES": dictionaries})
+    window = dr.window_of(server, log.proc)
     done = False
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith("s.xlsx"), timeout=30)
-        w.keys(server, window, "F7")
-        time.sleep(6)
-        w.keys(server, window, "Return")
-        time.sleep(3)
-        w.keys(server, window, "Return")
-        time.sleep(3)
-        w.keys(server, window, "Escape")
-        time.sleep(0.5)
+        walk(server, window, log, [("Return", lambda got: got == "«wrld»"),
+                                   ("Return", lambda got: got not in ("«Превет»", "«wrld»"))])
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
         done = bool(s.saved(server, window, "s.xlsx"))
-    w.stop(p)
+    log.end()
     got = read(folder + "/s.xlsx") if done else None
     w.check("F7, Enter, Enter: both misspellings take their first suggestion, the formula stays (openpyxl)",
             got == ("Привет мир", "hello world", "=1+1"), (done, got))
@@ -80,20 +101,15 @@ def system_rows(server):
         return
     folder = w.home()
     book(folder + "/s.xlsx")
-    p = w.start(server, ["s.xlsx"], folder)
-    window = w.find_window(server)
+    log = w.logged(server, ["s.xlsx"], folder)
+    window = dr.window_of(server, log.proc)
     done = False
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith("s.xlsx"), timeout=30)
-        w.keys(server, window, "F7")
-        time.sleep(6)
-        w.keys(server, window, "Return")
-        time.sleep(3)
-        w.keys(server, window, "Escape")
-        time.sleep(0.5)
+        walk(server, window, log, [("Return", lambda got: got != "«Превет»")])
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
         done = bool(s.saved(server, window, "s.xlsx"))
-    w.stop(p)
+    log.end()
     got = read(folder + "/s.xlsx") if done else None
     w.check("F7 and Enter with the system's dictionaries: «Превет» takes «Привет», the formula stays (openpyxl)",
             got is not None and got[0] == "Привет мир" and got[2] == "=1+1", (done, got))

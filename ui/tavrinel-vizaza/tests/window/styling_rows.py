@@ -13,11 +13,10 @@ tools are missing.
 import json
 import os
 import shutil
-import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import drawn as d  # noqa: E402
 import structure_rows as s  # noqa: E402
 import window_rows as w  # noqa: E402
 
@@ -80,42 +79,34 @@ def calc_agrees(folder, files, got):
 def toggles_row(server):
     folder = w.home()
     book(folder + "/f.xlsx")
-    rects = w.ax_rects(server, folder, "f.xlsx")
+    rects = d.rects(server, folder, "f.xlsx")
     if NAME_BOX not in rects:
         w.check("--ax-dump lists the name box", False, sorted(rects)[:20])
         shutil.rmtree(folder)
         return
-    p = w.start(server, ["--quit-after", "40000", "--dump-frame", "f.png", "f.xlsx"], folder)
-    window = w.window_of(w.first_line(p))
+    log, window = w.timed_logged(server, ["--dump-frame", "f.png", "f.xlsx"], folder)
     saved = False
     cap = folder + "/f.cap.png"
+    shot = None
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith("f.xlsx"), timeout=30)
         s.click(server, window, rects[NAME_BOX])
-        w.keys(server, window, "A", "1", "colon", "C", "3", "Return")
-        time.sleep(0.4)
-        for k in ("ctrl+b", "ctrl+i", "ctrl+u", "ctrl+5"):
-            w.keys(server, window, k)
-            time.sleep(0.4)
+        w.send_keys(server, window, log, "A", "1", "colon", "C", "3", "Return", "ctrl+b", "ctrl+i", "ctrl+u", "ctrl+5")
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
-        saved = bool(s.saved(server, window, "f.xlsx"))
         # Past the save's notice, so the capture and the last frame show the same.
-        time.sleep(5)
-        subprocess.run(["import", "-window", str(window), cap], env=server.tool_env())
-    status, _, err = w.finish(p)
+        saved = d.saved(server, window, log, "f.xlsx")
+        shot = d.still(server, window, log, cap)
+    status, out = w.closed(server, log, window, folder)
     got = fonts(folder + "/f.xlsx") if saved else None
     expected = {c: (True, True, "single", True) if c[0] in "ABC" and c[1] in "123" else (False, False, None, False)
                 for c in (got or {})}
     w.check("Ctrl+B, I, U and 5 on A1:C3: openpyxl reads them bold, italic, underlined and struck, D4 and row 4 plain",
-            saved and got is not None and len(got) == 16 and got == expected, (saved, got, status, err[-500:]))
+            saved and got is not None and len(got) == 16 and got == expected, (saved, got, status, out[-500:]))
     w.office_row("LibreOffice's CharWeight, CharPosture, CharUnderline and CharStrikeout agree with openpyxl",
                  calc_agrees, [folder + "/f.xlsx"] if saved else [], got)
     dump = folder + "/f.png"
-    same = status == 0 and os.path.exists(dump) and os.path.exists(cap)
-    if same:
-        a, b = w.pixels(dump), w.pixels(cap)
-        same = a.shape == b.shape and (a[:, :, :3] == b[:, :, :3]).all()
-    w.check("the styled cells after the save: import -window equals --dump-frame", same, (status, err[-500:]))
+    same = status == 0 and os.path.exists(dump) and d.same_pictures(w.pixels(dump), shot)
+    w.check("the styled cells after the save: import -window equals --dump-frame", same, (status, out[-500:]))
     shutil.rmtree(folder)
 
 

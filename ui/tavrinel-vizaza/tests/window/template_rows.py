@@ -15,10 +15,10 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audit_rows as a  # noqa: E402
+import drawn as dr  # noqa: E402
 import structure_rows as s  # noqa: E402
 import window_rows as w  # noqa: E402
 
@@ -38,22 +38,22 @@ def started(server, args, name=""):
     """The window's title once it names the workbook (`name`, else any title
     of the program) and how Ctrl+W ends it."""
     folder = w.home()
-    p = w.start(server, args, folder)
-    window = w.find_window(server)
+    log = w.logged(server, args, folder)
+    window = dr.window_of(server, log.proc)
     shown, status = None, None
     if window:
         def named():
             t = w.title(server, window) or ""
             return t if "Vizaza" in t and t.startswith(name) else None
         shown = w.wait_for(named, timeout=30) or w.title(server, window)
-        time.sleep(0.3)
+        dr.settle(log)
         w.keys(server, window, "ctrl+w")
         try:
-            status = p.wait(timeout=20)
+            status = log.proc.wait(timeout=30)
         except subprocess.TimeoutExpired:
             pass
-    err = p.stderr.read().decode("utf-8", "replace") if status is not None else ""
-    w.stop(p)
+    log.end()
+    err = "".join(log.errors) if status is not None else ""
     shutil.rmtree(folder)
     return shown, status, err
 
@@ -75,24 +75,19 @@ def rows(server):
 def pressed(server, folder, presses):
     """--ax-dump of the blank window with the names pressed in turn: the
     rectangles of the frame after the last press, by name."""
-    args = ["--quit-after", "3000", "--ax-dump"]
-    for name in presses:
-        args += ["--ax-press", name]
-    _, out, _ = w.run(server, args, folder)
+    first, after, _ = dr.walk(server, folder, None, presses)
+    if not presses:
+        return first
     found = {}
-    for line in out.splitlines():
-        m = (w.PRESSED_NODE if presses else w.AX_NODE).match(line)
-        if m:
-            found.setdefault(m.group(2), tuple(int(m.group(i)) for i in range(3, 7)))
+    for _, name, rect in after:
+        found.setdefault(name, rect)
     return found
 
 
 def picture_of(server, window, folder, name):
     """The window's picture once it is steady, the pointer out of the way."""
-    subprocess.run(["xdotool", "mousemove", str(a.REST[0]), str(a.REST[1])], env=server.tool_env(), check=False)
-    path = os.path.join(folder, name + ".png")
-    a.steady_capture(server, window, path)
-    return w.pixels(path) if os.path.exists(path) else None
+    a.rest(server, window)
+    return dr.still(server, window, w.live_log(), os.path.join(folder, name + ".png"))
 
 
 def moved(got, before):
@@ -105,8 +100,8 @@ def moved(got, before):
 def from_gallery(server, folder, rects, ident, title):
     """The blank window's «Файл», «Создать» and the template's tile clicked:
     the title it then shows and its picture."""
-    p = w.start(server, [], folder)
-    window = w.find_window(server)
+    log = w.logged(server, [], folder)
+    window = dr.window_of(server, log.proc)
     shown = picture = None
     if window:
         w.wait_for(lambda: "Vizaza" in (w.title(server, window) or ""), timeout=30)
@@ -125,18 +120,18 @@ def from_gallery(server, folder, rects, ident, title):
         shown = w.wait_for(lambda: (w.title(server, window) or "").startswith(title) and w.title(server, window),
                            timeout=30) or w.title(server, window)
         picture = picture_of(server, window, folder, "gallery-" + ident)
-    w.stop(p)
+    log.end()
     return shown, picture
 
 
 def from_command_line(server, folder, ident, title):
-    p = w.start(server, ["--template", ident], folder)
-    window = w.find_window(server)
+    log = w.logged(server, ["--template", ident], folder)
+    window = dr.window_of(server, log.proc)
     picture = None
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith(title), timeout=30)
         picture = picture_of(server, window, folder, "command-" + ident)
-    w.stop(p)
+    log.end()
     return picture
 
 

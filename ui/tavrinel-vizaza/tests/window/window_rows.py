@@ -47,9 +47,17 @@ def check(row, ok, detail=""):
         failures.append(row)
 
 
+def office_later():
+    """The folder of rows left for LibreOffice, one a CTest run: the walk and
+    its office test are both children of the run, and copies of the tests
+    running side by side in one build folder keep apart."""
+    later = os.environ.get("TAVRINEL_OFFICE_LATER")
+    return "%s.%d" % (later, os.getppid()) if later else None
+
+
 def start_office_later():
     """Empties the folder of rows left for LibreOffice, so that none of an earlier run is made again."""
-    later = os.environ.get("TAVRINEL_OFFICE_LATER")
+    later = office_later()
     if later:
         shutil.rmtree(later, ignore_errors=True)
         os.makedirs(later)
@@ -62,7 +70,7 @@ def office_row(row, reading, files, *args):
     files and the call are kept there instead, and office_rows.py makes it
     under the office's lock: the walk in the window holds no LibreOffice."""
     args = json.loads(json.dumps(args))
-    later = os.environ.get("TAVRINEL_OFFICE_LATER")
+    later = office_later()
     if not later:
         with tempfile.TemporaryDirectory() as folder:
             ok, detail = reading(folder, files, *args)
