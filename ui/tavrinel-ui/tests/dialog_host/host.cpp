@@ -2,6 +2,7 @@
 //   location TEXT     whenever another folder (or the recent documents) is listed
 //   message TEXT      whenever a new message is shown
 //   outcome KIND PATH for every Open, Save and Cancel
+//   frame N: input K  for every frame shown, K the keys and buttons taken
 // After Open it shows a save dialog in the same folder; after Save it
 // writes the file there (as a program saving would) and shows a new save
 // dialog, or an open dialog when the file was replaced; Cancel closes the
@@ -16,6 +17,7 @@
 #include <utility>
 
 #include "tavrinel-ui/dialogs/filedialog.h"
+#include "tavrinel-ui/host/frame_log.h"
 #include "tavrinel-ui/host/window.h"
 
 namespace tp = tavrinel_platform;
@@ -38,8 +40,11 @@ class DialogProgram : public host::Program {
                                      static_cast<float>(u.painter.canvas.height()) / scale});
     }
 
-    void presented(host::Surface& surface, std::uint64_t) override {
+    void event(host::Surface&, const tp::Event& event) override { frame_log_.count(event); }
+
+    void presented(host::Surface& surface, std::uint64_t frames) override {
         report();
+        std::printf("%s\n", frame_log_.line(frames).c_str());
         const fd::FileDialogOutcome out = std::exchange(outcome_, {});
         if (out.action == fd::Action::Pending) return;
         static constexpr const char* kinds[] = {"pending", "cancel", "open", "save"};
@@ -72,6 +77,7 @@ class DialogProgram : public host::Program {
 
     fd::FileDialog dialog_;
     fd::FileDialogOutcome outcome_;
+    host::FrameLog frame_log_;
     std::string shown_location_;
     std::optional<std::string> shown_message_;
 };

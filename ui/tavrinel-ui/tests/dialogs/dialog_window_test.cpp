@@ -29,19 +29,33 @@ std::vector<std::string> run_session(const std::string& script) {
     const std::string file = dir + "/script.sh";
     std::ofstream(file) << "set -u\nHOST='" << TAVRINEL_DIALOG_HOST << "'\nout='" << dir << "/out.txt'\n"
                         << R"(
-# Waits until the host has printed nothing new for a second.
+# Waits for the frame that took the first $1 keys and buttons, then until
+# the host has printed nothing new for a second.
+taken=0
+took() {
+  taken=$((taken + $1))
+  for _ in $(seq 1200); do
+    got=$(grep -o '^frame [0-9]*: input [0-9]*' "$out" | tail -1 | sed 's/.* //')
+    [ -n "$got" ] && [ "$got" -ge "$taken" ] && break
+    sleep 0.05
+  done
+  settle
+}
 settle() {
   local before=-1 now quiet=0
   for _ in $(seq 300); do
-    now=$(wc -l <"$out")
+    now=$(grep -cv '^frame ' "$out")
     if [ "$now" = "$before" ]; then quiet=$((quiet + 1)); [ "$quiet" -ge 5 ] && return; else quiet=0; fi
     before=$now
     sleep 0.2
   done
 }
-# A double click at logical (x, y) of the window.
-dbl() { xdotool mousemove --window "$win" "$1" "$2"; sleep 0.3; xdotool click --repeat 2 --delay 80 1; settle; }
-one() { xdotool mousemove --window "$win" "$1" "$2"; sleep 0.3; xdotool click 1; settle; }
+# A double click at logical (x, y) of the window: two presses, two releases.
+dbl() { xdotool mousemove --window "$win" "$1" "$2"; sleep 0.3; xdotool click --repeat 2 --delay 80 1; took 4; }
+one() { xdotool mousemove --window "$win" "$1" "$2"; sleep 0.3; xdotool click 1; took 2; }
+# Keys by name, each one input.
+keys() { xdotool key "$@"; took $#; }
+typed() { xdotool type --delay 60 "$1"; took ${#1}; }
 )" << script << "\n";
     const std::string command = "timeout 300 xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' bash '" + file +
                                 "' 2>&1; cat '" + dir + "/out.txt'";
@@ -101,17 +115,17 @@ one 244 91
 one 274 91
 dbl )" + row0 + R"(
 dbl )" + row1 + R"(
-xdotool type --delay 60 'new-name'; settle
-xdotool key Return; settle
-xdotool key ctrl+a Delete; settle
-xdotool type --delay 60 'plan'; xdotool key BackSpace BackSpace BackSpace BackSpace; settle
+typed 'new-name'
+keys Return
+keys ctrl+a Delete
+typed 'plan'; keys BackSpace BackSpace BackSpace BackSpace
 printf '%s' "$PLAN" | xclip -selection clipboard
-xdotool key ctrl+v; settle
-xdotool key Return; settle
-xdotool key Return; settle
+keys ctrl+v
+keys Return
+keys Return
 printf '"file://%s"' "$PASTED" | xclip -selection clipboard
-xdotool key ctrl+v; settle
-xdotool key Escape; settle
+keys ctrl+v
+keys Escape
 )";
     const std::string env =
         "PLAN='" + (projects / "план").native() + "'\nPASTED='" + (home / "pasted.pdf").native() + "'\n";
