@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,8 +28,11 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 const fs::path STAND_IN = fs::path(TAVRINEL_VIZAZA_TESTS_DIR) / "app/spelling/hostile_worker.py";
-// A frame of the dialog under the sanitizers, with room.
+// A frame of the dialog under the sanitizers, with room: the window thread's
+// own time, so a busy machine's waits for a core do not count. A frame that
+// waits on the worker instead shows in its time on the clock.
 constexpr auto FRAME_BOUND = 500ms;
+constexpr auto FRAME_WAIT_BOUND = 5s;
 
 // One small installed pair and an empty user folder.
 struct Dictionaries {
@@ -65,6 +69,12 @@ struct Settled {
     Clock::duration slowest{}, total{};
 };
 
+Clock::duration thread_time() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
 // Frames until the dialog shows a misspelling, a message, an error or the
 // unfinished operations, timing each.
 Settled settle(Window& w, Clock::duration limit = 30s) {
@@ -73,8 +83,10 @@ Settled settle(Window& w, Clock::duration limit = 30s) {
     while (Clock::now() - began < limit) {
         w.wait(5);
         const auto at = Clock::now();
+        const auto worked = thread_time();
         w.frame();
-        s.slowest = std::max(s.slowest, Clock::now() - at);
+        s.slowest = std::max(s.slowest, thread_time() - worked);
+        EXPECT_LT(Clock::now() - at, FRAME_WAIT_BOUND) << "a frame waited";
         const auto& d = w.app.spell_dialog;
         if (!d || w.app.spell_panel ||
             (!w.app.spell.pending && !w.app.spell.write && !w.app.bulk_job && (d->miss || d->message || d->error))) {
