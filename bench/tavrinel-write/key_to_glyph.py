@@ -4,7 +4,7 @@ typed letter, in the writer's window beside LibreOffice Writer's, one after
 another on the same Xvfb, at 1920 x 1080 scale 1 and at 3840 x 2160 scale 2
 (Xft.dpi 192).
 
-  key_to_glyph.py BIN [--keys N] [--pages N] [--office DIR] [--only 1080|4k] [--no-office]
+  key_to_glyph.py BIN [--keys N] [--pages N] [--office DIR] [--only 1080|4k] [--no-office] [--enter]
 
 BIN is the program folder (build/<type>/bin, the fonts beside it). The
 document is long_docx.py's (326 pages, Letter, three paragraphs a page) with
@@ -14,7 +14,10 @@ For each key the heading's pixels are read with XShmGetImage every half
 millisecond from the press; the glyph is what the line shows once it has
 settled, less the caret's columns before and after the key and the rows
 under the baseline where spelling marks go; the key's time is the first read
-that holds it. Also the first two keys after the window opens. Medians and
+that holds it. Also the first two keys after the window opens. With --enter,
+Enter at both places, each taken back by BackSpace: the first read that
+changed under the caret's line, and the first that holds the lines below as
+they settle (read 0.3 s on, before the caret's first blink). Medians and
 p95; the line is 8 ms at the median and 16 ms at p95 at 1080p, and at 4K no
 more than LibreOffice's median plus one frame (16.7 ms).
 
@@ -48,6 +51,7 @@ PAUSE = 0.25  # seconds between keys once the last one settled
 SYSTEM_OFFICE = "/usr/lib/libreoffice/program"
 DUMP = None
 DUMPED = 0
+ENTER = False
 SIZES = {"1080": (1920, 1080, 96), "4k": (3840, 2160, 192)}
 
 
@@ -195,7 +199,7 @@ def summary(times):
 def verdicts(results):
     """The line for each place typed at: 8 ms median and 16 ms p95 at 1080p, LibreOffice's median plus a frame at 4K."""
     for (who, size, name), figures in sorted(results.items()):
-        if who != "ours" or figures is None or name == "first two keys":
+        if who != "ours" or figures is None or name == "first two keys" or name.startswith("Enter"):
             continue
         median, p95 = figures
         if size == "1080":
@@ -227,6 +231,44 @@ def type_at(display, width, height, scale, keys, box=None):
         line.close()
 
 
+SETTLED = 0.3  # seconds after Enter the lines below are read as settled, before the caret's first blink
+
+
+def enter_at(display, width, height, scale, keys, box):
+    """`keys` presses of Enter at the caret, each taken back by BackSpace: for each, the seconds from
+    the press to the first read that changed under the caret's line and to the first read that holds
+    what the lines below show once settled."""
+    x, y, w, h = box
+    left, top = max(0, x - 500 * scale), max(0, y)
+    probe = Probe(display, left, top, min(width - left, 800 * scale), min(height - top, 300 * scale))
+    first, moved = [], []
+    try:
+        for _ in range(keys):
+            base = probe.read()
+            reads = []
+            t0 = time.perf_counter()
+            probe.key("Return")
+            next_read = t0
+            while True:
+                data = probe.read()
+                t = time.perf_counter() - t0
+                reads.append((t, data))
+                if t > SETTLED:
+                    break
+                next_read += POLL
+                delay = next_read - time.perf_counter()
+                if delay > 0:
+                    time.sleep(delay)
+            final = reads[-1][1]
+            first.append(next((t for t, data in reads if data != base), None))
+            moved.append(next((t for t, data in reads if data == final), None) if final != base else None)
+            probe.key("BackSpace")
+            time.sleep(PAUSE + 0.6)
+    finally:
+        probe.close()
+    return first, moved
+
+
 def opened(argv, e, size, office):
     """The program started, its window filling the screen and focused."""
     width, height, _ = SIZES[size]
@@ -253,6 +295,9 @@ def run(argv, e, display, size, keys, find_keys, office):
         xdo(e, "key", "End")
         time.sleep(1.0)
         rows["page 1"], box = type_at(display, width, height, scale, keys)
+        if ENTER and box:
+            rows["Enter on page 1, first pixel"], rows["Enter on page 1, lines moved"] = enter_at(
+                display, width, height, scale, keys, find_blink(display, width, height) or box)
         xdo(e, "key", *find_keys)
         time.sleep(1.0)
         xdo(e, "type", MARKER)
@@ -262,7 +307,10 @@ def run(argv, e, display, size, keys, find_keys, office):
         time.sleep(0.5)
         xdo(e, "key", "End")
         time.sleep(2.0)
-        rows["middle page"], _ = type_at(display, width, height, scale, keys)
+        rows["middle page"], middle = type_at(display, width, height, scale, keys)
+        if ENTER and middle:
+            rows["Enter on the middle page, first pixel"], rows["Enter on the middle page, lines moved"] = enter_at(
+                display, width, height, scale, keys, find_blink(display, width, height) or middle)
     finally:
         end(p)
     if box is None:
@@ -297,9 +345,10 @@ def office_folder():
 
 
 def main():
-    global DUMP
+    global DUMP, ENTER
     bin_dir = os.path.abspath(sys.argv[1])
     DUMP = option("--dump", None)
+    ENTER = "--enter" in sys.argv
     keys = int(option("--keys", 24))
     pages = int(option("--pages", 326))
     only = option("--only", None)

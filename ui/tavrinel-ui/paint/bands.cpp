@@ -6,6 +6,10 @@ namespace tavrinel_ui::paint {
 
 namespace {
 
+std::int64_t area(const DeviceBox& b) {
+    return b.empty() ? 0 : (b.right - b.left) * (b.bottom - b.top);
+}
+
 DeviceBox join(const DeviceBox& a, const DeviceBox& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;
@@ -34,12 +38,18 @@ std::vector<DeviceBox> Bands::compare(const DrawList& list, std::uint32_t width,
     auto add = [&](DeviceBox box) {
         box = meet(box, {0, 0, width, h});
         if (box.empty()) return;
-        // A box right below one it overlaps sideways joins it: fewer copies
-        // to the window for a little more area.
+        // A box right below one it overlaps sideways joins it when that adds
+        // little area: fewer copies to the window. A full-width row under a
+        // tall narrow box (the status bar under the page) stays apart, or the
+        // panes beside the page would be drawn again down its whole height.
         if (!damage.empty() && damage.back().bottom == box.top && damage.back().left < box.right &&
             box.left < damage.back().right) {
-            damage.back() = join(damage.back(), box);
-            return;
+            const DeviceBox joined = join(damage.back(), box);
+            const std::int64_t parts = area(damage.back()) + area(box);
+            if (area(joined) - parts <= parts / 4) {
+                damage.back() = joined;
+                return;
+            }
         }
         damage.push_back(box);
     };

@@ -20,7 +20,7 @@ class Bands {
     // The boxes the frame recorded in `list` changed against the last one
     // compared (all of the canvas after `forget`, for the first frame and
     // after a new size), top to bottom, at most one per band, boxes of
-    // neighbouring bands that meet across joined.
+    // neighbouring bands that meet across joined where that adds little area.
     std::vector<DeviceBox> compare(const DrawList& list, std::uint32_t width, std::uint32_t height);
     // The next comparison damages everything: a new scale, theme or an
     // expose, where the old record says nothing of the pixels.

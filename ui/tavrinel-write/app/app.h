@@ -72,10 +72,17 @@ using SharedDoc = kernel::SharedDoc;
 // rectangle's device size lands row for row, as one image of it would.
 void draw_picture(Ui& ui, const kernel::PagePicture& picture, const Rect& at);
 
+// A fingerprint of what a page's counts are made from: its body texts, their
+// labels and order, not the paragraph numbers an edit on an earlier page moves.
+std::uint64_t page_print(const std::vector<kernel::PageParagraph>& page);
+
 struct Doc {
     std::string title;
     std::vector<kernel::OutlineItem> outline;
     std::vector<std::vector<kernel::PageParagraph>> page_paragraphs;
+    // Each page's `page_print`, taken when its paragraphs are read: what a
+    // count after an edit compares, so it reads only the pages that changed.
+    std::vector<std::uint64_t> page_prints;
     std::vector<kernel::CommentInfo> comments;
     std::optional<std::filesystem::path> path;
     std::optional<std::string> password;

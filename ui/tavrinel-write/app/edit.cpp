@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "tavrinel-write/app/app.h"
 #include "tavrinel-write/app/canvas/geometry.h"
@@ -109,6 +110,31 @@ std::optional<Renumber> same_but_numbers(const Page& fresh, const Page& old) {
 
 }  // namespace
 
+std::uint64_t page_print(const Page& page) {
+    const auto mix = [](std::uint64_t h, std::uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xFF51AFD7ED558CCDull;
+        return h ^ (h >> 33);
+    };
+    std::uint64_t h = mix(0, page.size());
+    for (const kernel::PageParagraph& p : page) {
+        const bool counted = p.story == kernel::Story::Body && !p.repeated;
+        h = mix(h, (std::uint64_t{counted} << 32) | p.label);
+        h = mix(h, p.text.size());
+        const char* bytes = p.text.data();
+        std::size_t i = 0;
+        for (; i + 8 <= p.text.size(); i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + i, 8);
+            h = mix(h, word);
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, bytes + i, p.text.size() - i);
+        h = mix(h, tail);
+    }
+    return h;
+}
+
 bool App::has_notes(const Doc& d) const {
     return std::any_of(d.page_paragraphs.begin(), d.page_paragraphs.end(), [](const Page& page) {
         return std::any_of(page.begin(), page.end(), [](const kernel::PageParagraph& p) {
@@ -137,12 +163,17 @@ std::optional<App::LocalEdit> App::format_span(kernel::KernelDoc& k) const {
 void App::refresh_pages(Doc& d, kernel::KernelDoc& k, std::uint32_t count,
                         std::optional<std::pair<std::uint32_t, std::uint32_t>> span, bool whole_paragraphs) {
     std::vector<Page>& old = d.page_paragraphs;
+    std::vector<std::uint64_t>& prints = d.page_prints;
     const auto n = static_cast<std::size_t>(count);
     // With a new page count every page is read: a page-count field may show it.
-    if (!span || old.empty() || old.size() != n) {
+    if (!span || old.empty() || old.size() != n || prints.size() != old.size()) {
         std::vector<Page> pages;
         pages.reserve(n);
-        for (std::uint32_t p = 0; p < count; ++p) pages.push_back(k.page_paragraphs(p));
+        prints.clear();
+        for (std::uint32_t p = 0; p < count; ++p) {
+            pages.push_back(k.page_paragraphs(p));
+            prints.push_back(page_print(pages.back()));
+        }
         old = std::move(pages);
         return;
     }
@@ -174,6 +205,7 @@ void App::refresh_pages(Doc& d, kernel::KernelDoc& k, std::uint32_t count,
     for (std::size_t p = 0; p < n; ++p) {
         if (p >= first && p <= last) {
             pages[p] = std::move(*fresh[p]);
+            prints[p] = page_print(pages[p]);
         } else if (p < first) {
             pages[p] = std::move(old[p]);
         } else {

@@ -18,7 +18,11 @@ void App::add_doc(std::string title, std::optional<std::filesystem::path> path, 
     }
     doc.outline = document.outline();
     doc.page_paragraphs.reserve(doc.page_count);
-    for (std::uint32_t p = 0; p < doc.page_count; ++p) doc.page_paragraphs.push_back(document.page_paragraphs(p));
+    doc.page_prints.reserve(doc.page_count);
+    for (std::uint32_t p = 0; p < doc.page_count; ++p) {
+        doc.page_paragraphs.push_back(document.page_paragraphs(p));
+        doc.page_prints.push_back(page_print(doc.page_paragraphs.back()));
+    }
     doc.comments = document.comments();
     // A file saved tracking goes on tracking, now in this user's name.
     if (document.saved_tracking() && !document.tracking())

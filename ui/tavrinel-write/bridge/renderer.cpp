@@ -233,6 +233,7 @@ Renderer& Renderer::operator=(Renderer&& other) noexcept {
         bands_here_ = other.bands_here_;
         frame_bands_ = other.frame_bands_;
         frame_time_ = other.frame_time_;
+        band_time_ = other.band_time_;
         synchronous_ = other.synchronous_;
         clock_ = std::move(other.clock_);
     }
@@ -375,13 +376,16 @@ std::optional<SharedPagePicture> Renderer::draw_here(const PageKey& key, const S
         else
             missing.push_back(b);
     }
-    bool whole = frame_bands_ + missing.size() <= NOW_BANDS;
+    const auto count = static_cast<std::chrono::steady_clock::duration::rep>(missing.size());
+    bool whole = frame_bands_ + missing.size() <= NOW_BANDS && spent() + band_time_ * count <= NOW_TIME;
     for (std::uint32_t b : missing) {
         if (!whole || spent() >= NOW_TIME) {
             whole = false;
             break;
         }
+        const auto band_start = now();
         auto band = band_at(doc, key, zoom, height, head->revision, head->prints[b], b);
+        band_time_ = now() - band_start;
         if (!band || !*band) {
             whole = false;
             break;

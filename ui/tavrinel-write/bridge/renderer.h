@@ -88,12 +88,13 @@ inline constexpr std::size_t MAX_WORKERS = 4;
 inline constexpr std::size_t WORKER_STACK = 2 * 1024 * 1024;
 inline constexpr char THREAD_NAME[] = "tavrinel-render-";
 inline constexpr char THREAD_FAILED_TEXT[] = "поток рендера / render thread";
-// A frame draws a typed key's bands itself while they are few and quick: a
-// band is 256 device rows, a dozen lines at 100 % and six at scale 2, so two
-// bands hold a line an edit rewrapped into the next band, and 4 ms leaves a
-// 60 Hz frame its other work. Past either the workers draw the rest and the
-// frame shows the picture before.
-inline constexpr std::size_t NOW_BANDS = 2;
+// A frame draws a key's bands itself while they fit its budget: Enter moves
+// every line below it, on its page and the next, which at scale 2 is up to
+// sixteen bands, and 4 ms leaves a 60 Hz frame its other work. A miss starts
+// only when its bands, at the time the last band drawn here took, fit what
+// is left; past either the workers draw the rest and the frame shows the
+// picture before.
+inline constexpr std::size_t NOW_BANDS = 16;
 inline constexpr std::chrono::microseconds NOW_TIME{4000};
 
 class Renderer {
@@ -184,6 +185,8 @@ class Renderer {
     // What the frame has spent drawing bands itself.
     std::size_t frame_bands_ = 0;
     std::chrono::steady_clock::duration frame_time_{};
+    // What the last band drawn inside `page` took: the cost a miss's bands are judged by.
+    std::chrono::steady_clock::duration band_time_{};
     bool synchronous_ = true;
     Clock clock_;
 };

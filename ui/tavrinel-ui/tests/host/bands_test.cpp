@@ -7,6 +7,7 @@
 
 #include "support.h"
 #include "tavrinel-ui/host/headless.h"
+#include "tavrinel-ui/paint/bands.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -169,6 +170,48 @@ TEST(DamagedBands, EachChangePresentsOnlyWhatItChanged) {
         }
     }
     EXPECT_EQ(h->loop().band_mismatches(), 0u);
+}
+
+// Boxes of neighbouring bands join into one where that adds little area to
+// draw and present, and stay apart where the join would take in what lies
+// beside the narrower one.
+TEST(DamagedBands, BoxesJoinOnlyWhereThatAddsLittle) {
+    using tavrinel_ui::paint::Bands;
+    using tavrinel_ui::paint::DrawList;
+    using tavrinel_ui::paint::DrawOp;
+    // One rectangle per box, each keyed by `frame` so every one of them differs from the last frame.
+    const auto list = [](const std::vector<DeviceBox>& boxes, std::uint64_t frame) {
+        DrawList l;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            DrawOp op;
+            op.bounds = boxes[i];
+            op.key = frame * 1000 + i;
+            l.ops.push_back(op);
+        }
+        return l;
+    };
+    const struct {
+        const char* what;
+        std::vector<DeviceBox> changed;
+        std::vector<DeviceBox> want;
+    } cases[] = {
+        {"one column down several bands", {{100, 40, 300, 200}}, {{100, 40, 300, 200}}},
+        {"a narrower row under a box", {{100, 0, 300, 64}, {110, 64, 290, 96}}, {{100, 0, 300, 96}}},
+        {"a full-width row under a tall page",
+         {{100, 0, 300, 256}, {0, 256, 400, 288}},
+         {{100, 0, 300, 256}, {0, 256, 400, 288}}},
+        {"a tall page under a full-width row",
+         {{0, 0, 400, 32}, {100, 32, 300, 288}},
+         {{0, 0, 400, 32}, {100, 32, 300, 288}}},
+        {"boxes that do not overlap sideways",
+         {{0, 0, 100, 32}, {200, 32, 300, 64}},
+         {{0, 0, 100, 32}, {200, 32, 300, 64}}},
+    };
+    for (const auto& c : cases) {
+        Bands bands;
+        (void)bands.compare(list(c.changed, 1), 400, 300);
+        EXPECT_EQ(bands.compare(list(c.changed, 2), 400, 300), c.want) << c.what;
+    }
 }
 
 // 500 random events into one driver painting damaged bands and one painting

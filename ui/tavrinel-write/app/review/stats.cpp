@@ -1,6 +1,5 @@
 #include "tavrinel-write/app/review/stats.h"
 
-#include <cstring>
 #include <unordered_set>
 
 #include "tavrinel-unicode/props.h"
@@ -15,35 +14,9 @@ bool counted(const kernel::PageParagraph& p) {
     return p.story == kernel::Story::Body && !p.repeated;
 }
 
-std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
-    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    h *= 0xFF51AFD7ED558CCDull;
-    return h ^ (h >> 33);
-}
-
-// Eight bytes a step: the fingerprint must cost far less than the count.
-std::uint64_t print_of(const std::vector<kernel::PageParagraph>& page) {
-    std::uint64_t h = mix(0, page.size());
-    for (const kernel::PageParagraph& p : page) {
-        h = mix(h, (std::uint64_t{counted(p)} << 32) | p.label);
-        h = mix(h, p.text.size());
-        const char* bytes = p.text.data();
-        std::size_t i = 0;
-        for (; i + 8 <= p.text.size(); i += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, bytes + i, 8);
-            h = mix(h, word);
-        }
-        std::uint64_t tail = 0;
-        std::memcpy(&tail, bytes + i, p.text.size() - i);
-        h = mix(h, tail);
-    }
-    return h;
-}
-
 PageShare share_of(const std::vector<kernel::PageParagraph>& page) {
     PageShare s;
-    s.print = print_of(page);
+    s.print = page_print(page);
     s.has_text.reserve(page.size());
     for (const kernel::PageParagraph& p : page) {
         bool in_word = false, has_text = false;
@@ -79,13 +52,19 @@ Figures count(std::span<const std::vector<kernel::PageParagraph>> pages, std::ui
 
 Figures count(std::span<const std::vector<kernel::PageParagraph>> pages, std::uint32_t page_count,
               std::vector<PageShare>& shares) {
+    return count(pages, {}, page_count, shares);
+}
+
+Figures count(std::span<const std::vector<kernel::PageParagraph>> pages, std::span<const std::uint64_t> prints,
+              std::uint32_t page_count, std::vector<PageShare>& shares) {
+    const bool kept = prints.size() == pages.size();
     shares.resize(pages.size());
     Figures f;
     std::unordered_set<std::uint32_t> paragraphs;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const auto& page = pages[i];
         PageShare& s = shares[i];
-        if (s.has_text.size() != page.size() || s.print != print_of(page)) s = share_of(page);
+        if (s.has_text.size() != page.size() || s.print != (kept ? prints[i] : page_print(page))) s = share_of(page);
         f.words += s.words;
         f.chars_with_spaces += s.chars_with_spaces;
         f.chars_without_spaces += s.chars_without_spaces;
@@ -114,7 +93,7 @@ std::optional<stats::Figures> App::stats() {
     const Doc& d = docs[*active];
     const stats::Key key{d.serial, d.revision, d.page_paragraphs.size()};
     if (stats_memo.valid && stats_memo.key == key) return stats_memo.figures;
-    stats_memo.figures = stats::count(d.page_paragraphs, d.page_count, stats_memo.pages);
+    stats_memo.figures = stats::count(d.page_paragraphs, d.page_prints, d.page_count, stats_memo.pages);
     stats_memo.key = key;
     stats_memo.valid = true;
     return stats_memo.figures;

@@ -30,10 +30,8 @@ struct Key {
     friend bool operator==(const Key&, const Key&) = default;
 };
 
-// One page's part of the counts and a fingerprint of what it was counted
-// from (the body texts, their labels and order, not the paragraph numbers,
-// which an edit on an earlier page moves): typing recounts the pages it
-// changed, not the document.
+// One page's part of the counts and the `page_print` of what it was counted
+// from: typing recounts the pages it changed, not the document.
 struct PageShare {
     std::uint64_t print = 0;
     std::uint64_t words = 0, chars_with_spaces = 0, chars_without_spaces = 0;
@@ -57,6 +55,10 @@ Figures count(std::span<const std::vector<kernel::PageParagraph>> pages, std::ui
 // from the last call, by page) no longer fits it.
 Figures count(std::span<const std::vector<kernel::PageParagraph>> pages, std::uint32_t page_count,
               std::vector<PageShare>& shares);
+// The same with each page's `page_print` as taken when it was read (none
+// given, or not one a page: each is taken here).
+Figures count(std::span<const std::vector<kernel::PageParagraph>> pages, std::span<const std::uint64_t> prints,
+              std::uint32_t page_count, std::vector<PageShare>& shares);
 
 // The dialog's read-only rows, label and value, in their order.
 std::vector<std::pair<std::string, std::string>> rows(const Figures& f);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrinel-write/app/review/stats.h"
 #include "tavrinel-write/bridge/bridge.h"
 #include "window.h"
 
@@ -14,6 +15,7 @@ namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_write::kernel::KernelDoc;
 using Pages = std::vector<std::vector<kernel::PageParagraph>>;
+namespace stats = tavrinel_write::app::stats;
 
 constexpr std::uint32_t PARAGRAPHS = 400;
 
@@ -127,10 +129,15 @@ TEST(AfterEditRefresh, EqualsReadingEveryPage) {
         long_doc(w);
         ASSERT_GE(w.app.docs[0].page_count, 7u);
         c.place(w.app);
+        // Counted before the edit: the count after it keeps the pages that did not change.
+        ASSERT_TRUE(w.app.stats());
         c.edit(w.app);
         const Pages all = read_all(w.app);
         EXPECT_EQ(w.app.docs[0].page_count, all.size()) << c.name;
         EXPECT_TRUE(w.app.docs[0].page_paragraphs == all) << c.name;
+        const auto counted = w.app.stats();
+        ASSERT_TRUE(counted) << c.name;
+        EXPECT_EQ(*counted, stats::count(all, static_cast<std::uint32_t>(all.size()))) << c.name;
     }
 }
 

@@ -452,13 +452,17 @@ TEST(KernelRenderer, AnEditDrawsTheBandsItReachedAndSharesTheRest) {
     EXPECT_EQ(shared_bands(**typed, **again), 7u);
 }
 
-// With `now` a frame draws a typed key's few bands itself and gets the new
-// picture at once; an edit that moves every line goes to the workers, which
-// draw its bands and share the blank ones, while the old picture stands.
-TEST(KernelRenderer, AFrameDrawsAFewBandsItselfAndTheWorkersTheRest) {
+// With `now` a frame draws a typed key's bands itself and gets the new
+// picture at once, also for Enter moving every line below it; bands past
+// the frame's budget go to the workers, which draw them and share the blank
+// ones, while the old picture stands.
+TEST(KernelRenderer, AFrameDrawsAKeysBandsItselfAndTheWorkersTheRest) {
     auto doc = lines_doc(18);
     Wakes wakes;
     Renderer pool(2, wakes.callback());
+    // Time stands still: only the count of bands limits the frame.
+    const FakeClock clock;
+    pool.set_clock(clock.clock());
     pool.begin_frame();
     EXPECT_FALSE(pool.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc), true)) << "nothing to start from";
     // A key typed while the first picture renders waits for it, then is drawn in a frame, not rendered again.
@@ -481,32 +485,35 @@ TEST(KernelRenderer, AFrameDrawsAFewBandsItselfAndTheWorkersTheRest) {
     // Asked again in the frame: the cached one.
     EXPECT_EQ(pool.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc), true)->get(), typed->get());
 
-    // A paragraph before the first moves every line down: too many bands.
+    // A paragraph before the first moves every line down: drawn in the frame all the same.
     edit(doc, [](kernel::KernelDoc& d) { return d.move(11, false); });
     edit(doc, [](kernel::KernelDoc& d) { return d.key(3, 0); });
     pool.begin_frame();
     const std::uint64_t here = pool.bands_drawn_here();
-    EXPECT_FALSE(pool.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc), true));
-    EXPECT_EQ(pool.bands_drawn_here(), here);
-    EXPECT_EQ(pool.jobs_queued(), 2u);
-    EXPECT_EQ(pool.any_width(1, 0)->get(), typed->get());
-    ASSERT_TRUE(wakes.wait_for(2));
-    pool.begin_frame();
     const auto moved = pool.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc), true);
-    ASSERT_TRUE(moved);
+    ASSERT_TRUE(moved) << "drawn in the frame";
+    EXPECT_GE(pool.bands_drawn_here(), here + 3);
+    EXPECT_EQ(pool.jobs_queued(), 1u);
     EXPECT_EQ(joined(**moved), whole(doc));
     EXPECT_GE(shared_bands(**typed, **moved), 2u) << "the blank bands at the bottom";
 }
 
-// The frame's budget: bands drawn here in one frame stop at NOW_BANDS, and
-// no band is started once NOW_TIME is spent.
+// The frame's budget: bands drawn here in one frame stop at NOW_BANDS, no
+// band is started once NOW_TIME is spent, and no page whose bands, at the
+// time the last band took, would pass it.
 TEST(KernelRenderer, AFramesOwnBandsKeepToItsBudget) {
     SharedDoc docs[] = {lines_doc(30), lines_doc(30), lines_doc(30)};
     Wakes wakes;
     Renderer pool(2, wakes.callback());
+    const FakeClock still;
+    pool.set_clock(still.clock());
     for (std::uint64_t d = 0; d < 3; ++d) pool.page(d, docs[d], 0, BW, BH, BZOOM, revision_of(docs[d]));
     ASSERT_TRUE(wakes.wait_for(3));
-    for (const SharedDoc& doc : docs) edit(doc, [](kernel::KernelDoc& d) { return d.insert_text("ж"); });
+    // Enter before the first line moves every line of each page: three pages pass NOW_BANDS.
+    for (const SharedDoc& doc : docs) {
+        edit(doc, [](kernel::KernelDoc& d) { return d.move(11, false); });
+        edit(doc, [](kernel::KernelDoc& d) { return d.key(3, 0); });
+    }
     pool.begin_frame();
     std::size_t now = 0;
     for (std::uint64_t d = 0; d < 3; ++d)
@@ -529,6 +536,26 @@ TEST(KernelRenderer, AFramesOwnBandsKeepToItsBudget) {
     EXPECT_FALSE(slow.page(9, doc, 0, BW, BH, BZOOM, revision_of(doc), true));
     EXPECT_EQ(slow.bands_drawn_here(), 0u);
     EXPECT_EQ(slow.jobs_queued(), 2u);
+
+    // A clock that moves 1.5 ms at each look: a letter's one band fits and
+    // takes 1.5 ms; Enter's bands at that would pass 4 ms, so none is started.
+    auto typed = lines_doc(30);
+    Renderer timed(2, wakes.callback());
+    auto at = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    timed.set_clock([at] { return *at += 1500us; });
+    timed.page(10, typed, 0, BW, BH, BZOOM, revision_of(typed));
+    const std::uint64_t before = wakes.seen();
+    ASSERT_TRUE(wakes.wait_for(before + 1));
+    edit(typed, [](kernel::KernelDoc& d) { return d.insert_text("ж"); });
+    timed.begin_frame();
+    EXPECT_TRUE(timed.page(10, typed, 0, BW, BH, BZOOM, revision_of(typed), true));
+    EXPECT_EQ(timed.bands_drawn_here(), 1u);
+    edit(typed, [](kernel::KernelDoc& d) { return d.move(11, false); });
+    edit(typed, [](kernel::KernelDoc& d) { return d.key(3, 0); });
+    timed.begin_frame();
+    EXPECT_FALSE(timed.page(10, typed, 0, BW, BH, BZOOM, revision_of(typed), true));
+    EXPECT_EQ(timed.bands_drawn_here(), 1u);
+    EXPECT_EQ(timed.jobs_queued(), 2u);
 }
 
 // A worker draws the page as the document is when it gets there and says

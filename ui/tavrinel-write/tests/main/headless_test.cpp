@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <ostream>
@@ -15,6 +16,7 @@
 
 #include "support.h"
 #include "tavrinel-platform/keys.h"
+#include "tavrinel-ui/paint/bands.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -229,6 +231,58 @@ TEST(HeadlessBands, ARandomSessionPaintsAsFullFrames) {
         }
     }
     EXPECT_EQ(checked.mismatches(), 0u);
+}
+
+// The frame after a key presents the page rows its edit redrew and the
+// caret, inside the page canvas: the title row, the ribbon and the panes
+// beside the page are left as they were. The status bar's rows change only
+// with its figures (a space or Enter splitting a word counts one more), and
+// then apart from the page's, not as one box over the panes.
+TEST(HeadlessBands, AKeysFramePresentsOnlyThePageRowsItChanged) {
+    namespace key = tavrinel_platform::key;
+    constexpr std::int64_t BAND = 256;
+    constexpr std::int64_t ANY = std::int64_t{1} << 30;
+    const struct {
+        const char* what;
+        std::function<void(Headless&)> press;
+        std::int64_t most_rows;  // device rows the frame may present at most
+        bool status;             // the status bar may change
+    } cases[] = {
+        {"a letter mid word", [](Headless& h) { h.interaction().text += "ж"; }, 2 * BAND, false},
+        {"a space mid word", [](Headless& h) { h.interaction().text += " "; }, 2 * BAND, true},
+        {"Backspace mid word", [](Headless& h) { h.interaction().on_key(key::Backspace, {}); }, 2 * BAND, false},
+        {"Enter mid word", [](Headless& h) { h.interaction().on_key(key::Enter, {}); }, ANY, true},
+    };
+    for (const auto& c : cases) {
+        auto h = make(1280, 800, 1);
+        ASSERT_TRUE(h);
+        h->app().new_doc();
+        std::string text;
+        for (int i = 0; i < 40; ++i)
+            text += "Абзац " + std::to_string(i) + ": слова одного абзаца, перенесённые на несколько строк страницы, " +
+                    "чтобы правка сдвигала строки под собой.\n";
+        h->app().apply([&](tavrinel_write::kernel::KernelDoc& k) { return k.paste_text(text); }, 1);
+        h->app().apply([](tavrinel_write::kernel::KernelDoc& k) { return k.select_para(2, 20, 20); }, 2);
+        h->settle();
+        h->wait(100);
+        c.press(*h);
+        h->frame_once();
+        const auto boxes = h->surface().presented;
+        const auto r = h->app().layout_for(1280, 800).canvas;
+        // The status bar's rows, from the toolkit's band of rows the canvas ends in.
+        const std::int64_t below =
+            static_cast<std::int64_t>(r.y + r.h) / tavrinel_ui::paint::BAND_ROWS * tavrinel_ui::paint::BAND_ROWS;
+        std::int64_t rows = 0;
+        for (const auto& b : boxes) {
+            const bool in_canvas = b.left >= std::floor(r.x) && b.right <= std::ceil(r.x + r.w) &&
+                                   b.top >= std::floor(r.y) && b.bottom <= std::ceil(r.y + r.h);
+            EXPECT_TRUE(in_canvas || (c.status && b.top >= below))
+                << c.what << ": " << b.left << "," << b.top << " " << b.right << "," << b.bottom;
+            if (in_canvas) rows += b.bottom - b.top;
+        }
+        EXPECT_FALSE(boxes.empty()) << c.what;
+        EXPECT_LE(rows, c.most_rows) << c.what;
+    }
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
