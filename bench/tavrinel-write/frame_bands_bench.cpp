@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "headless_doc.h"
 #include "median.h"
 #include "shell.h"
 #include "tavrinel-write/main/headless.h"
@@ -33,19 +34,8 @@ std::uint64_t area(const tavrinel_ui::host::HeadlessSurface& s) {
 
 void run(const fs::path& docx, float scale, const char* frames) {
     ::setenv(tavrinel_ui::host::FRAMES_VARIABLE, frames, 1);
-    auto made = Headless::create(1920, 1080, scale);
-    if (!made) {
-        std::printf("no driver: %s\n", made.error().c_str());
-        std::exit(1);
-    }
-    Headless& h = **made;
-    auto opened = kernel::KernelDoc::open(docx);
-    if (!opened) {
-        std::printf("no document: %s\n", opened.error().text.c_str());
-        std::exit(1);
-    }
-    h.app().add_doc("long.docx", docx, std::move(*opened));
-    h.settle();
+    const auto made = bench_write::headless_with(docx, scale);
+    Headless& h = *made;
     h.app().apply([](kernel::KernelDoc& d) { return d.click(PAGE, 3'000'000, 2'500'000, 1, false); }, 0);
     h.settle();
     const double keystroke = bench::median_seconds(ROUNDS, [&] { h.type_text("ж"); });

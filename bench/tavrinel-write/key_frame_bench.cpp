@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_doc.h"
 #include "median.h"
 #include "shell.h"
 #include "tavrinel-platform/keys.h"
@@ -72,19 +73,8 @@ Figures rounds(Headless& h, bool enter) {
 }
 
 void run(const fs::path& docx, float scale) {
-    auto made = Headless::create(1920, 1080, scale);
-    if (!made) {
-        std::printf("no driver: %s\n", made.error().c_str());
-        std::exit(1);
-    }
-    Headless& h = **made;
-    auto opened = kernel::KernelDoc::open(docx);
-    if (!opened) {
-        std::printf("no document: %s\n", opened.error().text.c_str());
-        std::exit(1);
-    }
-    h.app().add_doc("long.docx", docx, std::move(*opened));
-    h.settle();
+    const auto made = bench_write::headless_with(docx, scale);
+    Headless& h = *made;
     const auto* canvas = h.canvas();
     const std::uint64_t whole = static_cast<std::uint64_t>(canvas->width()) * canvas->height();
     for (const std::uint32_t page : {0u, 249u}) {

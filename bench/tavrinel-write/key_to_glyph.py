@@ -134,20 +134,7 @@ class Line:
     def key(self, name):
         """Seconds from the press to the first read holding the glyph, or None."""
         base = self.probe.read()
-        reads = []
-        t0 = time.perf_counter()
-        self.probe.key(name)
-        next_read = t0
-        while True:
-            data = self.probe.read()
-            t = time.perf_counter() - t0
-            reads.append((t, data))
-            if t > WATCH:
-                break
-            next_read += POLL
-            delay = next_read - time.perf_counter()
-            if delay > 0:
-                time.sleep(delay)
+        reads = pressed(self.probe, name, WATCH)
         final = reads[-1][1]
         after = self.caret_after(base, final)
         glyph = self.glyph(base, final, self.caret, after)
@@ -234,6 +221,25 @@ def type_at(display, width, height, scale, keys, box=None):
 SETTLED = 0.3  # seconds after Enter the lines below are read as settled, before the caret's first blink
 
 
+def pressed(probe, name, watch):
+    """Presses `name` and reads the probe every POLL seconds for `watch`
+    seconds: the reads, each with its seconds since the press."""
+    reads = []
+    t0 = time.perf_counter()
+    probe.key(name)
+    next_read = t0
+    while True:
+        data = probe.read()
+        t = time.perf_counter() - t0
+        reads.append((t, data))
+        if t > watch:
+            return reads
+        next_read += POLL
+        delay = next_read - time.perf_counter()
+        if delay > 0:
+            time.sleep(delay)
+
+
 def enter_at(display, width, height, scale, keys, box):
     """`keys` presses of Enter at the caret, each taken back by BackSpace: for each, the seconds from
     the press to the first read that changed under the caret's line and to the first read that holds
@@ -245,20 +251,7 @@ def enter_at(display, width, height, scale, keys, box):
     try:
         for _ in range(keys):
             base = probe.read()
-            reads = []
-            t0 = time.perf_counter()
-            probe.key("Return")
-            next_read = t0
-            while True:
-                data = probe.read()
-                t = time.perf_counter() - t0
-                reads.append((t, data))
-                if t > SETTLED:
-                    break
-                next_read += POLL
-                delay = next_read - time.perf_counter()
-                if delay > 0:
-                    time.sleep(delay)
+            reads = pressed(probe, "Return", SETTLED)
             final = reads[-1][1]
             first.append(next((t for t, data in reads if data != base), None))
             moved.append(next((t for t, data in reads if data == final), None) if final != base else None)
