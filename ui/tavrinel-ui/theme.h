@@ -109,7 +109,7 @@ inline constexpr std::array<Theme, 3> THEMES = {
         rgba(0xffffffff),  // 8
         rgba(0xffffffff),  // 9
         rgba(0x6080ff47),  // 10
-        rgba(0x6587ecff),  // 11
+        rgba(0x4868f5ff),  // 11
         rgba(0xe6e8eb1f),  // 12
         rgba(0xe6e8eb14),  // 13
         rgba(0xe6e8eb24),  // 14
@@ -118,8 +118,8 @@ inline constexpr std::array<Theme, 3> THEMES = {
         rgba(0xf68659ff),  // 17
         rgba(0xee887eff),  // 18
         rgba(0x73aeedff),  // 19
-        rgba(0x6587ecff),  // 20
-        rgba(0x88a6f8ff),  // 21
+        rgba(0x4868f5ff),  // 20
+        rgba(0x4767f7ff),  // 21
         rgba(0x3b5bdb29),  // 22
         rgba(0xf2a541ff),  // 23
         rgba(0x0b3c5dff),  // 24

@@ -52,6 +52,13 @@ std::optional<Id> Interaction::topmost(float x, float y) const {
     return std::nullopt;
 }
 
+std::optional<TimedId> Interaction::resting() const {
+    if (!hover || !pointer) return std::nullopt;
+    const Region* r = topmost_region(frame_.regions, pointer->x, pointer->y);
+    if (!r || r->id != hover->id) return std::nullopt;
+    return hover;
+}
+
 float Interaction::animate(Id id, float target, std::uint64_t duration, const std::array<float, 4>& curve) {
     auto it = std::find_if(animations.begin(), animations.end(), [&](const auto& entry) { return entry.first == id; });
     const auto [x1, y1, x2, y2] = curve;

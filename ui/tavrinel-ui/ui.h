@@ -230,6 +230,10 @@ class Interaction {
 
     // The topmost region under the point in the previous frame.
     std::optional<Id> top_at(float x, float y) const { return topmost(x, y); }
+    // The hover while its element is still on top under the pointer in this
+    // frame so far: what a rest shows (a tooltip) goes in the frame that
+    // covers its element or no longer draws it.
+    std::optional<TimedId> resting() const;
 
     Cursor cursor() const;
     std::optional<Rect> rect_of(Id id) const;

@@ -78,10 +78,17 @@ void Loop::event(const tp::Event& e) {
                 ia.pointer.reset();
             } else if constexpr (std::is_same_v<T, ev::MouseButton>) {
                 const auto x = static_cast<float>(v.x), y = static_cast<float>(v.y);
+                buttons_ = true;
                 if (v.down) {
                     // Text typed before the press goes where the focus was:
                     // in one frame the press could move the focus first.
-                    if (!ia.text.empty()) {
+                    // And a press is judged on regions laid out with the
+                    // pointer where it is made: a motion in the same instant
+                    // may bring controls that show only under a hover.
+                    const bool moved =
+                        frames_ > 0 && (!drawn_pointer_ || drawn_pointer_->x != x || drawn_pointer_->y != y);
+                    if (!ia.text.empty() || moved) {
+                        ia.pointer = ui::Point{x, y};
                         paint();
                         redraw();
                     }
@@ -111,6 +118,7 @@ void Loop::event(const tp::Event& e) {
                                        : std::optional(ui::Point{static_cast<float>(v.x), static_cast<float>(v.y)}));
             } else if constexpr (std::is_same_v<T, ev::AccessibilityPress>) {
                 ia.clicked = ui::Id{v.id};
+                buttons_ = true;
             } else if constexpr (std::is_same_v<T, ev::ThemeChanged>) {
                 system_dark_ = v.dark;
                 ia.reduced_motion = surface_.prefers_reduced_motion();
@@ -205,6 +213,10 @@ void Loop::paint() {
     }
     frame_scale_ = surface_.scale();
     interaction_.now = surface_.now_ms();
+    drawn_pointer_ = interaction_.pointer;
+    // A frame that takes a press, a release or a click asks for the next:
+    // what it chose (a pop-up's item) may close what it has already drawn.
+    const bool buttons = std::exchange(buttons_, false);
     program_.begin(interaction_);
     const widgets::Look look = program_.look(system_dark_);
     fresh = fresh || last_look_ != look;
@@ -232,6 +244,7 @@ void Loop::paint() {
     hand_over_accessibility();
     program_.presented(surface_, frames_);
     carry_out(requests);
+    if (buttons && !requests.quit) redraw();
     last_ = std::move(requests);
 }
 

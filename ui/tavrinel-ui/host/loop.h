@@ -171,7 +171,9 @@ class Loop {
     double frame_scale_ = 0;  // the scale of the last frame; 0 before the first
     std::uint64_t frames_ = 0;
     std::uint64_t missing_glyphs_ = 0;
-    unsigned queued_ = 0;  // keys and texts since the last frame
+    unsigned queued_ = 0;                     // keys and texts since the last frame
+    bool buttons_ = false;                    // a press, release or accessible click since the last frame
+    std::optional<ui::Point> drawn_pointer_;  // where the last frame had the pointer
     bool system_dark_ = false;
     bool maximized_ = false;
     std::optional<std::uint64_t> deadline_;

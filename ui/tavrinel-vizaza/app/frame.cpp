@@ -58,7 +58,8 @@ Theme with_brand(Theme theme, std::uint32_t brand, std::uint32_t strong, std::ui
 const std::array<Theme, 3> PALETTES = {
     with_brand(THEMES[0], 0x1e8e5aff, 0x007546ff, 0xdcf4e4ff),
     with_brand(THEMES[1], 0x4ea173ff, 0x7bba94ff, 0x1e8e5a29),
-    with_brand(THEMES[2], 0x4ea173ff, 0x7bba94ff, 0x1e8e5a29),
+    // White on the greens and the greens on black both keep 4.5:1.
+    with_brand(THEMES[2], 0x278551ff, 0x2b854eff, 0x1e8e5a29),
 };
 
 // The scroll-bar strips right of and under the panes.

@@ -97,6 +97,9 @@ struct Doc {
 };
 
 // The one open pop-up under the ribbon.
+// The kind of a collapsed group's pop-up.
+inline constexpr std::uint8_t GROUP_POPUP = 4;
+
 struct Popup {
     std::uint8_t kind = 0;             // 0 symbols, 1 colour, 2 font families, 3 font sizes, 4 a collapsed group
     bool highlight = false;            // kind 1: the highlight palette, else the text colour's
@@ -582,6 +585,8 @@ class App {
     void ribbon_menu_pass(Ui& ui);
     void popup_pass(Ui& ui, float width, float height);
     void overlays(Ui& ui, float width, float height, Requests& out);
+    // Tooltips and the link hint, last in the frame.
+    void tooltips_pass(Ui& ui, float width, float height, Requests& out);
     void group_items(Ui& ui, ui::Id group, std::span<const ribbon::RibbonItem> items, const Rect& rect);
     float group_content_width(const Ui& ui, std::span<const ribbon::RibbonItem> items) const;
     static float font_block_width(const Ui& ui);

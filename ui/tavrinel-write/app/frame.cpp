@@ -267,6 +267,7 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     form_pass(ui);
 
     notices_pass(ui, width, height);
+    tooltips_pass(ui, width, height, out);
     if (repaint_after) out.wake_after = std::min(out.wake_after.value_or(*repaint_after), *repaint_after);
     if (spell_busy) out.wake_after = std::min(out.wake_after.value_or(spell::WAKE_MS), spell::WAKE_MS);
     if (compat_scanning()) out.wake_after = std::min(out.wake_after.value_or(frame::WAKE_SCAN), frame::WAKE_SCAN);

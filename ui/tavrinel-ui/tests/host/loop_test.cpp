@@ -215,11 +215,15 @@ TEST(HostLoop, TextTypedAfterAPressWaitsForTheNextFrame) {
 }
 
 // The scale changes between two frames: the next frame is drawn at the new
-// scale, and a press before it lands on nothing the old frame drew.
+// scale, and a press before it lands on nothing the old frame drew. (The
+// pointer rests where the press comes: a press elsewhere is judged on a
+// frame drawn first with the pointer there, at the new scale.)
 TEST(HostLoop, AResolutionChangeDropsTheOldFramesRegions) {
     LoopProbe probe;
     auto h = driver(probe);
     h->frame();
+    h->post(tp::event::MouseMove{100, 80});
+    h->pump();
     h->set_scale(2);
     h->post(tp::event::MouseButton{true, 100, 80});
     h->post(tp::event::MouseButton{false, 100, 80});

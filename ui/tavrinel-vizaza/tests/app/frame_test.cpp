@@ -1,6 +1,7 @@
 // The frame pass over a real window: its table of regions, the entry, the
 // end of the frame and its wake-ups.
 #include "frame_harness.h"
+#include "testing/contrast.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -56,7 +57,7 @@ TEST(Palette, BrandSlotsAreTheSpreadsheetsAndTheRestTheToolkits) {
     } cases[] = {
         {Look::Light, 0x1e8e5aff, 0x007546ff, 0xdcf4e4ff},
         {Look::Dark, 0x4ea173ff, 0x7bba94ff, 0x1e8e5a29},
-        {Look::HighContrast, 0x4ea173ff, 0x7bba94ff, 0x1e8e5a29},
+        {Look::HighContrast, 0x278551ff, 0x2b854eff, 0x1e8e5a29},
     };
     for (const auto& c : cases) {
         const auto& p = vz::palette(c.look);
@@ -67,6 +68,27 @@ TEST(Palette, BrandSlotsAreTheSpreadsheetsAndTheRestTheToolkits) {
         for (std::size_t i = 0; i < 25; ++i)
             if (i < 20 || i > 22) EXPECT_EQ(packed(p[i]), packed(toolkit[i])) << "slot " << i;
     }
+}
+
+// The greens of the high-contrast look carry white marks and labels (the
+// primary buttons, the badges, the checked boxes) and are drawn as marks
+// and icons on the black surfaces: both ways they keep 4.5:1.
+TEST(Palette, HighContrastGreensReadApart) {
+    const auto& p = vz::palette(Look::HighContrast);
+    const tavrinel_testing::Rgb white{255, 255, 255};
+    const auto rgb = [](tavrinel_ui::color::Color c) { return tavrinel_testing::Rgb{c.r, c.g, c.b}; };
+    struct Case {
+        const char* what;
+        tavrinel_testing::Rgb ink, ground;
+    } cases[] = {
+        {"white on the green", white, rgb(p[vz::colour::brand])},
+        {"white on the strong green", white, rgb(p[vz::colour::brand_strong])},
+        {"the green on the background", rgb(p[vz::colour::brand]), rgb(p[vz::colour::background])},
+        {"the green on the surface", rgb(p[vz::colour::brand]), rgb(p[vz::colour::surface])},
+        {"the strong green on the surface", rgb(p[vz::colour::brand_strong]), rgb(p[vz::colour::surface])},
+        {"text on the soft green", rgb(p[vz::colour::text]), rgb(p[vz::colour::field].over(p[vz::colour::brand_soft]))},
+    };
+    for (const auto& c : cases) EXPECT_GE(tavrinel_testing::contrast_ratio(c.ink, c.ground), 4.5) << c.what;
 }
 
 // The two sets of slot names the window's drawing code is written against.

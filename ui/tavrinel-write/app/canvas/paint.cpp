@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "tavrinel-write/app/app.h"
+#include "tavrinel-write/app/canvas/pointer.h"
 
 namespace tavrinel_write::app::canvas {
 
@@ -383,7 +384,7 @@ void App::comment_markers(Ui& ui) {
     // The hand over a link while Ctrl is held.
     if (edit.hovered_link && ui.interaction.mods.ctrl) {
         const auto& l = *edit.hovered_link;
-        ui.interaction.hit(ui::Id::of("link-hand"), {l.x - 12, l.y - 12, 24, 24}, Cursor::Hand);
+        ui.interaction.hit(canvas::LINK_HAND_ID, {l.x - 12, l.y - 12, 24, 24}, Cursor::Hand);
     }
 }
 

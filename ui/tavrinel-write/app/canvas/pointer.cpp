@@ -133,7 +133,11 @@ void App::pointer(Ui& ui) {
     const ui::Point here = ia.just_pressed ? ia.press_at : *ia.pointer;
     const float px = here.x, py = here.y;
     const auto hit = hit_page(tab, px, py);
-    const bool on_page = pointer_on_canvas(*this, ia) && hit && ia.top_at(px, py) == ui::Id::of("page").with(hit->page);
+    // The Ctrl hand drawn over a link lies on the page: a press under it is
+    // a press on the link, as when the frame before had no hand.
+    const std::optional<ui::Id> top = ia.top_at(px, py);
+    const bool on_page = pointer_on_canvas(*this, ia) && hit &&
+                         (top == ui::Id::of("page").with(hit->page) || top == canvas::LINK_HAND_ID);
 
     // The link under the pointer, looked up again only when the place changed.
     std::optional<std::string> address;

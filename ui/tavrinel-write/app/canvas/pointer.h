@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "tavrinel-ui/ui.h"
+
 namespace tavrinel_write::app::canvas {
 
 struct LinkAction {
@@ -28,5 +30,8 @@ std::uint32_t click_count(const LastClick& last, std::uint64_t now, float x, flo
 
 inline constexpr std::uint64_t MULTI_CLICK_MS = 451;
 inline constexpr float MULTI_CLICK_PX = 4;
+
+// The region that shows the hand over a link while Ctrl is held.
+inline constexpr tavrinel_ui::ui::Id LINK_HAND_ID = tavrinel_ui::ui::Id::of("link-hand");
 
 }  // namespace tavrinel_write::app::canvas

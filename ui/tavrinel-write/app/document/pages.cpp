@@ -173,6 +173,9 @@ void App::page_menu_pass(Ui& ui) {
         page_menu = state;
     else if (out.kind == tavrinel_ui::menu::MenuOutcome::Kind::Chosen)
         choose(menu, out.index);
+    // A choice ends the folded group's pop-up the menu was opened from, as
+    // a command run from it would; a dismissed menu leaves it open.
+    if (out.kind == tavrinel_ui::menu::MenuOutcome::Kind::Chosen && popup && popup->kind == GROUP_POPUP) popup.reset();
 }
 
 void App::choose(std::uint8_t menu, std::size_t index) {

@@ -106,6 +106,8 @@ void App::table_picker_pass(Ui& ui) {
         const std::uint32_t rows = p.rows, columns = p.columns;
         if (active) apply([=](kernel::KernelDoc& d) { return d.insert_table(rows, columns); }, now);
         edit.doc_focus = true;
+        // The folded group's pop-up it was opened from goes with it.
+        if (popup && popup->kind == GROUP_POPUP) popup.reset();
         return;
     }
     table_picker_state = p;

@@ -194,7 +194,7 @@ void App::popup_pass(Ui& ui, float width, float height) {
             }
         }
         ui.pop_clip();
-    } else if (p.kind == 4) {
+    } else if (p.kind == GROUP_POPUP) {
         const ribbon::RibbonTab groups = ribbon::tab(p.tab);
         if (p.group >= groups.size()) {
             popup.reset();

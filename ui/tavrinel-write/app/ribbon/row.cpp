@@ -227,7 +227,7 @@ void App::ribbon(Ui& ui, const Rect& area) {
                 const auto s =
                     ui.large_button(cid, gx + sw / 2 - bw / 2, top, row::ITEMS_H, g.label, g.icon, true, false, false);
                 if (s.hit.clicked || tip_pressed(cid)) {
-                    popup = Popup{4, false, {gx, top, sw, row::GROUP_H}, ribbon_tab, gi};
+                    popup = Popup{GROUP_POPUP, false, {gx, top, sw, row::GROUP_H}, ribbon_tab, gi};
                 }
             } else {
                 group_items(ui, gid, g.items, {gx + 8, top, sw - 17, row::ITEMS_H});

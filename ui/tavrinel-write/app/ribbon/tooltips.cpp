@@ -33,7 +33,6 @@ using tavrinel_ui::widgets::TextStyle;
 
 void App::overlays(Ui& ui, float width, float height, Requests& out) {
     ui::Interaction& ia = ui.interaction;
-    const auto wake = [&](std::uint64_t ms) { out.wake_after = std::min(out.wake_after.value_or(ms), ms); };
 
     // Key-tip badges; any press hides them.
     if (ia.just_pressed) {
@@ -52,18 +51,27 @@ void App::overlays(Ui& ui, float width, float height, Requests& out) {
                             b.y + (b.h - ui.painter.fonts.line_height(ts)) / 2, t.tip, ts, ui.color(slot::field));
         }
     }
+}
 
-    // The hovered control's tooltip.
-    const bool quiet =
-        keytip_level == keytip::HIDDEN && !popup && !palette_query && !file_dialog && !history_state && !ia.button_down;
-    if (quiet && ia.hover) {
-        const ui::Id id = ia.hover->id;
+void App::tooltips_pass(Ui& ui, float width, float height, Requests& out) {
+    ui::Interaction& ia = ui.interaction;
+    const auto wake = [&](std::uint64_t ms) { out.wake_after = std::min(out.wake_after.value_or(ms), ms); };
+
+    // The hovered control's tooltip, over everything this frame drew, and
+    // only while its control is still on top: a prompt answered or covered
+    // in this frame takes its tooltip with it. A menu's items have none.
+    const bool menu = page_menu || tab_menu || doc_menu_open || table_picker_state || more_tabs_menu_open;
+    const bool quiet = keytip_level == keytip::HIDDEN && !popup && !palette_query && !file_dialog && !history_state &&
+                       !menu && !ia.button_down;
+    const std::optional<ui::TimedId> rest = ia.resting();
+    if (quiet && rest) {
+        const ui::Id id = rest->id;
         bool focusable = false;
         for (const auto& f : ia.previous_focus_order()) focusable = focusable || f.id == id;
         const auto text = focusable ? tooltip_text(ia, id) : std::nullopt;
         const auto r = ia.rect_of(id);
         if (text && r) {
-            const std::uint64_t rested = ia.now >= ia.hover->ms ? ia.now - ia.hover->ms : 0;
+            const std::uint64_t rested = ia.now >= rest->ms ? ia.now - rest->ms : 0;
             if (rested < tooltips::DELAY_MS) {
                 wake(tooltips::DELAY_MS - rested);
             } else {

@@ -242,6 +242,34 @@ TEST(CanvasPointer, CtrlClickOnLinks) {
     }
 }
 
+// Ctrl held while the pointer rests on a link draws the hand over it; the
+// press that follows lands on the hand and still follows the link.
+TEST(CanvasPointer, CtrlClickUnderTheHandFollowsTheLink) {
+    struct Case {
+        std::string target;
+        std::optional<std::string> opened;
+        bool caret_moves;
+    };
+    const Case cases[] = {
+        {"https://example.org/a", "https://example.org/a", false},
+        {"#name", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        LinkDoc w(c.target);
+        const auto before = w.caret();
+        w.h.ia.mods.ctrl = true;
+        w.frame();
+        ASSERT_EQ(w.h.ia.top_at(w.at.first, w.at.second), cv::LINK_HAND_ID) << c.target << ": the hand is drawn";
+        w.press_at(w.at.first, w.at.second, false, true);
+        EXPECT_EQ(w.app.url_to_open, c.opened) << c.target;
+        EXPECT_TRUE(w.app.notices.empty()) << c.target;
+        if (c.caret_moves)
+            EXPECT_LT(w.caret().first, before.first - 50) << c.target << ": the caret went to the bookmark";
+        else
+            EXPECT_EQ(w.caret(), before) << c.target << ": the press selected nothing";
+    }
+}
+
 // Links as another program writes them (python-docx): each line's link is
 // found under the pointer, and Ctrl+click on it does what its kind says.
 TEST(CanvasPointer, LinksOfADocxFromOutside) {

@@ -2,6 +2,8 @@
 // answers on quit, and the tab strip's context menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/files.h"
 #include "tavrinel-write/app/files/closing.h"
 
@@ -273,6 +275,56 @@ TEST(SavePrompt, EachModifiedTabStartsAsANewPrompt) {
     w.frame();
     EXPECT_FALSE(w.app.closing);
     EXPECT_EQ(w.app.docs.size(), 1u);
+}
+
+// The pointer rests on the first prompt's "Сохранить" until its tooltip
+// shows; the key then answers or cancels the prompt. The tooltip is drawn
+// over its prompt, and goes in the frame its prompt goes or is covered.
+TEST(SavePrompt, ATooltipGoesWithItsPrompt) {
+    struct Case {
+        const char* what;
+        std::uint32_t key;
+        std::size_t docs_left;
+    };
+    const Case cases[] = {
+        {"Enter saves; the second tab's prompt takes the place", key::Enter, 1},
+        {"Escape cancels the quit", key::Escape, 2},
+    };
+    const auto nodes = [](const Window& w) {
+        std::vector<std::string> names;
+        for (const auto& n : w.h.nodes())
+            names.push_back(n.id == tavrinel_ui::ui::Id::of("tooltip") ? "tooltip" : n.name);
+        return names;
+    };
+    const auto at = [](const std::vector<std::string>& names, std::string_view name) {
+        const auto it = std::find(names.rbegin(), names.rend(), name);
+        return it == names.rend() ? -1 : static_cast<long>(names.rend() - it) - 1;
+    };
+    for (const Case& c : cases) {
+        Window w;
+        const fs::path dir = test_dir();
+        saved_tab(w, dir);
+        saved_tab(w, dir);
+        w.app.request_quit();
+        w.frame();
+        w.frame();
+        // The prompt's own button, the last of that name (the ribbon's comes first).
+        std::optional<tavrinel_ui::geom::Rect> save;
+        for (const auto& n : w.h.nodes())
+            if (n.name == "Сохранить") save = n.rect;
+        ASSERT_TRUE(save) << c.what;
+        w.h.move(save->x + save->w / 2, save->y + save->h / 2);
+        w.frame();
+        w.h.wait(700);
+        w.frame();
+        const auto before = nodes(w);
+        ASSERT_GE(at(before, "tooltip"), 0) << c.what << ": the tooltip shows";
+        EXPECT_GT(at(before, "tooltip"), at(before, "Сохранить")) << c.what << ": drawn over its prompt";
+        w.h.key(c.key);
+        w.frame();
+        EXPECT_EQ(w.app.docs.size(), c.docs_left) << c.what;
+        EXPECT_EQ(at(nodes(w), "tooltip"), -1) << c.what << ": the answered prompt's tooltip is still drawn";
+    }
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
