@@ -1,6 +1,7 @@
 // The journal's three readers of outside bytes: an intent record, a receipt
 // and a journal snapshot. The first byte picks the reader. What an intent or
-// a snapshot decodes to must encode back to the same bytes.
+// a snapshot decodes to must encode back to the same bytes (an earlier
+// version's intent to today's, which reads back to itself).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,7 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto decoded = journal::decode(record);
             if (!decoded) return 0;
             const auto again = journal::encode(decoded->source, decoded->operation);
-            if (!again || *again != bytes) std::abort();
+            if (!again) std::abort();
+            if (!journal::needs_attempt(record)) {
+                if (*again != bytes) std::abort();
+                break;
+            }
+            // An earlier build's intent encodes in today's version, which
+            // must then read back to itself.
+            journal::Record next = record;
+            next.intent.bytes = *again;
+            const auto read_back = journal::decode(next);
+            if (!read_back) std::abort();
+            const auto third = journal::encode(read_back->source, read_back->operation);
+            if (!third || *third != *again) std::abort();
             break;
         }
         case 1: {

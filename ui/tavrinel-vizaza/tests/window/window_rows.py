@@ -1300,7 +1300,15 @@ def title_button_rows(server):
                 subprocess.run(["xdotool", "windowactivate", "--sync", str(window)], env=env, capture_output=True)
                 wait_for(lambda: wm_state(server, window) != "Iconic")
             # A changed book: closing asks first, and Enter there saves it.
-            send_keys(server, window, log, "Right", "Down", "7", "Return")
+            send_keys(server, window, log, "Right", "Down", "7")
+            # On a busy server a Return sent by XTEST just after the window
+            # took focus can reach the window as its release alone; one the
+            # window never took is sent again.
+            for _ in range(3):
+                taken = log.taken
+                keys(server, window, "Return")
+                if log.shown_after(taken + 1, timeout=10):
+                    break
             got["changed"] = wait_for(lambda: "•" in (title(server, window) or "")) is not None
             taken = log.taken
             if how == "the close button":
