@@ -51,8 +51,9 @@ settle() {
   done
 }
 # A double click at logical (x, y) of the window: two presses, two releases.
-dbl() { xdotool mousemove --window "$win" "$1" "$2"; sleep 0.3; xdotool click --repeat 2 --delay 80 1; took 4; }
-one() { xdotool mousemove --window "$win" "$1" "$2"; sleep 0.3; xdotool click 1; took 2; }
+# A press is judged where it is made, so it may follow its move at once.
+dbl() { xdotool mousemove --window "$win" "$1" "$2" click --repeat 2 --delay 80 1; took 4; }
+one() { xdotool mousemove --window "$win" "$1" "$2" click 1; took 2; }
 # Keys by name, each one input.
 keys() { xdotool key "$@"; took $#; }
 typed() { xdotool type --delay 60 "$1"; took ${#1}; }

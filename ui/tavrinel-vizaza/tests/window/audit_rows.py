@@ -98,43 +98,31 @@ def pointer(server):
 
 def rest(server, window):
     """The pointer moved off the controls, and the frame that took the move
-    shown (a program run without its frame log is given a pause)."""
+    shown."""
     log = w.live_log()
     seen, was = (log.frames if log else 0), pointer(server)
     subprocess.run(["xdotool", "mousemove", "--window", str(window), str(REST[0]), str(REST[1])],
                    env=server.tool_env(), check=False)
-    if not log:
-        time.sleep(0.3)
-    elif pointer(server) != was:
+    if log and pointer(server) != was:
         log.wait(lambda: log.frames > seen)
 
 
-def capture(server, window, path, until=None, timeout=30, at_once=None):
+def capture(server, window, path, until=None, timeout=30):
     """The window's picture once `until` holds for it, or the last one at the
-    deadline: a loaded machine may draw a click's frame late. A program run
-    with its frame log has shown the frame its caller waited for, and is
-    captured `at_once`; one without is given a pause."""
+    deadline. The caller has waited for the frame it means; a loaded machine
+    may draw what it expects a frame later, so a picture `until` refuses is
+    taken again once the next frame is shown."""
+    log = w.live_log()
     deadline = time.monotonic() + timeout
-    first = w.live_log() is not None if at_once is None else at_once
     while True:
-        if not first:
-            time.sleep(0.3)
-        first = False
+        seen = log.frames if log else 0
         subprocess.run(["import", "-window", str(window), path], env=server.tool_env())
         got = w.pixels(path) if os.path.exists(path) else None
-        if until is None or (got is not None and until(got)) or time.monotonic() > deadline:
+        left = deadline - time.monotonic()
+        if until is None or (got is not None and until(got)) or left <= 0 or log is None:
             return got
-
-
-def steady_capture(server, window, path, tries=10):
-    """The window's picture once two captures in a row agree: the last
-    input's frame may come late on a loaded machine."""
-    last = None
-    for _ in range(tries):
-        got = capture(server, window, path, at_once=False)
-        if last is not None and got is not None and got.shape == last.shape and (got == last).all():
-            break
-        last = got
+        if not log.wait(lambda: log.frames > seen, left):
+            return got
 
 
 def like(other, rect):

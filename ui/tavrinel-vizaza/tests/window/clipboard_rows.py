@@ -13,7 +13,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_rows as w  # noqa: E402
@@ -35,8 +34,7 @@ def xdo(server, *args):
     """One xdotool step, done once the window has shown the frame that took
     it: a press, a release or the keys once they are taken, a move once a
     frame after it is drawn. A modifier's own press draws nothing, and the X
-    server keeps it in order before the event that follows. A program run
-    without its frame log is given a pause."""
+    server keeps it in order before the event that follows."""
     log = w.live_log()
     frames, taken = (log.frames, log.taken) if log else (0, 0)
     kind = args[0]
@@ -44,8 +42,8 @@ def xdo(server, *args):
     subprocess.run(["xdotool"] + [str(a) for a in args], env=server.tool_env(), check=False,
                    stderr=subprocess.DEVNULL)
     if not log:
-        time.sleep(0.25)
-    elif kind in ("mousedown", "mouseup", "key"):
+        return
+    if kind in ("mousedown", "mouseup", "key"):
         steps = 1 if kind != "key" else len([a for a in args[1:] if not str(a).startswith("--")])
         if not log.shown_after(taken + steps):
             w.check("the frame after xdotool %s is shown" % " ".join(map(str, args)), False, log.lines[-3:])

@@ -276,18 +276,16 @@ def collapse_row(server):
     shot = marked = None
     below = (0, grid[1] - 60, grid[0] + grid[2], grid[3] + 60) if grid else None
     if "Главная" in first and grid:
-        p = w.start(server, [name], folder)
+        log = w.logged(server, [name], folder)
         window = w.find_window(server)
         if window:
             w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
             x, y, width, height = first["Главная"]
-            subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x + width // 2),
-                            str(y + height // 2), "click", "--repeat", "2", "--delay", "120", "1"],
-                           env=server.tool_env(), check=False)
+            w.send_click_drawn(server, window, log, (x + width // 2, y + height // 2), repeat=2)
             a.rest(server, window)
             shot = a.capture(server, window, os.path.join(folder, "shot.png"), a.like(collapsed, below))
             marked = "•" in (w.title(server, window) or "")
-        w.stop(p)
+        log.end()
     w.check("a double click on «Главная» collapses the ribbon: the grid moves up as «Свернуть ленту» moves it",
             below is not None and a.same(shot, collapsed, below), (grid, shot is not None))
     with open(os.path.join(folder, name), "rb") as f:
