@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "tavrinel-ui/paint/draw_list.h"
 #include "tavrinel-write/app/app.h"
 #include "tavrinel-write/app/canvas/geometry.h"
 
@@ -111,11 +112,7 @@ std::optional<Renumber> same_but_numbers(const Page& fresh, const Page& old) {
 }  // namespace
 
 std::uint64_t page_print(const Page& page) {
-    const auto mix = [](std::uint64_t h, std::uint64_t v) {
-        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-        h *= 0xFF51AFD7ED558CCDull;
-        return h ^ (h >> 33);
-    };
+    using tavrinel_ui::paint::mix;
     std::uint64_t h = mix(0, page.size());
     for (const kernel::PageParagraph& p : page) {
         const bool counted = p.story == kernel::Story::Body && !p.repeated;
