@@ -742,6 +742,11 @@ int tavrinel_book_set_gridlines(TavrinelBook* book, uint32_t sheet, uint8_t show
 /* Rows and columns. An insertion pushes what passes the last row or column
  * off the sheet; a deletion reaching past the end deletes to it. */
 int tavrinel_book_insert_rows(TavrinelBook* book, uint32_t sheet, uint32_t at, uint32_t count) TAVRINEL_NOEXCEPT;
+/* One row before each of the count rows listed (ascending, in the numbering
+ * before the call; a row listed twice gets two), as single insertions from
+ * the last up would make, with one recalculation. */
+int tavrinel_book_insert_rows_before(TavrinelBook* book, uint32_t sheet, const uint32_t* rows,
+                                     uint32_t count) TAVRINEL_NOEXCEPT;
 int tavrinel_book_insert_cols(TavrinelBook* book, uint32_t sheet, uint32_t at, uint32_t count) TAVRINEL_NOEXCEPT;
 int tavrinel_book_delete_rows(TavrinelBook* book, uint32_t sheet, uint32_t at, uint32_t count) TAVRINEL_NOEXCEPT;
 int tavrinel_book_delete_cols(TavrinelBook* book, uint32_t sheet, uint32_t at, uint32_t count) TAVRINEL_NOEXCEPT;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -44,6 +45,25 @@ Map moved(const Map& map, std::uint64_t sheet, bool columns, std::uint32_t at, s
         std::stable_sort(sheet_entries.begin(), sheet_entries.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& e : sheet_entries) out.insert_or_assign(out.end(), e.first, std::move(e.second));
+    for (auto it = hi; it != map.end(); ++it) out.emplace_hint(out.end(), *it);
+    return out;
+}
+
+// The map with the entries of `sheet` moved down by one row for every listed
+// row (ascending) at or above theirs; those pushed off the sheet dropped.
+template <class Map>
+Map spread(const Map& map, std::uint64_t sheet, std::span<const std::uint32_t> before) {
+    Map out;
+    auto lo = map.lower_bound(first_key(sheet)), hi = map.lower_bound(end_key(sheet));
+    for (auto it = map.begin(); it != lo; ++it) out.emplace_hint(out.end(), *it);
+    // The rule keeps the order of the entries.
+    for (auto it = lo; it != hi; ++it) {
+        auto [s, r, c] = it->first;
+        const auto below = std::upper_bound(before.begin(), before.end(), std::uint32_t(r)) - before.begin();
+        const std::uint64_t to = std::uint64_t(r) + std::uint64_t(below);
+        if (to >= MAX_ROWS) continue;
+        out.emplace_hint(out.end(), CellKey{s, std::uint32_t(to), c}, it->second);
+    }
     for (auto it = hi; it != map.end(); ++it) out.emplace_hint(out.end(), *it);
     return out;
 }
@@ -167,6 +187,36 @@ int restructure(TavrinelBook& b, std::uint32_t sheet, bool columns, std::uint32_
     return band_edit(b, sheet, columns, at, count, std::nullopt);
 }
 
+int insert_rows_before(TavrinelBook& b, std::uint32_t sheet, std::span<const std::uint32_t> before) {
+    if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
+    if (before.empty() || before.size() > MAX_ROWS || !std::ranges::is_sorted(before) || before.back() >= MAX_ROWS) {
+        render::fail(BAND_RANGE_TEXT);
+        return render::BAD_ARGUMENT;
+    }
+    // The bands from the last up, so that each one's row is still where it was.
+    std::vector<std::pair<std::uint32_t, std::int64_t>> bands;
+    for (auto it = before.rbegin(); it != before.rend(); ++it)
+        if (!bands.empty() && bands.back().first == *it)
+            ++bands.back().second;
+        else
+            bands.emplace_back(*it, 1);
+    const std::string name = b.workbook.sheets[sheet].name;
+    return transact(
+        b,
+        [&](const TavrinelBook& from) {
+            Stores s{spread(from.cell_formats, sheet, before), spread(from.cell_styles, sheet, before), from.layouts};
+            if (sheet < s.layouts.size())
+                for (const auto& [at, count] : bands) s.layouts[sheet].restructure(true, at, count, name);
+            return s;
+        },
+        [&](Workbook& wb) -> std::optional<std::string> {
+            for (const auto& [at, count] : bands)
+                if (auto ok = wb.restructure_band(sheet, false, at, count, std::nullopt); !ok) return ok.error();
+            return std::nullopt;
+        },
+        true);
+}
+
 }  // namespace tavrinel_ffi::sheet
 
 using namespace tavrinel_ffi;
@@ -174,6 +224,19 @@ using namespace tavrinel_ffi::sheet;
 
 extern "C" int tavrinel_book_insert_rows(TavrinelBook* book, uint32_t sheet, uint32_t at, uint32_t count) noexcept {
     return band_call(book, sheet, false, at, count, true);
+}
+
+extern "C" int tavrinel_book_insert_rows_before(TavrinelBook* book, uint32_t sheet, const uint32_t* rows,
+                                                uint32_t count) noexcept {
+    return book_call(book, [&](TavrinelBook& b) {
+        if (int rc = sheet_protect::guard(b, sheet, sheet_protect::Action::allowed(INSERT_ROWS)); rc != render::OK)
+            return rc;
+        if (!rows && count > 0) {
+            render::fail(BAND_RANGE_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        return insert_rows_before(b, sheet, std::span(rows, count));
+    });
 }
 
 extern "C" int tavrinel_book_insert_cols(TavrinelBook* book, uint32_t sheet, uint32_t at, uint32_t count) noexcept {

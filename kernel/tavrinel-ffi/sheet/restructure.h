@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,5 +38,10 @@ StyleMap band_moved(const StyleMap& map, std::uint64_t sheet, bool columns, std:
 // A band edit of an entered handle: guard, checks, then one transaction
 // over the workbook, both maps and the side model, and a recalculation.
 int restructure(TavrinelBook& book, std::uint32_t sheet, bool columns, std::uint32_t at, std::int64_t count);
+
+// One row inserted before each listed row (ascending, a row listed n times
+// getting n), in one transaction and one recalculation: the same as single
+// insertions from the last listed row up.
+int insert_rows_before(TavrinelBook& book, std::uint32_t sheet, std::span<const std::uint32_t> before);
 
 }  // namespace tavrinel_ffi::sheet

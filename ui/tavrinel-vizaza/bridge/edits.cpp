@@ -59,6 +59,13 @@ Result<> insert_lines(Book& book, std::uint32_t sheet, bool rows, std::uint32_t 
     return {};
 }
 
+Result<> insert_rows_before(Book& book, std::uint32_t sheet, std::span<const std::uint32_t> rows) {
+    book.invalidate();
+    if (kernel().insert_rows_before(book.handle(), sheet, rows.data(), static_cast<std::uint32_t>(rows.size())) != 0)
+        return std::unexpected(last_error());
+    return {};
+}
+
 Result<> delete_lines(Book& book, std::uint32_t sheet, bool rows, std::uint32_t at, std::uint32_t count) {
     book.invalidate();
     const auto call = rows ? kernel().delete_rows : kernel().delete_cols;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,9 @@ Result<> set_sheet_hidden(Book& book, std::uint32_t sheet, bool hidden);
 
 // Rows (rows set) or columns from `at`.
 Result<> insert_lines(Book& book, std::uint32_t sheet, bool rows, std::uint32_t at, std::uint32_t count);
+// One row before each listed row (ascending, in today's numbering), in one
+// kernel call and one recalculation.
+Result<> insert_rows_before(Book& book, std::uint32_t sheet, std::span<const std::uint32_t> rows);
 Result<> delete_lines(Book& book, std::uint32_t sheet, bool rows, std::uint32_t at, std::uint32_t count);
 bool line_hidden(const Book& book, std::uint32_t sheet, bool rows, std::uint32_t index);
 // The hidden lines of first..last, ascending; none when the kernel cannot tell.

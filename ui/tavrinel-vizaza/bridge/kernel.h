@@ -84,6 +84,7 @@ struct Kernel {
     decltype(&tavrinel_book_sheet_hidden) sheet_hidden = &tavrinel_book_sheet_hidden;
     decltype(&tavrinel_book_set_sheet_hidden) set_sheet_hidden = &tavrinel_book_set_sheet_hidden;
     decltype(&tavrinel_book_insert_rows) insert_rows = &tavrinel_book_insert_rows;
+    decltype(&tavrinel_book_insert_rows_before) insert_rows_before = &tavrinel_book_insert_rows_before;
     decltype(&tavrinel_book_insert_cols) insert_cols = &tavrinel_book_insert_cols;
     decltype(&tavrinel_book_delete_rows) delete_rows = &tavrinel_book_delete_rows;
     decltype(&tavrinel_book_delete_cols) delete_cols = &tavrinel_book_delete_cols;

@@ -259,6 +259,11 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
          return tavrinel_book_print_page_count(b, 0, nullptr, 0, nullptr, 0, &n);
      }},
     {"insert_rows", [](TavrinelBook* b) { return tavrinel_book_insert_rows(b, 0, 0, 1); }},
+    {"insert_rows_before",
+     [](TavrinelBook* b) {
+         const uint32_t rows[] = {1};
+         return tavrinel_book_insert_rows_before(b, 0, rows, 1);
+     }},
     {"insert_cols", [](TavrinelBook* b) { return tavrinel_book_insert_cols(b, 0, 0, 1); }},
     {"delete_rows", [](TavrinelBook* b) { return tavrinel_book_delete_rows(b, 0, 0, 1); }},
     {"delete_cols", [](TavrinelBook* b) { return tavrinel_book_delete_cols(b, 0, 0, 1); }},

@@ -124,6 +124,64 @@ TEST(BookRestructure, EntriesPushedOffTheSheetAreDropped) {
     EXPECT_EQ(text(b, 0, LAST_ROW, 2), "x");
 }
 
+std::vector<std::string> sheet_dump(const TavrinelBook* b, uint32_t rows, uint32_t cols) {
+    std::vector<std::string> out;
+    for (uint32_t r = 0; r < rows; ++r) {
+        uint8_t hidden = 0;
+        EXPECT_EQ(tavrinel_book_is_hidden(b, 0, 1, r, &hidden), 0);
+        out.push_back(hidden ? "hidden" : "");
+        for (uint32_t c = 0; c < cols; ++c)
+            out.push_back(input(b, 0, r, c) + " | " + text(b, 0, r, c) + " | " + text(b, 1, r, c));
+    }
+    return out;
+}
+
+// Seeded sheets with formulas on both sheets reading across the rows listed,
+// styles, formats, a merge and hidden rows: rows inserted before many rows
+// at once, and the same rows inserted one at a time from the last up.
+TEST(BookRestructure, RowsBeforeManyAsSingleInsertionsFromTheLastUp) {
+    constexpr uint32_t ROWS = 300;
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        std::mt19937 rng(seed);
+        std::vector<uint32_t> before;
+        for (uint32_t r = 0; r <= ROWS + 2; r += 1 + rng() % 12) {
+            before.push_back(r);
+            if (rng() % 4 == 0) before.push_back(r);
+        }
+        Book one, many;
+        for (TavrinelBook* b : {one.b, many.b}) {
+            std::mt19937 fill(seed);
+            int32_t added = 0;
+            ASSERT_EQ(tavrinel_book_add_sheet(b, "Other", &added), 0) << last();
+            for (uint32_t r = 0; r < ROWS; ++r) {
+                ASSERT_EQ(tavrinel_book_set_input(b, 0, r, 0, std::to_string(fill() % 1000).c_str()), 0);
+                const uint32_t a1 = 1 + fill() % ROWS, a2 = 1 + fill() % ROWS;
+                const std::string sum = "=SUM(A" + std::to_string(std::min(a1, a2)) + ":A" +
+                                        std::to_string(std::max(a1, a2)) + ")+A" + std::to_string(r + 1);
+                ASSERT_EQ(tavrinel_book_set_input(b, 0, r, 1, sum.c_str()), 0) << last();
+                if (r % 7 == 0) {
+                    const std::string there = "=Sheet1!A" + std::to_string(a1) + "*2";
+                    ASSERT_EQ(tavrinel_book_set_input(b, 1, r, 0, there.c_str()), 0) << last();
+                }
+                if (fill() % 5 == 0) style(b, 0, r, fill() % 3, 100 + r);
+                if (fill() % 9 == 0) ASSERT_EQ(tavrinel_book_set_format(b, 0, r, 0, "0.00"), 0) << last();
+            }
+            ASSERT_EQ(tavrinel_book_merge(b, 0, 40, 2, 44, 3), 0) << last();
+            ASSERT_EQ(tavrinel_book_set_hidden(b, 0, 1, 60, 64, 1), 0) << last();
+        }
+        for (auto it = before.rbegin(); it != before.rend(); ++it)
+            ASSERT_EQ(tavrinel_book_insert_rows(one, 0, *it, 1), 0) << last();
+        ASSERT_EQ(tavrinel_book_insert_rows_before(many, 0, before.data(), uint32_t(before.size())), 0) << last();
+        const uint32_t rows = ROWS + uint32_t(before.size()) + 2;
+        const auto want = sheet_dump(one, rows, 4), got = sheet_dump(many, rows, 4);
+        for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "seed " << seed << " at " << i;
+        EXPECT_EQ(styles_of(many, 0), styles_of(one, 0)) << "seed " << seed;
+        EXPECT_EQ(formats_of(many, 0), formats_of(one, 0)) << "seed " << seed;
+        EXPECT_EQ(many.b->layouts[0].merges, one.b->layouts[0].merges) << "seed " << seed;
+        EXPECT_EQ(faults_of(*many.b), "") << "seed " << seed;
+    }
+}
+
 TEST(BookRestructure, BandArgumentsAndEnds) {
     struct Case {
         const char* what;
@@ -148,6 +206,28 @@ TEST(BookRestructure, BandArgumentsAndEnds) {
          "место или число вне листа / position or count out of range"},
         {"sheet past the list", [](TavrinelBook* b) { return tavrinel_book_insert_rows(b, 1, 0, 1); }, -3,
          "нет листа 1 из 1 / sheet out of range"},
+        {"rows before, out of order",
+         [](TavrinelBook* b) {
+             const uint32_t rows[] = {4, 2};
+             return tavrinel_book_insert_rows_before(b, 0, rows, 2);
+         },
+         -3, "место или число вне листа / position or count out of range"},
+        {"rows before, one at the row limit",
+         [](TavrinelBook* b) {
+             const uint32_t rows[] = {2, 1'048'576};
+             return tavrinel_book_insert_rows_before(b, 0, rows, 2);
+         },
+         -3, "место или число вне листа / position or count out of range"},
+        {"rows before, none", [](TavrinelBook* b) { return tavrinel_book_insert_rows_before(b, 0, nullptr, 0); }, -3,
+         "место или число вне листа / position or count out of range"},
+        {"rows before, no list", [](TavrinelBook* b) { return tavrinel_book_insert_rows_before(b, 0, nullptr, 3); }, -3,
+         "место или число вне листа / position or count out of range"},
+        {"rows before, sheet past the list",
+         [](TavrinelBook* b) {
+             const uint32_t rows[] = {2};
+             return tavrinel_book_insert_rows_before(b, 1, rows, 1);
+         },
+         -3, "нет листа 1 из 1 / sheet out of range"},
     };
     for (const auto& c : cases) {
         Book b;

@@ -1,6 +1,8 @@
 // Subtotal rows under every run of equal keys of the block round the active
 // cell, a grand total below them, and their removal: one undo step.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-vizaza/app/app.h"
@@ -80,19 +82,32 @@ std::expected<std::uint32_t, std::string> App::apply_subtotals(const SubtotalsDi
         }
         // Each run and the grand total insert one row.
         if (runs.size() + 1 > MAX_LINES) return std::unexpected(std::string(TOO_MANY_LINES_TEXT));
+        // Every total row in one insertion: one before the row after each
+        // run, and the grand total after the last run's.
+        std::vector<std::uint32_t> before;
+        before.reserve(runs.size() + 1);
+        for (const Run& run : runs) before.push_back(run.last + 1);
+        before.push_back(region.last_row + 1);
+        if (auto done = book::insert_rows_before(book, sheet, before); !done) return done;
+        // The formulas are stored and computed once, with the batch.
+        auto batch = book.batch();
         const auto total_row = [&](std::uint32_t row, std::string label, std::uint32_t first,
                                    std::uint32_t last) -> book::Result<> {
-            if (auto done = book::insert_lines(book, sheet, true, row, 1); !done) return done;
             if (auto done = book.set_input(sheet, row, key_col, label); !done) return done;
             for (std::uint32_t col : columns)
                 if (auto done = book.set_input(sheet, row, col, subtotal_formula(code, col, first, last)); !done)
                     return done;
             return subtotals::bold_row(book, sheet, row, region.first_col, region.last_col);
         };
-        for (auto run = runs.rbegin(); run != runs.rend(); ++run)
-            if (auto done = total_row(run->last + 1, run->text + " Итог", run->first, run->last); !done) return done;
+        // Run i has moved down by the i total rows above it.
+        for (std::uint32_t i = 0; i < runs.size(); ++i)
+            if (auto done =
+                    total_row(runs[i].last + 1 + i, runs[i].text + " Итог", runs[i].first + i, runs[i].last + i);
+                !done)
+                return done;
         const std::uint32_t grand = region.last_row + static_cast<std::uint32_t>(runs.size()) + 1;
         if (auto done = total_row(grand, "Общий итог", region.first_row + 1, grand - 1); !done) return done;
+        if (auto done = batch.end(); !done) return done;
         groups_made = static_cast<std::uint32_t>(runs.size());
         return {};
     };
