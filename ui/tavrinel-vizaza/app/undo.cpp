@@ -3,6 +3,7 @@
 #include "tavrinel-vizaza/app/operations.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/bridge/edits.h"
@@ -201,16 +202,47 @@ void App::replay(Step& step, bool redo) {
     dirty = true;
 }
 
+namespace {
+
+// The most cells one read of the sources covers.
+constexpr std::uint64_t IMAGE_BLOCK_CELLS = 1 << 16;
+
+}  // namespace
+
 std::vector<Edit> App::row_edits(std::uint32_t first_col, std::uint32_t last_col, std::uint32_t first_row,
                                  const std::vector<std::uint32_t>& source_rows, std::uint32_t last_row) const {
     std::vector<Edit> out;
     const std::uint32_t sheet = active_sheet;
     if (last_col < first_col) return out;
-    std::vector<std::vector<Snap>> images;
-    images.reserve(source_rows.size());
-    for (std::uint32_t r : source_rows) {
-        auto& row = images.emplace_back();
-        for (std::uint32_t c = first_col; c <= last_col; ++c) row.push_back(snapshot(sheet, r, c));
+    const std::uint32_t width = last_col - first_col + 1;
+    // The sources read a block of rows at a time in row order, in place of
+    // three kernel calls a cell.
+    std::vector<std::size_t> by_row(source_rows.size());
+    std::iota(by_row.begin(), by_row.end(), std::size_t{0});
+    std::ranges::sort(by_row, {}, [&](std::size_t k) { return source_rows[k]; });
+    const std::uint64_t block_rows = std::max<std::uint64_t>(1, IMAGE_BLOCK_CELLS / width);
+    std::vector<std::vector<Snap>> images(source_rows.size());
+    for (std::size_t i = 0; i < by_row.size();) {
+        const std::uint32_t top = source_rows[by_row[i]];
+        std::size_t j = i;
+        while (j < by_row.size() && source_rows[by_row[j]] - top < block_rows) ++j;
+        const std::uint32_t bottom = source_rows[by_row[j - 1]];
+        const book::CellBlock block = book.range_block(sheet, top, first_col, bottom, last_col);
+        const std::vector<CellStyle> styles = book.range_styles(sheet, top, first_col, bottom, last_col);
+        const std::size_t cells = std::size_t(bottom - top + 1) * width;
+        for (; i < j; ++i) {
+            const std::uint32_t r = source_rows[by_row[i]];
+            auto& row = images[by_row[i]];
+            row.reserve(width);
+            for (std::uint32_t c = 0; c < width; ++c) {
+                const std::size_t at = std::size_t(r - top) * width + c;
+                if (block.size() != cells || styles.size() != cells) {
+                    row.push_back(snapshot(sheet, r, first_col + c));
+                    continue;
+                }
+                row.push_back(Snap::make(std::string(block.input(at)), std::string(block.format(at)), styles[at]));
+            }
+        }
     }
     for (std::size_t k = 0; k < source_rows.size(); ++k) {
         const std::uint32_t target = first_row + static_cast<std::uint32_t>(k);

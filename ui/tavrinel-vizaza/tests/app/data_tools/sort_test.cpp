@@ -2,6 +2,7 @@
 // sort that cuts through data, and row and column sorts as one step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <random>
@@ -10,6 +11,7 @@
 #include "app/cells_support.h"
 #include "tavrinel-vizaza/app/data_tools/sort.h"
 #include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/model/refs.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -444,6 +446,57 @@ TEST(Sort, HostileBlockUnderAFilter) {
     ASSERT_EQ(a.undo.size(), 1u);
     ASSERT_TRUE(a.undo_step());
     EXPECT_EQ(inputs(a, 1, 0, ROWS, 1), before);
+}
+
+// The copies a sort or a removal of duplicates writes, read a block of rows
+// at a time, against each source cell read alone: seeded inputs, formulas,
+// formats and styles over more rows than one block read, the sources in a
+// shuffled order and with rows left out.
+TEST(Sort, CopiesReadInBlocksAsCellByCell) {
+    constexpr std::uint32_t ROWS = 5'000, COLS = 20;
+    const std::vector<std::string> inputs = {"ёж", "=A1+1", "=$B$2&C3", "12,5", "ИСТИНА", "=1/0", "'007", "01.02.2026"};
+    const std::vector<std::string> codes = {"0,00", "ДД.ММ.ГГГГ", "@", "0%"};
+    for (unsigned seed = 1; seed <= 2; ++seed) {
+        std::mt19937 rng(seed);
+        App a = blank_app();
+        {
+            auto batch = a.book.batch();
+            for (std::uint32_t r = 0; r < ROWS; ++r)
+                for (std::uint32_t c = 0; c < COLS; ++c)
+                    if (rng() % 4 == 0) (void)a.book.set_input(0, r, c, inputs[rng() % inputs.size()]);
+        }
+        book::CellStyle styled;
+        styled.bold = true;
+        styled.fill = 0x336699;
+        for (std::uint32_t r = 0; r < ROWS; r += 1 + rng() % 50) {
+            const std::uint32_t c = rng() % COLS;
+            ASSERT_TRUE(a.book.set_style(0, r, c, r, std::min(c + 2, COLS - 1), styled));
+            ASSERT_TRUE(a.book.set_format(0, r, c, codes[rng() % codes.size()]));
+        }
+        std::vector<std::uint32_t> sources;
+        for (std::uint32_t r = 0; r < ROWS; ++r)
+            if (seed == 1 || rng() % 3 != 0) sources.push_back(r);
+        std::shuffle(sources.begin(), sources.end(), rng);
+        const std::uint32_t first = 2;
+        const std::uint32_t last = first + std::uint32_t(sources.size()) + 3;
+        const std::vector<app::Edit> edits = a.row_edits(1, COLS - 1, first, sources, last);
+        std::size_t i = 0;
+        for (std::size_t k = 0; k < sources.size(); ++k)
+            for (std::uint32_t c = 1; c < COLS; ++c, ++i) {
+                ASSERT_LT(i, edits.size());
+                const app::Snap s = a.snapshot(0, sources[k], c);
+                const app::Edit& e = edits[i];
+                ASSERT_EQ(e.row, first + k);
+                ASSERT_EQ(e.col, c);
+                ASSERT_EQ(e.input, refs::shift_formula(s.input, std::int64_t(first + k) - sources[k], 0))
+                    << "seed " << seed << " source " << sources[k] << " column " << c;
+                ASSERT_EQ(e.format, s.format) << "seed " << seed << " source " << sources[k] << " column " << c;
+                ASSERT_TRUE(e.style == s.style_or_default())
+                    << "seed " << seed << " source " << sources[k] << " column " << c;
+            }
+        // The rows below the copies are cleared.
+        EXPECT_EQ(edits.size() - i, std::size_t(last - first + 1 - sources.size()) * (COLS - 1));
+    }
 }
 
 // The warning before a sort.
