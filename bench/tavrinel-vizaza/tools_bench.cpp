@@ -19,8 +19,6 @@ namespace {
 namespace app = tavrinel_vizaza::app;
 
 constexpr int ROUNDS = 5;
-// Each subtotal row is one kernel row insert: fewer rounds keep the run short.
-constexpr int SUBTOTAL_ROUNDS = 1;
 constexpr std::uint32_t SEED = 20261231;
 
 using bench::make_app;
@@ -94,7 +92,7 @@ void subtotals() {
     d.checks = {false, true};
     std::uint32_t groups = 0;
     const double s = bench::median_seconds(
-        SUBTOTAL_ROUNDS,
+        ROUNDS,
         [&] {
             auto done = a.apply_subtotals(d, false);
             groups = done ? *done : 0;
