@@ -463,10 +463,9 @@ int tavrinel_book_set_input_deferred(TavrinelBook* book, uint32_t sheet, uint32_
  * (target_row, target_col) of the same sheet computed; the target's value as
  * tavrinel_book_cell_value gives it. The other formulas the cell feeds keep
  * their values until the cell is typed into again, which the search does
- * last. 1, with nothing written or the cell to be typed into, where a trial
- * could differ from a recalculation (held or waiting values, volatile
- * formulas, arrays, spills, cycles, a target the cell does not feed, a text
- * that is not a number, the work budget met): then the caller types the
+ * last; typing the last trial's number keeps the values it computed. 1, with nothing written or the cell to be typed
+ * into, where a trial could differ from a recalculation (held or waiting values, volatile formulas, arrays, spills,
+ * cycles, a target the cell does not feed, a text that is not a number, the work budget met): then the caller types the
  * input with tavrinel_book_set_input. */
 int tavrinel_book_chain_trial(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, const char* input,
                               uint32_t target_row, uint32_t target_col, int32_t* kind,

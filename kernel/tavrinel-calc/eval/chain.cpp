@@ -139,6 +139,22 @@ struct TrialChain {
     Chain chain;
 };
 
+bool keep_trial_values(book::Workbook& book, const TrialChain& kept, double tried, std::size_t s, std::uint32_t r,
+                       std::uint32_t c) {
+    if (kept.input != CellKey{s, r, c} || kept.graph != book.graph.identity() || book.deferred_rest ||
+        s >= book.sheets.size())
+        return false;
+    const book::Cell* in = std::as_const(book.sheets[s].cells).find(r, c);
+    if (!in || in->formula || !in->value.is_number() || in->value.number() != tried) return false;
+    for (const CellKey& k : kept.chain.cells) {
+        book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+        if (!f) continue;
+        f->state = book::FormulaState::Done;
+        book.dirty.erase(k);
+    }
+    return true;
+}
+
 std::optional<Value> chain_trial(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c, double x,
                                  std::uint32_t tr, std::uint32_t tc, std::shared_ptr<const TrialChain>& kept) {
     if (s >= book.sheets.size() || !book.dirty.empty() || book.deferred_rest || !book.circular.empty() ||

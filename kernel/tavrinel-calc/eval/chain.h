@@ -26,6 +26,15 @@ struct TrialChain;
 // input, target and dependency graph, or replaced; the caller drops it on
 // any change but a try's, since a formula changed in place leaves the
 // graph's identity as it was.
+// After the input the kept chain's last try was stored again as the number
+// `tried`: that try's formulas hold what a recalculation would give them, so
+// they wait no more and only the rest of what the input feeds is computed.
+// The caller checks that nothing waited before the store and that the try
+// was unbounded; false, and nothing done, where the chain is not of that
+// input or graph or the cell holds another number.
+bool keep_trial_values(book::Workbook& book, const TrialChain& kept, double tried, std::size_t s, std::uint32_t r,
+                       std::uint32_t c);
+
 std::optional<value::Value> chain_trial(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c, double x,
                                         std::uint32_t tr, std::uint32_t tc, std::shared_ptr<const TrialChain>& kept);
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -72,7 +75,7 @@ class KeptThread {
     ~KeptThread() {
         {
             std::lock_guard lock(m_);
-            stopping_ = true;
+            stopping_.store(true, std::memory_order_release);
         }
         wake_.notify_one();
         pthread_join(thread_, nullptr);
@@ -83,11 +86,15 @@ class KeptThread {
 
     void run(void (*f)(void*), void* arg) {
         ThreadCall call{f, arg, nullptr};
-        std::unique_lock lock(m_);
-        call_ = &call;
+        {
+            std::lock_guard lock(m_);
+            call_.store(&call, std::memory_order_release);
+        }
         wake_.notify_one();
-        done_.wait(lock, [&] { return call_ == nullptr; });
-        lock.unlock();
+        if (!spin_until([&] { return call_.load(std::memory_order_acquire) == nullptr; })) {
+            std::unique_lock lock(m_);
+            done_.wait(lock, [&] { return call_.load(std::memory_order_acquire) == nullptr; });
+        }
         if (call.error) std::rethrow_exception(call.error);
     }
 
@@ -102,13 +109,21 @@ class KeptThread {
 
     void serve() {
         const Stack stack = own_stack();
-        std::unique_lock lock(m_);
         for (;;) {
-            wake_.wait(lock, [&] { return call_ != nullptr || stopping_; });
-            if (!call_) return;
-            thread_main(call_);
-            call_ = nullptr;
-            lock.unlock();
+            const auto given = [&] {
+                return call_.load(std::memory_order_acquire) != nullptr || stopping_.load(std::memory_order_acquire);
+            };
+            if (!spin_until(given)) {
+                std::unique_lock lock(m_);
+                wake_.wait(lock, given);
+            }
+            ThreadCall* call = call_.load(std::memory_order_acquire);
+            if (!call) return;
+            thread_main(call);
+            {
+                std::lock_guard lock(m_);
+                call_.store(nullptr, std::memory_order_release);
+            }
             done_.notify_one();
             // A deep recalculation's stack pages go back, as a thread's
             // did when it ended. The page at the top of the deep part tells
@@ -116,8 +131,21 @@ class KeptThread {
             // hundreds of mebibytes of untouched stack after each of a data
             // table's ten thousand jobs cost a tenth of its time.
             if (stack.deep_size && deep_part_touched(stack)) ::madvise(stack.low, stack.deep_size, MADV_DONTNEED);
-            lock.lock();
         }
+    }
+
+    // Each side looks for the other's hand-over a while before it sleeps:
+    // on an idle machine waking a sleeping thread took about 45 µs each way,
+    // seven times a data table's whole work when its ten thousand small jobs
+    // came a few microseconds apart.
+    template <class Ready>
+    static bool spin_until(const Ready& ready) {
+        const auto until = std::chrono::steady_clock::now() + HAND_OVER_SPIN;
+        while (!ready()) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::yield();
+        }
+        return true;
     }
 
     // The stack below the loop's own frames, with a margin for the calls it
@@ -147,13 +175,16 @@ class KeptThread {
 
     static constexpr std::size_t KEPT_STACK_MARGIN = 1ull << 20;
     static constexpr std::size_t PAGE = 4096;
+    // Several times the wake-up it saves, and too short to matter to a
+    // machine that is busy with other work.
+    static constexpr std::chrono::microseconds HAND_OVER_SPIN{200};
 
     pthread_t thread_{};
     pid_t process_ = ::getpid();
     std::mutex m_;
     std::condition_variable wake_, done_;
-    ThreadCall* call_ = nullptr;
-    bool stopping_ = false;
+    std::atomic<ThreadCall*> call_{nullptr};
+    std::atomic<bool> stopping_{false};
 };
 
 void compute_in_turn(book::Workbook& book, const std::vector<CellKey>& order) {

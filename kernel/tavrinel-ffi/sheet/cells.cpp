@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -169,12 +170,17 @@ int set_input_impl(TavrinelBook* book, std::uint32_t sheet, std::uint32_t row, s
 }
 
 int store_input(TavrinelBook& b, std::uint32_t sheet, std::uint32_t row, std::uint32_t col, std::string_view text) {
+    const auto trial = b.trial_chain;
+    const std::optional<double> tried = b.trial_value;
+    const bool settled = b.workbook.dirty.empty();
     b.changed();
     auto stored = b.workbook.set_input_in(sheet, row, col, text, *b.locale);
     if (!stored) {
         render::fail(stored.error().refusal(text));
         return render::REFUSED;
     }
+    if (trial && tried && settled)
+        (void)tavrinel_calc::eval::keep_trial_values(b.workbook, *trial, *tried, sheet, row, col);
     // The row's height is measured again from what it now holds.
     if (sheet < b.layouts.size()) b.layouts[sheet].row_heights.erase(row);
     return render::OK;
@@ -225,6 +231,7 @@ extern "C" int tavrinel_book_chain_trial(TavrinelBook* book, uint32_t sheet, uin
             tavrinel_calc::eval::chain_trial(b.workbook, sheet, row, col, *x, target_row, target_col, kept);
         b.trial_chain = std::move(kept);
         if (!target) return TYPE_IT;
+        b.trial_value = *x;
         if (sheet < b.layouts.size()) b.layouts[sheet].row_heights.erase(row);
         value_kind(first_of(*target), *kind, *number);
         return render::OK;

@@ -129,11 +129,15 @@ struct TavrinelBook : tavrinel_ffi::handles::Handle, tavrinel_ffi::sheet::BookPa
         cond_stats.reset();
         filter_verdicts.reset();
         trial_chain.reset();
+        trial_value.reset();
     }
 
     // The chain goal seek's last try computed, kept for its next try: the
     // tries change one value, so the walk of the chain is made once.
     mutable std::shared_ptr<const tavrinel_calc::eval::TrialChain> trial_chain;
+    // The number that try put in, where it ran unbounded: the search's
+    // final typed write of it keeps the chain's values.
+    mutable std::optional<double> trial_value;
 
     // The last verdicts given for a sheet's filter rows (sheet::FILTERED and
     // the rest, a byte a row), kept until the next change: storing hidden

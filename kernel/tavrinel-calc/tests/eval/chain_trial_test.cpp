@@ -178,4 +178,41 @@ TEST(ChainTrial, AKeptChainIsOnlyReusedWhereItStillHolds) {
     }
 }
 
+// The search's final typed write of its last try keeps that try's values:
+// only what the input feeds past the chain waits, and the book then reads
+// as a whole recalculation. Another number keeps none.
+TEST(ChainTrial, StoringTheLastTryAgainKeepsItsValues) {
+    struct Case {
+        const char* name;
+        double stored;  // A1 typed after the try of 4.5
+        bool kept;
+    } cases[] = {
+        {"the same number", 4.5, true},
+        {"another number", 5.5, false},
+    };
+    for (const Case& c : cases) {
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            Book b;
+            random_book(b, seed);
+            const auto target = std::uint32_t(seed % ROWS);
+            std::shared_ptr<const tavrinel_calc::eval::TrialChain> kept;
+            if (!tavrinel_calc::eval::chain_trial(b.wb, 0, 0, 0, 4.5, target, 1, kept)) continue;
+            ASSERT_TRUE(b.wb.dirty.empty());
+            b.wb.set_value(0, 0, 0, Value(c.stored));
+            const bool done = tavrinel_calc::eval::keep_trial_values(b.wb, *kept, 4.5, 0, 0, 0);
+            EXPECT_EQ(done, c.kept) << c.name << ", seed " << seed;
+            const tavrinel_calc::graph::CellKey t{0, target, 1};
+            EXPECT_EQ(b.wb.dirty.contains(t), !c.kept) << c.name << ", seed " << seed;
+            b.recalc();
+            Book fresh;
+            fresh.wb = b.wb;
+            fresh.wb.mark_all_dirty();
+            fresh.wb.recalc();
+            for (int r = 0; r < ROWS; ++r)
+                for (char col : {'B', 'C'})
+                    EXPECT_EQ(b.get(cell(col, r)), fresh.get(cell(col, r))) << c.name << ", seed " << seed;
+        }
+    }
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL
