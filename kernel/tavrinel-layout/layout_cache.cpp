@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "tavrinel-base/drop_elsewhere.h"
 #include "tavrinel-layout/cache_passes.h"
 #include "tavrinel-layout/layout_cache_pack.h"
 
@@ -84,7 +85,9 @@ std::size_t ready_cost(const ParagraphLayout& laid) {
 void LayoutCache::start_over() {
     entries_.clear();
     made_.clear();
-    size_ = after_full_ = bytes_ = ready_bytes_ = 0;
+    ready_at_.clear();
+    packed_at_.clear();
+    size_ = after_full_ = bytes_ = ready_bytes_ = refs_ = 0;
 }
 
 void LayoutCache::hold(Entry& e, std::shared_ptr<const ParagraphLayout> laid) {
@@ -107,47 +110,113 @@ void LayoutCache::forget(const Entry& e) {
     --size_;
 }
 
+void LayoutCache::file(std::uint64_t hash, Entry& e) {
+    const bool ready = e.laid != nullptr;
+    if (e.filed != 0 && e.filed_block == e.block && e.filed_ready == ready) return;
+    e.filed = ++filings_;
+    e.filed_block = e.block;
+    e.filed_ready = ready;
+    (ready ? ready_at_ : packed_at_)[e.block].push_back({hash, e.filed});
+    ++refs_;
+}
+
+LayoutCache::Entry* LayoutCache::filed(const Ref& r) {
+    const auto it = entries_.find(r.hash);
+    if (it == entries_.end()) return nullptr;
+    for (Entry& e : it->second)
+        if (e.filed == r.filed && e.cost != 0) return &e;
+    return nullptr;
+}
+
+// The entry filed in `at` farthest from the focus; at one distance, the one
+// asked longest ago. Stale filings met on the way go.
+std::optional<LayoutCache::Far> LayoutCache::farthest(ByBlock& at) {
+    const auto last = [&](ByBlock::iterator slot) -> std::optional<Far> {
+        for (auto& refs = slot->second; !refs.empty(); refs.pop_back(), --refs_)
+            if (Entry* e = filed(refs.back())) return Far{slot, e, refs.back().hash};
+        return std::nullopt;
+    };
+    const auto distance = [&](std::size_t b) { return b > focus_ ? b - focus_ : focus_ - b; };
+    while (!at.empty()) {
+        const auto low = at.begin(), high = std::prev(at.end());
+        const auto a = last(low);
+        if (!a) {
+            at.erase(low);
+            continue;
+        }
+        if (low == high) return a;
+        const auto b = last(high);
+        if (!b) {
+            at.erase(high);
+            continue;
+        }
+        const std::size_t da = distance(low->first), db = distance(high->first);
+        return da != db ? (da > db ? a : b) : (b->entry->pass < a->entry->pass ? b : a);
+    }
+    return std::nullopt;
+}
+
+void LayoutCache::unfile(ByBlock& at, const Far& f) {
+    f.slot->second.pop_back();
+    --refs_;
+    if (f.slot->second.empty()) at.erase(f.slot);
+}
+
+// Filed anew once stale filings outnumber the entries, so the index stays
+// within a small multiple of the cache.
+void LayoutCache::refile_all() {
+    if (refs_ <= 2 * size_ + SLACK) return;
+    ready_at_.clear();
+    packed_at_.clear();
+    refs_ = 0;
+    for (auto& [hash, bucket] : entries_)
+        for (Entry& e : bucket) {
+            e.filed = 0;
+            file(hash, e);
+        }
+}
+
 // The farthest from the focus packed first, then dropped, each down to three
 // quarters of its budget, so the next quarter's layouts come before the next
-// sort.
+// choice. What that frees is freed on another thread.
 void LayoutCache::over_budget() {
     if (ready_bytes_ <= ready_budget_ && bytes_ <= budget_) return;
-    struct Far {
-        std::size_t distance;
-        std::uint64_t pass;
-        std::uint64_t hash;
-        Entry* entry;
-    };
-    std::vector<Far> far;
-    far.reserve(size_);
-    for (auto& [hash, bucket] : entries_)
-        for (Entry& e : bucket)
-            far.push_back({e.block > focus_ ? e.block - focus_ : focus_ - e.block, e.pass, hash, &e});
-    // At one distance, the one asked longest ago first.
-    std::ranges::sort(far, [](const Far& a, const Far& b) {
-        return a.distance != b.distance ? a.distance > b.distance : a.pass < b.pass;
-    });
-    if (ready_bytes_ > ready_budget_)
-        for (const Far& f : far) {
-            if (ready_bytes_ <= ready_budget_ / 4 * 3) break;
-            if (!f.entry->laid) continue;
-            f.entry->packed = pack(*f.entry->laid);
-            hold(*f.entry, nullptr);
-        }
-    if (bytes_ <= budget_) return;
-    std::vector<std::uint64_t> emptied;
-    for (const Far& f : far) {
-        if (bytes_ <= budget_ / 4 * 3) break;
-        forget(*f.entry);
-        f.entry->cost = 0;  // no kept entry costs nothing: marks it for erasing
-        emptied.push_back(f.hash);
+    Freed freed;
+    while (ready_bytes_ > ready_budget_ / 4 * 3) {
+        const auto f = farthest(ready_at_);
+        if (!f) break;
+        unfile(ready_at_, *f);
+        f->entry->packed = pack(*f->entry->laid);
+        freed.layouts.push_back(f->entry->laid);
+        hold(*f->entry, nullptr);
+        file(f->hash, *f->entry);
     }
+    std::vector<std::uint64_t> emptied;
+    if (bytes_ > budget_)
+        while (bytes_ > budget_ / 4 * 3) {
+            const auto r = farthest(ready_at_), p = farthest(packed_at_);
+            if (!r && !p) break;
+            const auto distance = [&](const Far& f) {
+                return f.entry->block > focus_ ? f.entry->block - focus_ : focus_ - f.entry->block;
+            };
+            const bool packed =
+                !r ||
+                (p && (distance(*p) != distance(*r) ? distance(*p) > distance(*r) : p->entry->pass < r->entry->pass));
+            const Far& f = packed ? *p : *r;
+            unfile(packed ? packed_at_ : ready_at_, f);
+            forget(*f.entry);
+            freed.entries.push_back(std::move(*f.entry));
+            f.entry->cost = 0;  // no kept entry costs nothing: marks it for erasing
+            emptied.push_back(f.hash);
+        }
     for (const std::uint64_t hash : emptied) {
         const auto it = entries_.find(hash);
         if (it == entries_.end()) continue;
         std::erase_if(it->second, [](const Entry& e) { return e.cost == 0; });
         if (it->second.empty()) entries_.erase(it);
     }
+    if (!freed.layouts.empty() || !freed.entries.empty())
+        tavrinel_base::drop_elsewhere(std::make_shared<const Freed>(std::move(freed)));
 }
 
 std::shared_ptr<const ParagraphLayout> LayoutCache::layout(const font::FontStore& store, std::string_view text,
@@ -176,14 +245,20 @@ std::shared_ptr<const ParagraphLayout> LayoutCache::layout(const font::FontStore
             std::ranges::equal(e.objects, objects, same_object) && same_style(e.style, style)) {
             e.pass = pass_;
             e.block = block_;
-            if (e.laid) return e.laid;
+            if (e.laid) {
+                file(hash, e);
+                return e.laid;
+            }
             auto unpacked = unpack(e.packed);
             auto laid = unpacked ? std::make_shared<const ParagraphLayout>(std::move(*unpacked)) : made_anew();
             // Held ready again only where there is room: a whole pass unpacks
             // every far layout, and packing them again would cost it twice.
             if (!unpacked || ready_bytes_ + inputs_cost(e) + ready_cost(*laid) <= ready_budget_) {
                 hold(e, laid);
+                file(hash, e);
                 over_budget();
+            } else {
+                file(hash, e);
             }
             return laid;
         }
@@ -197,6 +272,7 @@ std::shared_ptr<const ParagraphLayout> LayoutCache::layout(const font::FontStore
                       pass_,
                       block_});
     hold(bucket.back(), laid);
+    file(hash, bucket.back());
     made_.push_back(hash);
     ++size_;
     over_budget();
@@ -219,12 +295,13 @@ void LayoutCache::end_full_pass() {
     }
     after_full_ = size_;
     made_.clear();
+    refile_all();
 }
 
 void LayoutCache::end_partial_pass() {
     cache_passes::let_go_unasked(entries_, made_, pass_, [&](const Entry& e) { forget(e); });
     ++pass_;
-    if (size_ <= 2 * after_full_ + SLACK) return;
+    if (size_ <= 2 * after_full_ + SLACK) return refile_all();
     start_over();
 }
 

@@ -8,7 +8,9 @@
 // out again they are the same.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,9 +75,38 @@ class LayoutCache {
         std::size_t block = 0;  // where it was last asked for
         std::size_t cost = 0;   // with `laid` or `packed`, whichever it holds
         bool whole = false;     // asked by the last whole pass
+        // Its place in the index: the block and form it was filed under, and
+        // the number of that filing (0: not filed).
+        std::size_t filed_block = 0;
+        bool filed_ready = false;
+        std::uint64_t filed = 0;
+    };
+    // A filing in the index; older filings of the same entry are stale and
+    // go when met.
+    struct Ref {
+        std::uint64_t hash, filed;
+    };
+    // The entries by the block they were last asked at, held ready apart from
+    // packed: the farthest from the focus are at either end, so choosing what
+    // to pack or let go walks no other entry.
+    using ByBlock = std::map<std::size_t, std::vector<Ref>>;
+    struct Far {
+        ByBlock::iterator slot;
+        Entry* entry;
+        std::uint64_t hash;
+    };
+    // What packing and letting go free, handed to another thread at once.
+    struct Freed {
+        std::vector<std::shared_ptr<const ParagraphLayout>> layouts;
+        std::vector<Entry> entries;
     };
     void hold(Entry& e, std::shared_ptr<const ParagraphLayout> laid);
     void forget(const Entry& e);
+    void file(std::uint64_t hash, Entry& e);
+    Entry* filed(const Ref& r);
+    std::optional<Far> farthest(ByBlock& at);
+    void unfile(ByBlock& at, const Far& f);
+    void refile_all();
     void over_budget();
     void start_over();
     std::unordered_map<std::uint64_t, std::vector<Entry>> entries_;
@@ -86,6 +117,9 @@ class LayoutCache {
     // Buckets holding layouts made since the last whole pass, the only ones
     // a partial pass may let go: its end reads these, not the whole cache.
     std::vector<std::uint64_t> made_;
+    ByBlock ready_at_, packed_at_;
+    std::size_t refs_ = 0;
+    std::uint64_t filings_ = 0;
 };
 
 }  // namespace tavrinel_layout::paragraph

@@ -436,14 +436,18 @@ namespace {
 // Whether no page shows its own number or the count: one section without
 // headers, footers or notes, and no field in the body. Then the earlier
 // pages after an edit that added or took pages are the same pages, moved.
+bool no_chrome(const Section& s) {
+    const auto none = [](const tavrinel_text_model::HeaderFooterSet& set) {
+        return !set.default_page && !set.first_page && !set.even_page;
+    };
+    return none(s.headers) && none(s.footers);
+}
+
 bool pages_may_move(const tavrinel_text_model::Document& doc, const KeptLayout& previous, std::size_t body_marks) {
     if (doc.sections.size() != 1 || body_marks != 0 || previous.body_field_starts != 0 || previous.body_shows_count ||
         !doc.footnotes.empty() || !doc.endnotes.empty())
         return false;
-    const auto none = [](const tavrinel_text_model::HeaderFooterSet& set) {
-        return !set.default_page && !set.first_page && !set.even_page;
-    };
-    return none(doc.sections[0].headers) && none(doc.sections[0].footers);
+    return no_chrome(doc.sections[0]);
 }
 
 }  // namespace
@@ -583,8 +587,9 @@ Relaid relayout_aside(const font::FontStore& fonts, const tavrinel_text_model::D
     } else {
         finish_flow(ctx, flow);
         std::size_t chrome_from = from.pages;
-        // The page count shows in headers and footers of the pages kept too.
-        if (flow.pages.size() != old_count) {
+        // The page count shows in headers and footers of the pages kept too;
+        // without any, those pages stand as they were.
+        if (flow.pages.size() != old_count && !std::ranges::all_of(doc.sections, no_chrome)) {
             for (std::size_t p = 0; p < from.pages; ++p) unchromed(p, p);
             chrome_from = 0;
         }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -314,6 +315,71 @@ TEST(LayoutCache, OverBudgetTheFarthestArePackedOrGoAndComeBackEqual) {
             EXPECT_LE(cache.bytes(), all) << c.name;
         }
         EXPECT_EQ(cache.laid_out() > before, c.some_laid_again) << c.name;
+    }
+}
+
+// What goes packed is chosen by the block each layout was last asked at:
+// one asked again elsewhere is as far as it is now, not where it was filed.
+TEST(LayoutCache, TheFarthestByWhereEachWasLastAskedArePacked) {
+    REQUIRE_BUNDLE();
+    constexpr std::size_t KEPT = 6, ADDED = 3;
+    std::vector<Input> paragraphs(KEPT + ADDED);
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+        Input& in = paragraphs[i];
+        in.text = "paragraph " + std::string(1, char('a' + i)) + " of words long enough to wrap onto lines";
+        in.runs[0].end = in.text.size();
+        in.objects.clear();
+    }
+    auto ask = [&](LayoutCache& cache, std::size_t i, std::size_t block) {
+        cache.at_block(block);
+        const Input& in = paragraphs[i];
+        return cache.layout(store(), in.text, in.runs, in.objects, in.style);
+    };
+    struct Case {
+        const char* name;
+        std::size_t focus;
+        std::array<std::size_t, KEPT> first, second;  // the kept paragraphs' blocks in the two passes
+        std::array<std::size_t, ADDED> added;         // the added ones', in the second pass
+    };
+    const Case cases[] = {
+        {"where they were", 0, {0, 1, 2, 100, 101, 102}, {0, 1, 2, 100, 101, 102}, {20, 21, 22}},
+        {"the near moved far, the far near", 0, {10, 11, 12, 100, 101, 102}, {200, 201, 202, 0, 1, 2}, {20, 21, 22}},
+        {"across the focus", 50, {0, 1, 2, 60, 61, 62}, {100, 99, 98, 49, 50, 51}, {30, 31, 70}},
+        {"the far moved nearer, still far", 0, {100, 101, 102, 300, 301, 302}, {0, 1, 2, 150, 151, 152}, {20, 21, 22}},
+    };
+    for (const Case& c : cases) {
+        // Room held ready for exactly the first pass's layouts.
+        std::size_t room = 0;
+        {
+            LayoutCache probe(SIZE_MAX, SIZE_MAX);
+            for (std::size_t i = 0; i < KEPT; ++i) (void)ask(probe, i, c.first[i]);
+            room = probe.ready_bytes();
+        }
+        LayoutCache cache(room, SIZE_MAX);
+        cache.focus_on(c.focus);
+        cache.begin_full_pass();
+        for (std::size_t i = 0; i < KEPT; ++i) (void)ask(cache, i, c.first[i]);
+        cache.end_full_pass();
+        cache.begin_full_pass();
+        std::vector<std::shared_ptr<const ParagraphLayout>> held;
+        std::vector<std::size_t> blocks(c.second.begin(), c.second.end());
+        blocks.insert(blocks.end(), c.added.begin(), c.added.end());
+        for (std::size_t i = 0; i < blocks.size(); ++i) held.push_back(ask(cache, i, blocks[i]));
+        cache.end_full_pass();
+        EXPECT_LE(cache.ready_bytes(), room) << c.name;
+        std::vector<bool> ready(blocks.size());
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            LayoutCache look = cache;
+            ready[i] = ask(look, i, blocks[i]) == held[i];
+        }
+        EXPECT_LT(std::ranges::count(ready, true), std::ptrdiff_t(blocks.size())) << c.name;
+        const auto distance = [&](std::size_t i) {
+            return blocks[i] > c.focus ? blocks[i] - c.focus : c.focus - blocks[i];
+        };
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            for (std::size_t j = 0; j < blocks.size(); ++j)
+                if (ready[i] && !ready[j])
+                    EXPECT_LE(distance(i), distance(j)) << c.name << ": " << i << " ready, " << j << " packed";
     }
 }
 

@@ -4,6 +4,7 @@
 // pass over the edited document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -465,6 +466,51 @@ TEST(Relayout, PagesAfterAnAddedPageAreTheEarlierOnesMoved) {
         middle_paragraph(doc).inlines.push_back(tm::Inline::Text{words, face()});
         kept = relayout_document(fonts, doc, std::move(kept), edit_between(before, doc));
         ASSERT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "") << c.name << ", again";
+    }
+}
+
+// Words added near the end that add pages: without headers or footers the
+// pages before the one they start on are the earlier pass's; where footers
+// show the numbers every page gets its footer anew. Either way the pages
+// equal a whole pass.
+TEST(Relayout, PagesBeforeAnEditThatAddsPagesStandWithoutHeadersOrFooters) {
+    REQUIRE_BUNDLE();
+    const auto& fonts = layout_test::store();
+    struct Case {
+        const char* name;
+        bool numbered;    // page numbers in the footers
+        bool first_kept;  // the first page is the earlier pass's
+    };
+    const Case cases[] = {
+        {"no header or footer", false, true},
+        {"numbers in the footer", true, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<tm::Block> body;
+        for (int i = 0; i < 40; ++i) {
+            std::string text = "paragraph " + std::to_string(i);
+            for (int w = 0; w < 30; ++w) text += " widow column margin";
+            tm::Paragraph p;
+            p.inlines.push_back(tm::Inline::Text{std::move(text), face()});
+            body.push_back(tm::Block(std::move(p)));
+        }
+        tm::Document doc = layout_test::doc_with(std::move(body));
+        if (c.numbered) number_pages(doc);
+        KeptLayout kept = layout_document_kept(fonts, doc);
+        const std::size_t pages = kept.laid.pages.size();
+        ASSERT_GE(pages, 3u) << c.name;
+        const tm::Document before = doc;
+        std::string words;
+        for (int i = 0; i < 3000; ++i) words += " word";
+        doc.sections[0].blocks.back().paragraph()->inlines.push_back(tm::Inline::Text{words, face()});
+        Relaid relaid = relayout_aside(fonts, doc, kept, edit_between(before, doc));
+        const bool first_taken =
+            std::ranges::find(relaid.taken, std::pair<std::size_t, std::size_t>{0, 0}) != relaid.taken.end();
+        kept = splice(kept, std::move(relaid));
+        ASSERT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "") << c.name;
+        ASSERT_GT(kept.laid.pages.size(), pages) << c.name << ": the words add pages";
+        EXPECT_EQ(first_taken, c.first_kept) << c.name;
+        EXPECT_EQ(kept.relaid_from > 0, c.first_kept) << c.name;
     }
 }
 
