@@ -9,6 +9,7 @@
 #include "tavrinel-fontpack/fontpack.h"
 #include "tavrinel-fontpack/system_files.h"
 #include "tavrinel-layout/system_faces.h"
+#include "tavrinel-layout/system_index.h"
 
 namespace tavrinel_layout::font {
 
@@ -212,8 +213,8 @@ std::expected<FontStore, StoreError> FontStore::embedded() {
     return from_bundle([](std::string_view name) { return tavrinel_fontpack::get(name); });
 }
 
-void FontStore::use_system_fonts(std::vector<std::filesystem::path> dirs) {
-    system = std::make_shared<SystemFaces>(std::move(dirs));
+void FontStore::use_system_fonts(std::vector<std::filesystem::path> dirs, std::optional<std::filesystem::path> kept) {
+    system = std::make_shared<SystemFaces>(std::move(dirs), std::move(kept));
 }
 
 const std::expected<FontStore, StoreError>& shared_store() {
@@ -221,7 +222,7 @@ const std::expected<FontStore, StoreError>& shared_store() {
     static const auto* store = [] {
         auto* built = new std::expected<FontStore, StoreError>(FontStore::embedded());
         if (*built && !std::getenv("TAVRINEL_NO_SYSTEM_FONTS"))
-            (*built)->use_system_fonts(tavrinel_fontpack::system_font_dirs());
+            (*built)->use_system_fonts(tavrinel_fontpack::system_font_dirs(), kept_index_path());
         return built;
     }();
     return *store;

@@ -78,7 +78,9 @@ class FontStore {
     // stand-in; none unless `use_system_fonts` was called.
     std::shared_ptr<SystemFaces> system;
 
-    void use_system_fonts(std::vector<std::filesystem::path> dirs);
+    // With `kept`, their index is read from and kept in that file.
+    void use_system_fonts(std::vector<std::filesystem::path> dirs,
+                          std::optional<std::filesystem::path> kept = std::nullopt);
 
     std::expected<FontId, StoreError> add(std::vector<std::uint8_t> bytes);
     std::expected<FontId, StoreError> add_shared(tavrinel_font::SharedBytes bytes);
@@ -95,7 +97,8 @@ class FontStore {
 };
 
 // The process's one store, built on first use with the installed fonts
-// (unless "TAVRINEL_NO_SYSTEM_FONTS" is set); threads that ask meanwhile
+// (unless "TAVRINEL_NO_SYSTEM_FONTS" is set), their index kept in the user's
+// cache; threads that ask meanwhile
 // wait, and a failure is kept, not retried.
 const std::expected<FontStore, StoreError>& shared_store();
 
