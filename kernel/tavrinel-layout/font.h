@@ -74,6 +74,10 @@ class FontStore {
 
     std::vector<FontFace> faces;
     std::vector<Alias> aliases;
+    // Bundle faces read on first need: their rows of `faces` stay empty, and
+    // `face`, `find` and `fallback` answer from here once read.
+    struct Deferred;
+    std::shared_ptr<Deferred> deferred;
     // The installed fonts, asked for a family the bundle lacks before its
     // stand-in; none unless `use_system_fonts` was called.
     std::shared_ptr<SystemFaces> system;
@@ -86,9 +90,12 @@ class FontStore {
     std::expected<FontId, StoreError> add_shared(tavrinel_font::SharedBytes bytes);
 
     // The bundle faces in their fixed order (new ones only ever appended); the first file that cannot
-    // be had or parsed fails the whole store (a partial one would renumber ids).
+    // be had or parsed fails the whole store (a partial one would renumber ids). With `defer`, the CJK
+    // pair (two thirds of the bundle's bytes) is read when a run first needs it, by its family, a
+    // character only it has or its id; one that cannot be read then is a face the store lacks.
+    // `embedded` defers.
     static std::expected<FontStore, StoreError> embedded();
-    static std::expected<FontStore, StoreError> from_bundle(const BundleGet& get);
+    static std::expected<FontStore, StoreError> from_bundle(const BundleGet& get, bool defer = false);
 
     std::optional<FontId> find(std::string_view family, bool bold, bool italic) const;
     std::optional<FontId> fallback(FontId font, std::uint32_t c) const;
