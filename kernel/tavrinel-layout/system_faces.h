@@ -42,7 +42,7 @@ class SystemFaces {
     std::optional<std::uint32_t> find(std::string_view family, bool bold, bool italic);
     // Nothing for an index `find` did not give.
     const FontFace* face(std::uint32_t index) const;
-    // After a `find`: the index was the kept one, no folder read.
+    // The index (made now if no `find` made it) was the kept one: no folder was read.
     bool index_was_kept();
 
   private:

@@ -72,11 +72,6 @@ wire::Result<std::vector<PathStamp>> take_stamps(wire::Reader& r) {
     return stamps;
 }
 
-std::optional<std::vector<std::uint8_t>> read_kept(const fs::path& path) {
-    auto bytes = tavrinel_fontpack::read_font_file(path, SystemIndex::MAX_KEPT_BYTES);
-    return bytes;
-}
-
 // A copy of its own beside the kept one, then moved over it: a reader
 // never sees half a copy, and starts at once each keep their own.
 void write_kept(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -122,7 +117,8 @@ SystemIndex SystemIndex::build(const std::vector<fs::path>& dirs) {
     std::vector<fs::path> folders;
     for (const auto& dir : dirs) {
         // A folder of the list that is missing now is stamped absent: made later, it is searched.
-        if (!fs::is_directory(dir)) folders.push_back(dir);
+        std::error_code unreadable;
+        if (!fs::is_directory(dir, unreadable)) folders.push_back(dir);
         tavrinel_fontpack::collect_font_files(dir, 0, index.files, seen, &folders);
     }
     if (index.files.size() > MAX_FILES) index.files.resize(MAX_FILES);
@@ -188,7 +184,7 @@ bool SystemIndex::current() const {
 }
 
 SystemIndex SystemIndex::kept_or_built(const std::vector<fs::path>& dirs, const fs::path& kept, bool* was_kept) {
-    if (auto bytes = read_kept(kept))
+    if (auto bytes = tavrinel_fontpack::read_font_file(kept, MAX_KEPT_BYTES))
         if (auto index = decode(*bytes); index && index->dirs == dirs && index->current()) {
             if (was_kept) *was_kept = true;
             return std::move(*index);
