@@ -83,10 +83,11 @@ void collect_font_files(const fs::path& dir, unsigned depth, std::vector<fs::pat
 }
 
 void collect_font_files(const fs::path& dir, unsigned depth, std::vector<fs::path>& out,
-                        std::set<std::pair<std::uint64_t, std::uint64_t>>& seen) {
+                        std::set<std::pair<std::uint64_t, std::uint64_t>>& seen, std::vector<fs::path>* folders) {
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
     if (!seen.insert({st.st_dev, st.st_ino}).second) return;
+    if (folders) folders->push_back(dir);
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
     if (ec) return;
@@ -96,7 +97,7 @@ void collect_font_files(const fs::path& dir, unsigned depth, std::vector<fs::pat
         struct stat entry {};
         const bool known = ::stat(path.c_str(), &entry) == 0;
         if (known && S_ISDIR(entry.st_mode)) {
-            if (depth < MAX_FONT_DIR_DEPTH) collect_font_files(path, depth + 1, out, seen);
+            if (depth < MAX_FONT_DIR_DEPTH) collect_font_files(path, depth + 1, out, seen, folders);
             continue;
         }
         if (has_font_extension(path)) out.push_back(path);
@@ -119,16 +120,23 @@ std::optional<std::vector<std::uint8_t>> read_font_file(const fs::path& path, st
 
 std::optional<std::vector<std::uint8_t>> read_font_bytes(const fs::path& path, std::uint64_t offset,
                                                          std::uint32_t size) {
-    std::uint64_t length = 0;
-    const int fd = open_regular(path, length);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::vector<std::uint8_t>> result;
-    if (offset <= length && size <= length - offset) {
-        std::vector<std::uint8_t> bytes(size);
-        if (read_at(fd, bytes.data(), bytes.size(), offset)) result = std::move(bytes);
-    }
-    ::close(fd);
-    return result;
+    return FontFileReader(path).read(offset, size);
+}
+
+FontFileReader::FontFileReader(const fs::path& path) {
+    // In the body: the length's own initialiser would run after the handle's.
+    fd_ = open_regular(path, length_);
+}
+
+FontFileReader::~FontFileReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<std::vector<std::uint8_t>> FontFileReader::read(std::uint64_t offset, std::uint32_t size) const {
+    if (fd_ < 0 || offset > length_ || size > length_ - offset) return std::nullopt;
+    std::vector<std::uint8_t> bytes(size);
+    if (!read_at(fd_, bytes.data(), bytes.size(), offset)) return std::nullopt;
+    return bytes;
 }
 
 }  // namespace tavrinel_fontpack

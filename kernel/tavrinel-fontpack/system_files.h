@@ -20,9 +20,11 @@ std::vector<std::filesystem::path> system_font_dirs();
 
 // Appends the .ttf, .otf and .ttc files under the folder, links followed.
 void collect_font_files(const std::filesystem::path& dir, unsigned depth, std::vector<std::filesystem::path>& out);
-// The same, searching a folder met before (same device and inode) only once.
+// The same, searching a folder met before (same device and inode) only once;
+// with `folders`, each folder searched is appended to it.
 void collect_font_files(const std::filesystem::path& dir, unsigned depth, std::vector<std::filesystem::path>& out,
-                        std::set<std::pair<std::uint64_t, std::uint64_t>>& seen);
+                        std::set<std::pair<std::uint64_t, std::uint64_t>>& seen,
+                        std::vector<std::filesystem::path>* folders = nullptr);
 
 // The file's bytes when it is a regular file of at most `limit` bytes.
 // Opened without blocking, so a FIFO or device named like a font costs nothing.
@@ -30,6 +32,24 @@ std::optional<std::vector<std::uint8_t>> read_font_file(const std::filesystem::p
 // Bytes [offset, offset + size) of such a file; nothing unless all of them are there.
 std::optional<std::vector<std::uint8_t>> read_font_bytes(const std::filesystem::path& path, std::uint64_t offset,
                                                          std::uint32_t size);
+
+// One font file opened once for any number of reads: the names of every
+// face of a collection come from one handle.
+class FontFileReader {
+  public:
+    explicit FontFileReader(const std::filesystem::path& path);
+    ~FontFileReader();
+    FontFileReader(const FontFileReader&) = delete;
+    FontFileReader& operator=(const FontFileReader&) = delete;
+
+    // As read_font_bytes: nothing unless the file is a regular one and all
+    // the bytes are there.
+    std::optional<std::vector<std::uint8_t>> read(std::uint64_t offset, std::uint32_t size) const;
+
+  private:
+    int fd_ = -1;
+    std::uint64_t length_ = 0;
+};
 
 std::string lower_file_name(const std::filesystem::path& path);
 

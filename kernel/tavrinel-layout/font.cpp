@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <tuple>
 
 #include "tavrinel-base/ascii.h"
@@ -9,6 +10,7 @@
 #include "tavrinel-fontpack/fontpack.h"
 #include "tavrinel-fontpack/system_files.h"
 #include "tavrinel-layout/system_faces.h"
+#include "tavrinel-layout/system_index.h"
 
 namespace tavrinel_layout::font {
 
@@ -53,6 +55,42 @@ const std::array<std::string_view, 38> BUNDLE_FONTS = {
     "NotoSansGeorgian-Regular.ttf",
     "NotoSansThai-Bold.ttf",
     "NotoSansThai-Regular.ttf",
+};
+
+// The deferred bundle rows, with the family each file's naming table gives.
+struct DeferredFont {
+    std::string_view file, family;
+};
+constexpr DeferredFont DEFERRED_FONTS[] = {
+    {"Unicode-NotoSansCJKsc-Bold.otf", "Noto Sans CJK SC"},
+    {"Unicode-NotoSansCJKsc-Regular.otf", "Noto Sans CJK SC"},
+};
+
+struct FontStore::Deferred {
+    struct Slot {
+        FontId id = 0;
+        DeferredFont font;
+        std::once_flag once;
+        std::optional<FontFace> face;
+    };
+    BundleGet get;
+    std::vector<std::unique_ptr<Slot>> slots;
+
+    Slot* at(FontId id) const {
+        for (const auto& slot : slots)
+            if (slot->id == id) return slot.get();
+        return nullptr;
+    }
+    // Threads that ask at once wait for the one read.
+    const FontFace* load(Slot& slot) const {
+        std::call_once(slot.once, [&] {
+            auto bytes = get(slot.font.file);
+            if (!bytes) return;
+            if (auto face = FontFace::from_shared(tavrinel_font::SharedBytes::unowned(*bytes)))
+                slot.face = std::move(*face);
+        });
+        return slot.face ? &*slot.face : nullptr;
+    }
 };
 
 namespace {
@@ -104,12 +142,16 @@ std::int32_t scaled(std::int32_t v, std::int32_t upem, std::int32_t units) {
     return static_cast<std::int32_t>(q);
 }
 
-std::optional<FontId> best_face(const std::vector<FontFace>& faces, std::string_view family, bool bold, bool italic) {
+// A deferred face is read only when its family is the one asked.
+std::optional<FontId> best_face(const FontStore& store, std::string_view family, bool bold, bool italic) {
     std::optional<FontId> best;
     int best_score = 4;
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-        if (!ascii::equal_fold(faces[i].family, family)) continue;
-        const int s = style_score(faces[i], bold, italic);
+    for (std::size_t i = 0; i < store.faces.size(); ++i) {
+        const FontFace* f = &store.faces[i];
+        if (auto* slot = store.deferred ? store.deferred->at(static_cast<FontId>(i)) : nullptr)
+            f = ascii::equal_fold(slot->font.family, family) ? store.deferred->load(*slot) : nullptr;
+        if (!f || !ascii::equal_fold(f->family, family)) continue;
+        const int s = style_score(*f, bold, italic);
         if (s < best_score) best_score = s, best = static_cast<FontId>(i);
     }
     return best;
@@ -195,9 +237,22 @@ std::expected<FontId, StoreError> FontStore::add_shared(tavrinel_font::SharedByt
     return static_cast<FontId>(faces.size() - 1);
 }
 
-std::expected<FontStore, StoreError> FontStore::from_bundle(const BundleGet& get) {
+std::expected<FontStore, StoreError> FontStore::from_bundle(const BundleGet& get, bool defer) {
     FontStore store;
+    if (defer) {
+        store.deferred = std::make_shared<Deferred>();
+        store.deferred->get = get;
+    }
     for (std::string_view name : BUNDLE_FONTS) {
+        const auto later = std::ranges::find(DEFERRED_FONTS, name, &DeferredFont::file);
+        if (defer && later != std::end(DEFERRED_FONTS)) {
+            auto slot = std::make_unique<Deferred::Slot>();
+            slot->id = static_cast<FontId>(store.faces.size());
+            slot->font = *later;
+            store.deferred->slots.push_back(std::move(slot));
+            store.faces.emplace_back();
+            continue;
+        }
         auto bytes = get(name);
         if (!bytes) return std::unexpected(StoreError{StoreError::Kind::Bundle, bytes.error()});
         // The bundle keeps the bytes for the life of the process: shared, not copied.
@@ -209,11 +264,11 @@ std::expected<FontStore, StoreError> FontStore::from_bundle(const BundleGet& get
 }
 
 std::expected<FontStore, StoreError> FontStore::embedded() {
-    return from_bundle([](std::string_view name) { return tavrinel_fontpack::get(name); });
+    return from_bundle([](std::string_view name) { return tavrinel_fontpack::get(name); }, true);
 }
 
-void FontStore::use_system_fonts(std::vector<std::filesystem::path> dirs) {
-    system = std::make_shared<SystemFaces>(std::move(dirs));
+void FontStore::use_system_fonts(std::vector<std::filesystem::path> dirs, std::optional<std::filesystem::path> kept) {
+    system = std::make_shared<SystemFaces>(std::move(dirs), std::move(kept));
 }
 
 const std::expected<FontStore, StoreError>& shared_store() {
@@ -221,7 +276,7 @@ const std::expected<FontStore, StoreError>& shared_store() {
     static const auto* store = [] {
         auto* built = new std::expected<FontStore, StoreError>(FontStore::embedded());
         if (*built && !std::getenv("TAVRINEL_NO_SYSTEM_FONTS"))
-            (*built)->use_system_fonts(tavrinel_fontpack::system_font_dirs());
+            (*built)->use_system_fonts(tavrinel_fontpack::system_font_dirs(), kept_index_path());
         return built;
     }();
     return *store;
@@ -233,11 +288,14 @@ const FontFace* FontStore::face(FontId id) const {
         const std::size_t i = id & ~ALIAS_BIT;
         return i < aliases.size() ? &aliases[i].face : nullptr;
     }
-    return id < faces.size() ? &faces[id] : nullptr;
+    if (id >= faces.size()) return nullptr;
+    if (deferred)
+        if (auto* slot = deferred->at(id)) return deferred->load(*slot);
+    return &faces[id];
 }
 
 std::optional<FontId> FontStore::find(std::string_view family, bool bold, bool italic) const {
-    if (auto hit = best_face(faces, family, bold, italic)) return hit;
+    if (auto hit = best_face(*this, family, bold, italic)) return hit;
     // The face a document names, installed, comes before its stand-in.
     if (system)
         if (auto installed = system->find(family, bold, italic)) return SYSTEM_BIT | *installed;
@@ -250,7 +308,7 @@ std::optional<FontId> FontStore::find(std::string_view family, bool bold, bool i
     }
     if (best) return best;
     for (const Substitute& pair : SUBSTITUTES)
-        if (ascii::equal_fold(pair.family, family)) return best_face(faces, pair.substitute, bold, italic);
+        if (ascii::equal_fold(pair.family, family)) return best_face(*this, pair.substitute, bold, italic);
     return std::nullopt;
 }
 
@@ -259,11 +317,13 @@ std::optional<FontId> FontStore::fallback(FontId font, std::uint32_t c) const {
     if (!wanted) return std::nullopt;
     std::optional<std::tuple<int, bool, int, FontId>> best;
     for (std::size_t i = 0; i < faces.size(); ++i) {
-        if (faces[i].glyph(c) == 0) continue;
+        // A deferred face is read here: whether it has the character decides.
+        const FontFace* f = face(static_cast<FontId>(i));
+        if (!f || f->glyph(c) == 0) continue;
         // A face of the other pitch comes after every face of the run's own:
         // Hebrew in a proportional run is never drawn monospaced.
-        std::tuple key{style_score(faces[i], wanted->bold, wanted->italic), faces[i].monospaced != wanted->monospaced,
-                       family_rank(faces[i].family), static_cast<FontId>(i)};
+        std::tuple key{style_score(*f, wanted->bold, wanted->italic), f->monospaced != wanted->monospaced,
+                       family_rank(f->family), static_cast<FontId>(i)};
         if (!best || key < *best) best = key;
     }
     if (!best) return std::nullopt;

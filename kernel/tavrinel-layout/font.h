@@ -74,19 +74,28 @@ class FontStore {
 
     std::vector<FontFace> faces;
     std::vector<Alias> aliases;
+    // Bundle faces read on first need: their rows of `faces` stay empty, and
+    // `face`, `find` and `fallback` answer from here once read.
+    struct Deferred;
+    std::shared_ptr<Deferred> deferred;
     // The installed fonts, asked for a family the bundle lacks before its
     // stand-in; none unless `use_system_fonts` was called.
     std::shared_ptr<SystemFaces> system;
 
-    void use_system_fonts(std::vector<std::filesystem::path> dirs);
+    // With `kept`, their index is read from and kept in that file.
+    void use_system_fonts(std::vector<std::filesystem::path> dirs,
+                          std::optional<std::filesystem::path> kept = std::nullopt);
 
     std::expected<FontId, StoreError> add(std::vector<std::uint8_t> bytes);
     std::expected<FontId, StoreError> add_shared(tavrinel_font::SharedBytes bytes);
 
     // The bundle faces in their fixed order (new ones only ever appended); the first file that cannot
-    // be had or parsed fails the whole store (a partial one would renumber ids).
+    // be had or parsed fails the whole store (a partial one would renumber ids). With `defer`, the CJK
+    // pair (two thirds of the bundle's bytes) is read when a run first needs it, by its family, a
+    // character only it has or its id; one that cannot be read then is a face the store lacks.
+    // `embedded` defers.
     static std::expected<FontStore, StoreError> embedded();
-    static std::expected<FontStore, StoreError> from_bundle(const BundleGet& get);
+    static std::expected<FontStore, StoreError> from_bundle(const BundleGet& get, bool defer = false);
 
     std::optional<FontId> find(std::string_view family, bool bold, bool italic) const;
     std::optional<FontId> fallback(FontId font, std::uint32_t c) const;
@@ -95,7 +104,8 @@ class FontStore {
 };
 
 // The process's one store, built on first use with the installed fonts
-// (unless "TAVRINEL_NO_SYSTEM_FONTS" is set); threads that ask meanwhile
+// (unless "TAVRINEL_NO_SYSTEM_FONTS" is set), their index kept in the user's
+// cache; threads that ask meanwhile
 // wait, and a failure is kept, not retried.
 const std::expected<FontStore, StoreError>& shared_store();
 

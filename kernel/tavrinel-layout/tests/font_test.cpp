@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
@@ -273,6 +275,88 @@ TEST(FontStoreEmbedded, SharesTheBundlesBytes) {
         ASSERT_TRUE(bytes.has_value());
         EXPECT_EQ(store().faces[i].data.span().data(), bytes->data()) << BUNDLE_FONTS[i];
     }
+}
+
+// The CJK pair deferred: nothing of it is read until a run needs it, and
+// then every answer is the store's that read it at once.
+TEST(FontStoreDeferred, AnswersAsTheWholeStoreReadingTheCjkPairOnlyWhenNeeded) {
+    REQUIRE_BUNDLE();
+    const std::set<std::string_view> cjk = {"Unicode-NotoSansCJKsc-Bold.otf", "Unicode-NotoSansCJKsc-Regular.otf"};
+    struct Case {
+        const char* what;
+        std::function<std::string(const FontStore&)> ask;
+        bool reads_cjk;
+    } cases[] = {
+        {"a bundle family",
+         [](const FontStore& s) { return std::to_string(s.find("Calibri", true, false).value_or(99)); }, false},
+        {"a family nobody has",
+         [](const FontStore& s) { return std::to_string(s.find("Nonesuch", false, false).value_or(99)); }, false},
+        {"a Latin face by id", [](const FontStore& s) { return s.face(19)->family; }, false},
+        {"the CJK family",
+         [](const FontStore& s) { return std::to_string(s.find("noto sans cjk sc", true, false).value_or(99)); }, true},
+        {"a CJK face by id",
+         [](const FontStore& s) { return s.face(29)->family + std::to_string(s.face(29)->glyph(U'中')); }, true},
+        {"Han in a Latin run", [](const FontStore& s) { return std::to_string(s.fallback(7, U'中').value_or(99)); },
+         true},
+        {"Han in a bold run", [](const FontStore& s) { return std::to_string(s.fallback(4, U'文').value_or(99)); },
+         true},
+        {"kana in a serif run", [](const FontStore& s) { return std::to_string(s.fallback(23, U'あ').value_or(99)); },
+         true},
+        {"a character no face has",
+         [](const FontStore& s) { return std::to_string(s.fallback(7, 0x10FFFD).value_or(99)); }, true},
+    };
+    for (const Case& c : cases) {
+        std::size_t cjk_reads = 0;
+        auto deferred = FontStore::from_bundle(
+            [&](std::string_view n) {
+                cjk_reads += cjk.contains(n);
+                return layout_test::bundle().get(n);
+            },
+            true);
+        ASSERT_TRUE(deferred.has_value()) << deferred.error().text;
+        EXPECT_EQ(cjk_reads, 0u) << c.what;
+        EXPECT_EQ(c.ask(*deferred), c.ask(store())) << c.what;
+        EXPECT_EQ(cjk_reads > 0, c.reads_cjk) << c.what;
+        EXPECT_LE(cjk_reads, 2u) << c.what;
+    }
+}
+
+// A deferred face the bundle cannot give when it is needed is one the store
+// lacks: its characters come from no face, the others as before.
+TEST(FontStoreDeferred, AFaceThatCannotBeReadIsLacking) {
+    REQUIRE_BUNDLE();
+    auto deferred = FontStore::from_bundle(
+        [](std::string_view n) -> std::expected<std::span<const std::uint8_t>, std::string> {
+            if (n.starts_with("Unicode-NotoSansCJK")) return std::unexpected(std::string("gone"));
+            return layout_test::bundle().get(n);
+        },
+        true);
+    ASSERT_TRUE(deferred.has_value()) << deferred.error().text;
+    EXPECT_EQ(deferred->face(29), nullptr);
+    EXPECT_EQ(deferred->find("Noto Sans CJK SC", false, false), std::nullopt);
+    EXPECT_EQ(deferred->fallback(7, U'中'), std::nullopt);
+    EXPECT_EQ(deferred->fallback(7, U'Ж'), store().fallback(7, U'Ж'));
+    EXPECT_EQ(deferred->find("Arial", false, false), store().find("Arial", false, false));
+}
+
+// Threads asking for a deferred face at once get the one face, read once.
+TEST(FontStoreDeferred, ThreadsReadItOnce) {
+    REQUIRE_BUNDLE();
+    std::atomic<int> reads{0};
+    auto deferred = FontStore::from_bundle(
+        [&](std::string_view n) {
+            if (n == "Unicode-NotoSansCJKsc-Regular.otf") ++reads;
+            return layout_test::bundle().get(n);
+        },
+        true);
+    ASSERT_TRUE(deferred.has_value());
+    const FontFace* seen[8] = {};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < 8; ++t) pool.emplace_back([&, t] { seen[t] = deferred->face(29); });
+    for (auto& th : pool) th.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (const FontFace* f : seen) EXPECT_EQ(f, seen[0]);
+    EXPECT_EQ(reads.load(), 1);
 }
 
 TEST(FontStoreEmbedded, BuiltOnceWhenEightThreadsAsk) {

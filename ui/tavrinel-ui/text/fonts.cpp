@@ -273,10 +273,14 @@ FaceId Fonts::face_for(char32_t c, const TextStyle& style) const {
     if (takes_primary_untested(c)) return primary;
     const FaceId emoji = style.weight == Weight::SemiBold ? emoji_semibold : emoji_regular;
     const FaceId cjk = style.weight == Weight::SemiBold ? cjk_semibold : cjk_regular;
-    for (FaceId id : {primary, FaceId{0}, FaceId{6}, FaceId{7}, emoji, cjk})
+    for (FaceId id : {primary, FaceId{0}, FaceId{6}, FaceId{7}})
         if (s.covers(id, c)) return id;
     // The interface's own marks are drawn as its icons whatever is installed.
+    // No bundled face has one, so the rows read on first need stay unread
+    // for them: a ribbon's dropdown mark costs no CJK face.
     if (mark_for(c)) return primary;
+    for (FaceId id : {emoji, cjk})
+        if (s.covers(id, c)) return id;
     if (!s.system) return s.script_face(c).value_or(primary);
     if (auto known = s.fallback.find(c); known != s.fallback.end()) return known->second.value_or(primary);
     // In the order the search met them, as if every face met had been loaded.

@@ -25,10 +25,12 @@ constexpr std::array<std::uint32_t, 4> MEMBER_TABLES = {fr::tag("head"), fr::tag
 // A directory lists a few dozen tables; a count past this is no font.
 constexpr std::uint16_t MAX_TABLES = 1024;
 
+// One handle for every read of a file: a collection's members are judged
+// from it, not from an open per table.
 struct Reader {
-    const fs::path& path;
+    tavrinel_fontpack::FontFileReader file;
     std::optional<std::vector<std::uint8_t>> operator()(std::uint64_t offset, std::uint32_t size) const {
-        return tavrinel_fontpack::read_font_bytes(path, offset, size);
+        return file.read(offset, size);
     }
 };
 
@@ -98,7 +100,7 @@ std::optional<FontProbe> probe_font_file(const fs::path& path, std::uint64_t lim
     if (!fs::is_regular_file(path, error) || error) return std::nullopt;
     const std::uint64_t size = fs::file_size(path, error);
     if (error || size > limit) return std::nullopt;
-    const Reader at{path};
+    const Reader at{tavrinel_fontpack::FontFileReader(path)};
     const auto head = at(0, 12);
     if (!head) return std::nullopt;
     const fr::Data h(*head);

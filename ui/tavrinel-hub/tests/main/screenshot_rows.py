@@ -85,7 +85,8 @@ def picture_rows():
         status, out, err = run(folder, ["--screenshot", name])
         check("a screenshot onto %s is refused" % name, status == 1 and err.startswith(name + ": "), (status, err))
     check("the link's target is untouched", open(folder + "/target").read() == "keep")
-    stray = [n for n in os.listdir(folder) if n.startswith((".", "a-folder.", "a-link.", "a-fifo."))]
+    # ".cache" is the user's cache, where the installed fonts' index is kept.
+    stray = [n for n in os.listdir(folder) if n.startswith((".", "a-folder.", "a-link.", "a-fifo.")) and n != ".cache"]
     check("nothing is left beside the refused names", stray == [], stray)
     small = folder + "/small"
     os.mkdir(small)

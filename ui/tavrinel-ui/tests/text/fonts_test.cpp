@@ -8,13 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "support.h"
 #include "tavrinel-font/read.h"
 #include "tavrinel-fontpack/fontpack.h"
 #include "tavrinel-fontpack/manifest.h"
 #include "tavrinel-raster/glyph_images.h"
+#include "tavrinel-ui/text/marks.h"
 #include "tavrinel-ui/text/system_fonts.h"
 #include "testing/reference.h"
 
@@ -409,6 +413,25 @@ TEST(SystemFonts, TheInterfaceMarksAreNotSearchedFor) {
     }
     EXPECT_EQ(tried_count(fonts), 0u);
     EXPECT_EQ(fonts.face_count(), 12u);
+    // Nor are the bundle's rows read on first need.
+    for (FaceId lazy = eager_rows; lazy < FONT_FILES.size(); ++lazy) EXPECT_EQ(fonts.face(lazy), nullptr) << int(lazy);
+}
+
+// What lets a mark skip the rows read on first need: no bundled face,
+// eager, lazy or of a script, has a glyph for one.
+TEST(FontsFaceFor, NoBundledFaceDrawsAnInterfaceMark) {
+    ui_test::use_build_fonts();
+    std::vector<std::string_view> files;
+    for (const FontFile& f : FONT_FILES) files.push_back(f.file);
+    for (const FontFile& f : SCRIPT_FILES) files.push_back(f.file);
+    for (std::string_view file : files) {
+        auto bytes = tavrinel_fontpack::get(file);
+        ASSERT_TRUE(bytes.has_value()) << bytes.error();
+        auto face = Face::load_shared(std::string(file), tavrinel_font::SharedBytes::unowned(*bytes));
+        ASSERT_TRUE(face.has_value()) << face.error();
+        for (const Mark& mark : MARKS)
+            EXPECT_EQ(face->font.glyph_index(mark.code), 0) << file << " U+" << std::hex << uint32_t(mark.code);
+    }
 }
 
 TEST(SystemFonts, WithoutSystemFontsTheMissingGlyphIsDrawn) {
