@@ -219,9 +219,11 @@ std::expected<void, Error> validate_directory(const fs::path& folder, const Fold
 
 std::expected<FileSnapshot, Error> read_file(const fs::path& folder, const FolderStamp& stamp, const fs::path& path,
                                              std::size_t limit, const Platform& platform) {
-    TAVRINEL_TRY(validate_directory(folder, stamp, platform));
-    // A failure because the folder went or was swapped for a link meanwhile
-    // is reported as that change, not as the missing file it caused.
+    // The folder is looked at once, after the read, which a swap still in
+    // place fails; nothing is written on what was read but inside the folder
+    // opened and checked again (`open_checked`). A failure because the folder
+    // went or was swapped for a link meanwhile is reported as that change,
+    // not as the missing file it caused.
     const auto failed = [&](Error error) -> std::unexpected<Error> {
         if (auto still = validate_directory(folder, stamp, platform); !still) return std::unexpected(still.error());
         return std::unexpected(std::move(error));
