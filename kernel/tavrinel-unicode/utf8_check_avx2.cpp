@@ -131,6 +131,13 @@ TAVRINEL_AVX2 __m256i ascii_controls(__m256i block) {
     return _mm256_andnot_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n')), below);
 }
 
+// An ASCII byte with LF taken last: C0 but LF to 0x00..0x1E, the rest of
+// ASCII to 0x1F..0x7E, LF to 0xFF (flipping bits 1 and 3 keeps each range
+// and takes LF to 0x00, which the wrapping subtraction then takes last).
+TAVRINEL_AVX2 __m256i lf_last(__m256i block) {
+    return _mm256_sub_epi8(_mm256_xor_si256(block, _mm256_set1_epi8('\n')), _mm256_set1_epi8(1));
+}
+
 // In any block: C0 but LF, DEL, and 0xC2, the lead byte of every C1 character.
 TAVRINEL_AVX2 __m256i control_leads(__m256i block) {
     const __m256i c0 = _mm256_cmpeq_epi8(_mm256_min_epu8(block, _mm256_set1_epi8(0x1F)), block);
@@ -161,6 +168,10 @@ __attribute__((target("avx2"))) LinesCheck check_lines_avx2(std::string_view byt
     const Tables t = tables();
     State s{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
     __m256i controls = _mm256_setzero_si256();
+    // Over pairs of ASCII blocks, the least byte as `lf_last` maps it and the
+    // greatest byte: below 0x1F the one, 0x7F the other, tell a control.
+    __m256i least = _mm256_set1_epi8(char(0xFF));
+    __m256i greatest = _mm256_setzero_si256();
     const char* p = bytes.data();
     const std::size_t n = bytes.size();
     std::size_t i = 0;
@@ -170,7 +181,8 @@ __attribute__((target("avx2"))) LinesCheck check_lines_avx2(std::string_view byt
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
         if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) == 0) {
-            controls = _mm256_or_si256(controls, _mm256_or_si256(ascii_controls(a), ascii_controls(b)));
+            least = _mm256_min_epu8(least, _mm256_min_epu8(lf_last(a), lf_last(b)));
+            greatest = _mm256_max_epu8(greatest, _mm256_max_epu8(a, b));
             s.error = _mm256_or_si256(s.error, s.pending);
             s.pending = _mm256_setzero_si256();
             s.before = b;
@@ -182,6 +194,8 @@ __attribute__((target("avx2"))) LinesCheck check_lines_avx2(std::string_view byt
     }
     for (; i + 32 <= n; i += 32)
         lines_step(t, s, controls, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)));
+    controls = _mm256_or_si256(controls, _mm256_cmpeq_epi8(_mm256_min_epu8(least, _mm256_set1_epi8(0x1E)), least));
+    controls = _mm256_or_si256(controls, _mm256_cmpeq_epi8(greatest, _mm256_set1_epi8(0x7F)));
     // Zero padding would read as control bytes, so the rest is tested on its own.
     alignas(32) char last[32] = {};
     if (n > i) std::memcpy(last, p + i, n - i);

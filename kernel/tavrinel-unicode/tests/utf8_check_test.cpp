@@ -116,7 +116,7 @@ TEST(Utf8Check, LinesReportTheBytesThatMayBeginAControl) {
     };
     for (const Case& c : cases)
         for (std::size_t before = 0; before < 70; ++before)
-            for (std::size_t after : {0, 1, 31, 32, 40}) {
+            for (std::size_t after : {0, 1, 31, 32, 40, 100}) {
                 std::string s;
                 for (std::size_t k = 0; k < before; ++k) s += k % 5 == 4 ? '\n' : 'a';
                 s += c.bytes;
