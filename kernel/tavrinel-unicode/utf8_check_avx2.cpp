@@ -131,6 +131,13 @@ TAVRINEL_AVX2 __m256i ascii_controls(__m256i block) {
     return _mm256_andnot_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n')), below);
 }
 
+// An ASCII byte with LF taken last: C0 but LF to 0x00..0x1E, the rest of
+// ASCII to 0x1F..0x7E, LF to 0xFF (flipping bits 1 and 3 keeps each range
+// and takes LF to 0x00, which the wrapping subtraction then takes last).
+TAVRINEL_AVX2 __m256i lf_last(__m256i block) {
+    return _mm256_sub_epi8(_mm256_xor_si256(block, _mm256_set1_epi8('\n')), _mm256_set1_epi8(1));
+}
+
 // In any block: C0 but LF, DEL, and 0xC2, the lead byte of every C1 character.
 TAVRINEL_AVX2 __m256i control_leads(__m256i block) {
     const __m256i c0 = _mm256_cmpeq_epi8(_mm256_min_epu8(block, _mm256_set1_epi8(0x1F)), block);
@@ -140,29 +147,55 @@ TAVRINEL_AVX2 __m256i control_leads(__m256i block) {
     return _mm256_or_si256(_mm256_andnot_si256(lf, c0), _mm256_or_si256(del, c1));
 }
 
+// One block of a text of lines: its errors and the bytes that may begin a
+// control character.
+TAVRINEL_AVX2 void lines_step(const Tables& t, State& s, __m256i& controls, __m256i block) {
+    if (_mm256_movemask_epi8(block) == 0) {
+        controls = _mm256_or_si256(controls, ascii_controls(block));
+        s.error = _mm256_or_si256(s.error, s.pending);
+        s.pending = _mm256_setzero_si256();
+    } else {
+        controls = _mm256_or_si256(controls, control_leads(block));
+        s.error = _mm256_or_si256(s.error, errors(t, block, s.before));
+        s.pending = unfinished(block);
+    }
+    s.before = block;
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) LinesCheck check_lines_avx2(std::string_view bytes) {
     const Tables t = tables();
     State s{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
     __m256i controls = _mm256_setzero_si256();
+    // Over pairs of ASCII blocks, the least byte as `lf_last` maps it and the
+    // greatest byte: below 0x1F the one, 0x7F the other, tell a control.
+    __m256i least = _mm256_set1_epi8(char(0xFF));
+    __m256i greatest = _mm256_setzero_si256();
     const char* p = bytes.data();
     const std::size_t n = bytes.size();
     std::size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        if (_mm256_movemask_epi8(block) == 0) {
-            controls = _mm256_or_si256(controls, ascii_controls(block));
+    // Two blocks a step: a pair of ASCII only, the common case of a word
+    // list, costs one test of both and one settling of the pending state.
+    for (; i + 64 <= n; i += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+        if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) == 0) {
+            least = _mm256_min_epu8(least, _mm256_min_epu8(lf_last(a), lf_last(b)));
+            greatest = _mm256_max_epu8(greatest, _mm256_max_epu8(a, b));
             s.error = _mm256_or_si256(s.error, s.pending);
             s.pending = _mm256_setzero_si256();
+            s.before = b;
         } else {
-            controls = _mm256_or_si256(controls, control_leads(block));
-            s.error = _mm256_or_si256(s.error, errors(t, block, s.before));
-            s.pending = unfinished(block);
+            lines_step(t, s, controls, a);
+            lines_step(t, s, controls, b);
         }
-        s.before = block;
         if ((i & 4095) == 0 && !_mm256_testz_si256(s.error, s.error)) return {};
     }
+    for (; i + 32 <= n; i += 32)
+        lines_step(t, s, controls, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)));
+    controls = _mm256_or_si256(controls, _mm256_cmpeq_epi8(_mm256_min_epu8(least, _mm256_set1_epi8(0x1E)), least));
+    controls = _mm256_or_si256(controls, _mm256_cmpeq_epi8(greatest, _mm256_set1_epi8(0x7F)));
     // Zero padding would read as control bytes, so the rest is tested on its own.
     alignas(32) char last[32] = {};
     if (n > i) std::memcpy(last, p + i, n - i);

@@ -63,8 +63,8 @@ Error make_error(ErrorKind kind, std::string_view text) {
 
 Error from_io(const fp::IoError& error) {
     // A link, or a file, where a file or folder must be opened itself is an
-    // entry of the wrong kind.
-    if (error.os_code == ELOOP || error.os_code == ENOTDIR) return invalid();
+    // entry of the wrong kind; so is a socket, which cannot be opened.
+    if (error.os_code == ELOOP || error.os_code == ENOTDIR || error.os_code == ENXIO) return invalid();
     return Error{ErrorKind::Io, error.text, error.os_code, error.kind};
 }
 
@@ -219,34 +219,34 @@ std::expected<void, Error> validate_directory(const fs::path& folder, const Fold
 
 std::expected<FileSnapshot, Error> read_file(const fs::path& folder, const FolderStamp& stamp, const fs::path& path,
                                              std::size_t limit, const Platform& platform) {
-    TAVRINEL_TRY(validate_directory(folder, stamp, platform));
-    // A failure because the folder went or was swapped for a link meanwhile
-    // is reported as that change, not as the missing file it caused.
+    // The folder is looked at once, after the read, which a swap still in
+    // place fails; nothing is written on what was read but inside the folder
+    // opened and checked again (`open_checked`). A failure because the folder
+    // went or was swapped for a link meanwhile is reported as that change,
+    // not as the missing file it caused.
     const auto failed = [&](Error error) -> std::unexpected<Error> {
         if (auto still = validate_directory(folder, stamp, platform); !still) return std::unexpected(still.error());
         return std::unexpected(std::move(error));
     };
-    auto before = query(path, platform);
-    if (!before) return failed(before.error());
-    if (!plain_file(*before) || before->size > limit) return failed(invalid());
+    // Opened without following a link and without blocking on a FIFO; the
+    // handle's own status says whether it is a plain file worth reading.
     auto file = platform.open_entry(path.string(), false);
     if (!file) return failed(from_io(file.error()));
     TAVRINEL_LET(opened, query(*file, platform));
-    TAVRINEL_TRY(safe(opened));
-    if (file_stamp(opened) != file_stamp(*before)) return std::unexpected(conflict());
-    // One byte past the size the stamps agree on shows a file that grew; a
+    if (!plain_file(opened) || opened.size > limit) return failed(invalid());
+    // One byte past the size the stamp gives shows a file that grew; a
     // buffer of the limit would cost a page fault for each page never used.
-    auto bytes = platform.read_head(*file, before->size + 1);
+    auto bytes = platform.read_head(*file, opened.size + 1);
     if (!bytes) return std::unexpected(from_io(bytes.error()));
+    // The name still leads to the file read, unchanged: a write or a
+    // replacement meanwhile changes the stamp this look sees, so it covers
+    // the handle and the name at once.
     auto after = query(path, platform);
     if (!after) return failed(after.error());
     if (!plain_file(*after)) return failed(invalid());
     if (bytes->size() > limit) return std::unexpected(conflict());
-    TAVRINEL_LET(still, query(*file, platform));
     // A size other than what was read means the file moved under the read.
-    if (file_stamp(still) != file_stamp(opened) || file_stamp(*after) != file_stamp(opened) ||
-        bytes->size() != after->size)
-        return std::unexpected(conflict());
+    if (file_stamp(*after) != file_stamp(opened) || bytes->size() != after->size) return std::unexpected(conflict());
     TAVRINEL_TRY(validate_directory(folder, stamp, platform));
     return FileSnapshot{std::move(*bytes), file_stamp(*after)};
 }

@@ -177,7 +177,7 @@ std::uint32_t crc32(std::string_view bytes);
 std::expected<void, Error> validate_directory(const std::filesystem::path& folder, const FolderStamp& stamp,
                                               const Platform& platform = fp::default_platform());
 // One plain file of at most `limit` bytes with the stamp its bytes belong
-// to; the folder is checked at both ends.
+// to; the folder is checked after the read.
 std::expected<FileSnapshot, Error> read_file(const std::filesystem::path& folder, const FolderStamp& stamp,
                                              const std::filesystem::path& path, std::size_t limit,
                                              const Platform& platform = fp::default_platform());

@@ -41,12 +41,13 @@ std::expected<void, Error> remove(const fs::path& path, const FolderStamp& stamp
 }
 
 // Creates `path` new and flushes its bytes; the guard is handed back armed.
-// With a sync text the folder is flushed too, which ends the stage: an
-// attempt leaves its folder flush to the list's commit that follows, since
-// an attempt lost with the power marks nothing that matters (a loaded intent
-// is resumed anyway, and a cut attempt is taken for none).
+// Its name reaches the device with the folder flush of the list's commit:
+// names reach the device in the order they were made, so a list replaced
+// after a cut has its intent beside it, and an intent lost with the power
+// was never applied. An attempt lost so marks nothing that matters either (a
+// loaded intent is resumed anyway, and a cut attempt is taken for none).
 std::expected<Pending, Error> write_new(const fs::path& path, const FolderStamp& stamp, std::string_view bytes,
-                                        std::optional<std::string_view> sync_text, const Platform& platform) {
+                                        const Platform& platform) {
     TAVRINEL_LET(dir, open_checked(path.parent_path(), stamp, platform));
     auto file = platform.create_in(dir, path.filename().string(), true);
     if (!file) return std::unexpected(from_io(file.error()));
@@ -57,13 +58,6 @@ std::expected<Pending, Error> write_new(const fs::path& path, const FolderStamp&
     if (auto wrote = platform.write_all(*file, bytes); !wrote) return std::unexpected(from_io(wrote.error()));
     if (auto flushed = platform.flush(*file); !flushed) return std::unexpected(from_io(flushed.error()));
     file->close();
-    // The bytes went down through the writing descriptor; the new name is on
-    // the device only once its folder is flushed too.
-    if (sync_text && !sync_folder(path.parent_path(), platform)) {
-        // A flush that failed because the folder was swapped is that change.
-        TAVRINEL_TRY(validate_directory(path.parent_path(), stamp, platform));
-        return std::unexpected(make_error(ErrorKind::Other, *sync_text));
-    }
     return guard;
 }
 
@@ -275,9 +269,10 @@ std::expected<Intent, Error> prepare_add_id(const fs::path& folder, const Folder
     TAVRINEL_TRY(validate_word(word));
     TAVRINEL_TRY(validate_directory(folder, stamp, platform));
     TAVRINEL_LET(held, lock(folder, platform));
-    TAVRINEL_LET(current, read_custom(folder, platform));
-    if (current.source.folder != stamp) return std::unexpected(conflict());
-    return prepare(folder, held, current.source, Operation::add(std::string(word)), id, platform);
+    // The intent's encoding checks the list's words.
+    TAVRINEL_LET(current, read_source(folder, platform));
+    if (current.folder != stamp) return std::unexpected(conflict());
+    return prepare(folder, held, current, Operation::add(std::string(word)), id, platform);
 }
 
 std::expected<Intent, Error> prepare_remove_id(const fs::path& folder, const Source& source, std::string_view id,
@@ -310,7 +305,7 @@ std::expected<Intent, Error> prepare(const fs::path& folder, const Lock& held, c
         TAVRINEL_LET(pending, load_locked(folder, held, stamp, platform));
         if (pending.size() >= MAX_PENDING) return std::unexpected(make_error(ErrorKind::WouldBlock, QUEUE_FULL_TEXT));
         TAVRINEL_LET(at, path(folder, id));
-        TAVRINEL_LET(guard, write_new(at, stamp, bytes, INTENT_SYNC_TEXT, platform));
+        TAVRINEL_LET(guard, write_new(at, stamp, bytes, platform));
         TAVRINEL_LET(record, read_record(folder, stamp, id, platform));
         if (record.intent.bytes != bytes || record.attempt) return std::unexpected(conflict());
         guard.disarm();
@@ -336,7 +331,7 @@ std::expected<FileSnapshot, Error> write_attempt(const fs::path& folder, const R
                                                  const Platform& platform) {
     TAVRINEL_LET(at, attempt_path(folder, record.id));
     const std::string content = attempt_bytes(record);
-    TAVRINEL_LET(guard, write_new(at, record.folder, content, std::nullopt, platform));
+    TAVRINEL_LET(guard, write_new(at, record.folder, content, platform));
     TAVRINEL_LET(written, read_file(folder, record.folder, at, MAX_ATTEMPT_BYTES, platform));
     if (written.bytes != content) return std::unexpected(conflict());
     guard.disarm();

@@ -234,38 +234,41 @@ std::expected<std::vector<std::string>, Error> parse(std::string_view bytes) {
     return std::vector<std::string>(views.begin(), views.end());
 }
 
-std::expected<Custom, Error> read_custom(const fs::path& folder, const Platform& platform) {
+std::expected<Source, Error> read_source(const fs::path& folder, const Platform& platform) {
     TAVRINEL_LET(before, folder_of(folder, platform));
     Source source;
     source.folder = before;
-    const fs::path path = folder / CUSTOM_FILE;
-    TAVRINEL_LET(st, entry(path, platform));
-    if (st) {
-        // A FIFO or a device would block or never end; a link is not followed.
-        if (!plain_file(*st) || st->size > MAX_FILE_BYTES) return std::unexpected(invalid());
+    if (before) {
+        const fs::path path = folder / CUSTOM_FILE;
+        // Opened without following a link and without blocking on a FIFO;
+        // its own status says whether it is a plain file worth reading.
         auto file = platform.open_entry(path.string(), false);
-        if (!file) {
-            if (file.error().kind == fp::IoKind::NotFound) return std::unexpected(conflict());
+        if (file) {
+            TAVRINEL_LET(opened, handle_status(*file, platform));
+            if (!plain_file(opened) || opened.size > MAX_FILE_BYTES) return std::unexpected(invalid());
+            auto bytes = platform.read_head(*file, opened.size);
+            if (!bytes) return std::unexpected(from_io(bytes.error()));
+            // The name still leads to that file with the same stamp: a write, a
+            // growth or a replacement meanwhile each change it, so this one look
+            // covers both the handle and the name.
+            TAVRINEL_LET(again, entry(path, platform));
+            if (!again) return std::unexpected(conflict());
+            TAVRINEL_TRY(safe(*again));
+            if (file_stamp(*again) != file_stamp(opened) || bytes->size() != opened.size)
+                return std::unexpected(conflict());
+            source.file = file_stamp(*again);
+            source.bytes = std::move(*bytes);
+        } else if (file.error().kind != fp::IoKind::NotFound) {
             return std::unexpected(from_io(file.error()));
         }
-        // The handle is the entry looked at, checked before it is read.
-        TAVRINEL_LET(opened, handle_status(*file, platform));
-        TAVRINEL_TRY(safe(opened));
-        if (file_stamp(opened) != file_stamp(*st)) return std::unexpected(conflict());
-        auto bytes = platform.read_head(*file, st->size);
-        if (!bytes) return std::unexpected(from_io(bytes.error()));
-        // The name still leads to that file with the same stamp: a write, a
-        // growth or a replacement meanwhile each change it, so this one look
-        // covers both the handle and the name.
-        TAVRINEL_LET(again, entry(path, platform));
-        if (!again) return std::unexpected(conflict());
-        TAVRINEL_TRY(safe(*again));
-        if (file_stamp(*again) != file_stamp(opened) || bytes->size() != st->size) return std::unexpected(conflict());
-        source.file = file_stamp(*again);
-        source.bytes = std::move(*bytes);
     }
     TAVRINEL_LET(after, folder_of(folder, platform));
     if (after != before) return std::unexpected(conflict());
+    return source;
+}
+
+std::expected<Custom, Error> read_custom(const fs::path& folder, const Platform& platform) {
+    TAVRINEL_LET(source, read_source(folder, platform));
     return custom_of(std::move(source));
 }
 
@@ -406,8 +409,8 @@ std::expected<Commit, Error> commit(const fs::path& folder, const Lock&, const C
     const fs::path target = folder / CUSTOM_FILE;
     if (words == base.words) return Commit{base, base.source.file ? sync(target, true, platform) : true};
     if (words.empty()) {
-        TAVRINEL_LET(now, read_custom(folder, platform));
-        if (now.source != base.source) return std::unexpected(conflict());
+        TAVRINEL_LET(now, read_source(folder, platform));
+        if (now != base.source) return std::unexpected(conflict());
         if (base.source.file) {
             TAVRINEL_LET(dir, open_checked(folder, *base.source.folder, platform));
             if (auto gone = platform.remove_in(dir, std::string(CUSTOM_FILE)); !gone)
@@ -425,8 +428,8 @@ std::expected<Commit, Error> commit(const fs::path& folder, const Lock&, const C
         if (auto flushed = platform.flush(*file); !flushed) return std::unexpected(from_io(flushed.error()));
         if (record) TAVRINEL_TRY(journal::temporary::Owner::bind(*record, folder, payload, *file, platform));
         file->close();
-        TAVRINEL_LET(now, read_custom(folder, platform));
-        if (now.source != base.source) return std::unexpected(conflict());
+        TAVRINEL_LET(now, read_source(folder, platform));
+        if (now != base.source) return std::unexpected(conflict());
         if (auto moved = platform.rename_replace_in(dir, payload.filename().string(), std::string(CUSTOM_FILE)); !moved)
             return std::unexpected(from_io(moved.error()));
         guard.disarm();
@@ -435,9 +438,15 @@ std::expected<Commit, Error> commit(const fs::path& folder, const Lock&, const C
     // deletion, the receipt's move and the attempt are on the device only
     // once the folder is flushed: the one folder flush of the change.
     const bool durable = sync_folder(folder, platform);
-    TAVRINEL_LET(back, read_custom(folder, platform));
-    if (back.words != words) return std::unexpected(conflict());
-    return Commit{std::move(back), durable};
+    // The list reads back as the bytes written, so its words are the ones
+    // already checked, each at the same place.
+    TAVRINEL_LET(back, read_source(folder, platform));
+    if (!(back.bytes == content)) return std::unexpected(conflict());
+    TAVRINEL_TRY(consistent(back));
+    const std::string_view read = back.bytes;
+    for (auto& w : listed) w = read.substr(static_cast<std::size_t>(w.data() - content.data()), w.size());
+    auto kept = back.bytes.shared();
+    return Commit{Custom{std::move(back), Words(std::move(kept), std::move(listed))}, durable};
 }
 
 }  // namespace tavrinel_core::dictionary_store

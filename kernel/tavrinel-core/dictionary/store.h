@@ -141,6 +141,11 @@ std::expected<std::vector<std::string_view>, Error> parse_views(std::string_view
 std::expected<Custom, Error> read_custom(const std::filesystem::path& folder,
                                          const Platform& platform = fp::default_platform());
 
+// What `read_custom` reads, its words not yet taken from the bytes: for a
+// read only compared with an earlier one.
+std::expected<Source, Error> read_source(const std::filesystem::path& folder,
+                                         const Platform& platform = fp::default_platform());
+
 // The list of a recorded source, when its parts agree with each other.
 std::expected<Custom, Error> custom_of(Source source);
 

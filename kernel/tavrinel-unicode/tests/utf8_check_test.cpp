@@ -116,7 +116,7 @@ TEST(Utf8Check, LinesReportTheBytesThatMayBeginAControl) {
     };
     for (const Case& c : cases)
         for (std::size_t before = 0; before < 70; ++before)
-            for (std::size_t after : {0, 1, 31, 32, 40}) {
+            for (std::size_t after : {0, 1, 31, 32, 40, 100}) {
                 std::string s;
                 for (std::size_t k = 0; k < before; ++k) s += k % 5 == 4 ? '\n' : 'a';
                 s += c.bytes;
@@ -131,13 +131,16 @@ TEST(Utf8Check, LinesReportTheBytesThatMayBeginAControl) {
 
 TEST(Utf8Check, LinesOfDamagedTextAreInvalid) {
     for (const std::string bad : {"\xC0\x80", "\x80", "\xC2", "\xED\xA0\x80", "\xF5\x80\x80\x80"})
-        for (std::size_t before : {0, 1, 31, 32, 33, 64, 4095, 4096, 4100}) {
-            const std::string s = std::string(before, 'a') + bad + "\n";
-            SCOPED_TRACE(testing::PrintToString(s.substr(before)) + " after " + std::to_string(before));
-            EXPECT_FALSE(u8::check_lines_portable(s).valid);
-            EXPECT_FALSE(u8::check_lines(s).valid);
-            if (tavrinel_base::cpu::features().avx2) EXPECT_FALSE(u8::detail::check_lines_avx2(s).valid);
-        }
+        for (std::size_t before : {0, 1, 31, 32, 33, 63, 64, 95, 4095, 4096, 4100})
+            for (std::size_t after : {0, 100}) {
+                // A long ASCII run after the damage reaches the vector path's
+                // pairs of ASCII blocks.
+                const std::string s = std::string(before, 'a') + bad + "\n" + std::string(after, 'x');
+                SCOPED_TRACE(testing::PrintToString(s.substr(before)) + " after " + std::to_string(before));
+                EXPECT_FALSE(u8::check_lines_portable(s).valid);
+                EXPECT_FALSE(u8::check_lines(s).valid);
+                if (tavrinel_base::cpu::features().avx2) EXPECT_FALSE(u8::detail::check_lines_avx2(s).valid);
+            }
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

@@ -552,7 +552,7 @@ TEST_F(Journal, AdditionKilledAtAnyStepSettles) {
 
 // Which files and folders a change flushes: a flush is the dearest call a
 // change makes, so each file written goes down once, through the descriptor
-// that wrote it, and the folder once a stage.
+// that wrote it, and the folder once, with the new list.
 class FlushLog : public tavrinel_file_platform::Platform {
   public:
     mutable std::map<std::uint64_t, int> files;
@@ -579,21 +579,20 @@ journal::Intent left_by_an_earlier_build(const std::string& folder, const tavrin
     return std::get<journal::Intent>(left->front().entry);
 }
 
-TEST_F(Journal, AChangeFlushesEachFileOnceAndTheFolderOnceAStage) {
+TEST_F(Journal, AChangeFlushesEachFileOnceAndTheFolderOnce) {
     struct Case {
         const char* name;
         std::function<journal::Intent(const FlushLog&)> prepare;
         // Files flushed: the payload's receipt and the new list, and the
         // intent, or for an earlier build's intent found, its attempt.
         std::size_t files;
-        // The folder once for the intent (unless found) and once for the
-        // list with everything else.
+        // The folder once, for the list with the intent and everything else.
         int folders;
     };
     const Case cases[] = {
         {"a new intent, its own attempt",
          [&](const FlushLog& log) { return *journal::prepare_add_id(folder, stamp_of(folder), "1-2-3", "delta", log); },
-         3, 2},
+         3, 1},
         {"an earlier build's intent, applied after its attempt",
          [&](const FlushLog& log) { return left_by_an_earlier_build(folder, log); }, 3, 1},
     };

@@ -70,7 +70,7 @@ std::uint64_t State::draw() {
 void State::schedule() {
     if (halted || flight || !supervisor || (pending.empty() && !reload)) return;
     std::uint64_t seq = draw();
-    auto sent = supervisor->jobs().try_send(Job{path, seq, latest(pending)});
+    auto sent = supervisor->jobs().try_send(Job{path, seq, latest(pending), std::move(retired)});
     if (sent) {
         flight = Flight{seq, pending};
         reload = false;
@@ -84,7 +84,7 @@ void State::schedule() {
 Store::Store(std::filesystem::path path, std::optional<content_worker::WorkerCommand> command) {
     State& s = state_;
     s.path = std::move(path);
-    if (auto empty = encode_job(Job{s.path, 1, {}})) s.job_base = empty->size();
+    if (auto empty = encode_job(Job{s.path, 1, {}, {}})) s.job_base = empty->size();
     if (command) {
         if (auto started = Supervisor::start(std::move(*command))) s.supervisor.emplace(std::move(*started));
     }
@@ -133,8 +133,9 @@ void Store::take(Checked reply, State& s) {
         return;
     }
     // The old map may be the store's alone: its free (hundreds of entries)
-    // happens off the window's thread.
-    tavrinel_base::drop_elsewhere(s.values.release());
+    // happens off the window's thread, with the next job when one follows.
+    if (s.retired) tavrinel_base::drop_elsewhere(std::move(s.retired));
+    s.retired = s.values.release();
     s.values = std::move(reply.values);
     s.loaded = true;
     s.error.reset();

@@ -74,6 +74,8 @@ struct State {
     std::optional<std::string> notice;
     // Shared with the last snapshot taken until the next change.
     settings::SharedValues values;
+    // The map a reply replaced, until the next job carries it away.
+    std::shared_ptr<const void> retired;
     std::map<std::string, Change, std::less<>> pending;
     // The sums a change is judged by, kept with `values` and `pending` so
     // `set` judges one entry, not a copy of the map.

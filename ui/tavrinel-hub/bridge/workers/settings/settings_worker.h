@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct Job {
     std::filesystem::path path;
     std::uint64_t seq = 0;
     Values changes;  // empty: a plain read
+    // The window's replaced map, never sent: freed with the job on the
+    // supervisor's thread, which the job wakes anyway, so the window neither
+    // frees it nor wakes a thread of its own for it.
+    std::shared_ptr<const void> retired;
 };
 
 struct Reply {

@@ -257,6 +257,33 @@ TEST(SettingsStore, TheWindowNeverWaits) {
     EXPECT_LT(longest, 100ms);
 }
 
+bool thread_named(const std::string& name) {
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm == name) return true;
+    }
+    return false;
+}
+
+// A reply replaces the shown map while changes keep coming: each replaced
+// map leaves with the next job, so the window neither frees it nor wakes a
+// thread of its own to free it.
+TEST(SettingsStore, AReplacedMapLeavesWithTheNextJob) {
+    tavrinel_testing::TempDir dir("hub-store");
+    std::ofstream(dir / "settings.tsv") << "theme\tdark\n";
+    Store store(dir / "settings.tsv", real_worker());
+    std::uint64_t seen = 0;
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_TRUE(store.set("k", std::to_string(n)));
+        const std::string value = std::to_string(n);
+        ASSERT_TRUE(poll_until(store, seen, [&](const SettingsSnapshot& s) {
+            return s.loaded && !store.has_pending() && s.values.contains("k") && s.values.at("k") == value;
+        }));
+    }
+    EXPECT_FALSE(thread_named("drop-elsewhere"));
+}
+
 // How a change was judged before the running sums: the whole map copied
 // with the change and checked, and the job of every pending change encoded.
 bool fits_whole(const Values& values, const Values& pending, const fs::path& path, const std::string& key,
@@ -266,7 +293,7 @@ bool fits_whole(const Values& values, const Values& pending, const fs::path& pat
     store::apply_change(candidate, key, value);
     Values trial = pending;
     trial.insert_or_assign(key, value);
-    return store::validate(candidate).has_value() && encode_job(Job{path, 1, std::move(trial)}).has_value();
+    return store::validate(candidate).has_value() && encode_job(Job{path, 1, std::move(trial), {}}).has_value();
 }
 
 // Keys and values near every limit: favourites past their 512, other keys

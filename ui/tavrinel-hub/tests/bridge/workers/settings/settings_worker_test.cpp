@@ -30,7 +30,7 @@ std::expected<Reply, std::uint8_t> run_job(Bytes frame, const WorkerCommand& com
 }
 
 Bytes job_frame(const fs::path& path, const Values& changes, std::uint64_t seq = 1) {
-    auto f = encode_job(Job{path, seq, changes});
+    auto f = encode_job(Job{path, seq, changes, {}});
     EXPECT_TRUE(f.has_value());
     return f.value_or(Bytes{});
 }
