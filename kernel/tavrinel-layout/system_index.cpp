@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -165,14 +166,28 @@ std::optional<SystemIndex> SystemIndex::decode(const std::vector<std::uint8_t>& 
         }
         if (index.files.size() != index.file_stamps.size() || index.files.size() > MAX_FILES)
             return std::unexpected(wire::WireError::invalid("files"));
-        for (std::size_t f = 0; f < index.files.size(); ++f)
+        for (std::size_t f = 0; f < index.files.size(); ++f) {
             if (index.file_stamps[f].path != index.files[f]) return std::unexpected(wire::WireError::invalid("stamp"));
+            if (!within(index.dirs, index.files[f])) return std::unexpected(wire::WireError::invalid("file"));
+        }
         if (r.unread() != 0) return std::unexpected(wire::WireError::trailing());
         return index;
     };
     auto index = read();
     if (!index) return std::nullopt;
     return std::move(*index);
+}
+
+bool SystemIndex::within(const std::vector<fs::path>& dirs, const fs::path& file) {
+    if (!file.is_absolute()) return false;
+    for (const auto& part : file)
+        if (part == ".." || part == ".") return false;
+    for (fs::path dir : dirs) {
+        if (!dir.has_filename()) dir = dir.parent_path();
+        const auto [d, f] = std::mismatch(dir.begin(), dir.end(), file.begin(), file.end());
+        if (d == dir.end() && f != file.end()) return true;
+    }
+    return false;
 }
 
 bool SystemIndex::current() const {

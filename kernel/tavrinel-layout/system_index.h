@@ -54,6 +54,9 @@ struct SystemIndex {
     static std::optional<SystemIndex> decode(const std::vector<std::uint8_t>& bytes);
     // Every folder and file still as stamped.
     bool current() const;
+    // Whether `file` lies in one of `dirs`, by its path's own parts: a kept
+    // copy naming a file elsewhere is not read.
+    static bool within(const std::vector<std::filesystem::path>& dirs, const std::filesystem::path& file);
 };
 
 // "$XDG_CACHE_HOME", else "$HOME/.cache", with "Quobrix/installed-fonts";

@@ -155,4 +155,35 @@ TEST(SystemIndexKept, ReadsBackWhatItWrote) {
             << cut;
 }
 
+// A kept copy names only files in the folders it searched: one naming a
+// file elsewhere is not read, and the folders are indexed again.
+TEST(SystemIndexKept, NamesOnlyFilesInItsOwnFolders) {
+    struct Case {
+        const char* name;
+        std::vector<fs::path> dirs;
+        fs::path file;
+        bool within;
+    };
+    const Case cases[] = {
+        {"in the folder", {"/usr/share/fonts"}, "/usr/share/fonts/a.ttf", true},
+        {"in a folder below", {"/usr/share/fonts"}, "/usr/share/fonts/truetype/dejavu/a.ttf", true},
+        {"in the second folder", {"/usr/share/fonts", "/home/u/.fonts"}, "/home/u/.fonts/b.otf", true},
+        {"a folder with a closing slash", {"/usr/share/fonts/"}, "/usr/share/fonts/a.ttf", true},
+        {"a folder sharing the name's start", {"/usr/share/fonts"}, "/usr/share/fonts2/a.ttf", false},
+        {"the folder itself", {"/usr/share/fonts"}, "/usr/share/fonts", false},
+        {"elsewhere", {"/usr/share/fonts"}, "/etc/shadow", false},
+        {"up and out", {"/usr/share/fonts"}, "/usr/share/fonts/../../../etc/shadow", false},
+        {"a relative name", {"/usr/share/fonts"}, "a.ttf", false},
+        {"no folders", {}, "/usr/share/fonts/a.ttf", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SystemIndex::within(c.dirs, c.file), c.within) << c.name;
+
+    TAVRINEL_REQUIRE_REFERENCE(fs::exists(DEJAVU / "DejaVuSans.ttf"), "fonts-dejavu-core");
+    SystemIndex built = SystemIndex::build({DEJAVU});
+    ASSERT_FALSE(built.files.empty());
+    ASSERT_TRUE(SystemIndex::decode(built.encode()).has_value());
+    built.dirs = {"/usr/share/fonts/truetype/other"};
+    EXPECT_FALSE(SystemIndex::decode(built.encode()).has_value());
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL
