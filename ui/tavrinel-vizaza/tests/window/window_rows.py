@@ -503,7 +503,8 @@ def drop_many_row(server):
         os.kill(pid, signal.SIGKILL)
     status, out = closed(server, log, window, folder)
     err = log.errors
-    refused = sum(int(n) for n in re.findall(r"too many at once: (\d+)\n", err))
+    # The started processes write to the same standard error, at times inside this line.
+    refused = sum(int(n) for n in re.findall(r"too many at once: (\d+)", err))
     check("a drop of 1,000 files starts a few processes, names the rest in a line, and the window goes on",
           window and 0 < len(started) <= 8 and len(started) + refused == 1000 and status == 0 and
           DUMPED.search(out), (len(started), refused, status, err[-800:]))
