@@ -102,7 +102,7 @@ def xdo(e, *args):
 def wait_window(e, pid=None, name=None, seconds=90):
     end = time.perf_counter() + seconds
     while time.perf_counter() < end:
-        query = ["search", "--onlyvisible"] + (["--pid", str(pid)] if pid else []) + (["--name", name] if name else [])
+        query = ["search", "--all", "--onlyvisible"] + (["--pid", str(pid)] if pid else []) + (["--name", name] if name else [])
         r = subprocess.run(["xdotool", *query], env=e, capture_output=True, text=True)
         if r.stdout.split():
             return r.stdout.split()[-1]

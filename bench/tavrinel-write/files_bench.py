@@ -60,7 +60,7 @@ def env(server, home, fonts):
 
 
 def window_of(pid, e):
-    r = subprocess.run(["xdotool", "search", "--pid", str(pid), "--class", "TavrinelWindow"], capture_output=True,
+    r = subprocess.run(["xdotool", "search", "--all", "--pid", str(pid), "--class", "TavrinelWindow"], capture_output=True,
                        text=True, env=e)
     return int(r.stdout.split()[0]) if r.stdout.split() else None
 

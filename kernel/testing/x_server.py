@@ -9,8 +9,11 @@ class XServer:
 
     def __init__(self, screen="1920x1200x24"):
         r, w = os.pipe()
+        # No auto-repeat (-r): a key xdotool presses through XTEST stays down
+        # until its release, which a loaded machine can send after the repeat
+        # delay, and the window then takes the key twice.
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", screen, "-nolisten", "tcp", "-noreset", "-r"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         with os.fdopen(r, "rb") as f:

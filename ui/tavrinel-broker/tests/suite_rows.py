@@ -80,7 +80,7 @@ class Row:
 
     def window(self, pid):
         def found():
-            r = self.server.x("search", "--pid", pid, "--class", "TavrinelWindow")
+            r = self.server.x("search", "--all", "--pid", pid, "--class", "TavrinelWindow")
             return int(r.stdout.split()[0]) if r.stdout.split() else None
         return wait_for(found)
 
@@ -163,7 +163,7 @@ def workbook_from_the_writers_dialog(server, bin_dir):
         check("a workbook chosen in the writer's open dialog starts the spreadsheet with it", True)
 
         def titled():
-            r = server.x("search", "--pid", sheet[0], "--class", "TavrinelWindow")
+            r = server.x("search", "--all", "--pid", sheet[0], "--class", "TavrinelWindow")
             for w in r.stdout.split():
                 if "книга" in server.x("getwindowname", w).stdout:
                     return True

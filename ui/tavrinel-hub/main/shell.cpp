@@ -103,6 +103,16 @@ TextInput split_text_input(std::string_view value) {
     return parts;
 }
 
+namespace {
+
+// The templates page lists the folders' templates once their catalogue comes
+// from its worker, a frame or more after the page is first shown.
+bool catalog_pending(const template_catalog_worker::CatalogView& view) {
+    return view.active() && !view.failed() && (view.in_flight() || view.requested());
+}
+
+}  // namespace
+
 std::string frame_log_line(const app::App& app, const host::FrameLog& log, std::uint64_t frames,
                            std::uint64_t wheel_turns) {
     static constexpr const char* PAGES[] = {"home", "programs", "current",  "recent",   "pinned", "templates",
@@ -127,7 +137,7 @@ std::string frame_log_line(const app::App& app, const host::FrameLog& log, std::
     const auto* dictionaries = app.dictionary_view.get();
     if ((app.settings.store() && app.settings.is_busy()) || app.launcher->is_busy() || app.recents->is_busy() ||
         (dictionaries && (dictionaries->busy() || !dictionaries->queue().empty() || !dictionaries->dictionaries())) ||
-        (app.support_view && app.support_view->pending()))
+        (app.support_view && app.support_view->pending()) || catalog_pending(app.gallery.view))
         out += " busy";
     return out;
 }

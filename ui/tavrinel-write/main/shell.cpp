@@ -241,6 +241,10 @@ std::string Shell::frame_log_line(std::uint64_t frames) const {
     if (app_.find_focused()) out += " find";
     if (!app_.spell_hits.empty()) out += " spell-marks";
     if (app_.spell_panel) out += " spell-panel";
+    // The suggestions come from a worker a frame or more after the panel.
+    if (const auto* list = app_.spell_panel ? app_.spell_panel->current_suggestions() : nullptr;
+        list != nullptr && !list->empty())
+        out += " spell-suggested";
     if (app_.file_dialog) out += " file-dialog";
     if (app_.form) out += " form";
     if (app_.export_confirm) out += " export-panel";

@@ -170,7 +170,7 @@ def window_rows(server):
     finding = next((r for _, n, r in walks["check"][1] if n.startswith("Ошибка в ячейке C1:")), None)
     shots = {}
     log = w.logged(server, [name], folder)
-    window = w.find_window(server)
+    window = w.shown_window(server, log)
     marked = None
     if window and evaluated and entry and finding:
         w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
@@ -255,7 +255,7 @@ def cycle_row(server):
     shot = None
     if target and button and tab and grid and bar and "ОК" in first:
         log = w.logged(server, [name], folder)
-        window = w.find_window(server)
+        window = w.shown_window(server, log)
         if window:
             w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
             s.click(server, window, first["ОК"])

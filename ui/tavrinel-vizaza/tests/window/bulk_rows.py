@@ -14,7 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_rows as w  # noqa: E402
-from window_rows import Server, check, home, start, wait_for  # noqa: E402
+from window_rows import Server, check, home, start  # noqa: E402
 
 SIZE = (800, 500)
 
@@ -167,10 +167,7 @@ def key_rows(server):
         folder = home()
         log = w.logged(server, ["--scene", scene] + SIZE_ARGS, folder)
         p = log.proc
-        look = lambda: subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True,
-                                      text=True, env=server.tool_env()).stdout.split()
-        ids = wait_for(look, 60)
-        window = int(ids[0]) if ids else None
+        window = w.shown_window(server, log)
         status = None
         if window:
             # The job runs from the second frame.
@@ -214,9 +211,7 @@ def killed_row(server):
         before = f.read()
     log = w.logged(server, [book, "--scene", "bulk-paste"] + SIZE_ARGS, folder)
     p = log.proc
-    look = lambda: subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True,
-                                  env=server.tool_env()).stdout.split()
-    ids = wait_for(look, 60)
+    ids = w.find_window(server, p)
     # Killed while the job runs, a few of its frames in.
     log.wait(lambda: log.frames >= 4 and w.busy(log) or p.poll() is not None)
     running = p.poll() is None and w.busy(log)

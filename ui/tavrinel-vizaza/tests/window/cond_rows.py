@@ -64,7 +64,7 @@ def rows(server):
     done = False
     if not missing:
         log = w.logged(server, [name], folder)
-        window = w.find_window(server)
+        window = w.shown_window(server, log)
         if window:
             w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
             s.click(server, window, rects["Поле имени"])

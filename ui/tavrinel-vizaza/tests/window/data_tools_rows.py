@@ -62,7 +62,7 @@ class Session:
             self.log, self.window = w.timed_logged(server, args + [name], folder, extra)
         else:
             self.log = w.logged(server, [name], folder, extra)
-            self.window = dr.window_of(server, self.log.proc)
+            self.window = w.shown_window(server, self.log)
         self.p = self.log.proc
         if self.window:
             w.wait_for(lambda: (w.title(server, self.window) or "").startswith(name), timeout=30)

@@ -140,7 +140,7 @@ def format_cells_row(server):
     name = "fmt.xlsx"
     format_book(os.path.join(folder, name))
     log = w.logged(server, [name], folder)
-    window = w.find_window(server)
+    window = w.shown_window(server, log)
     done = False
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)

@@ -13,17 +13,6 @@ import window_rows as w
 MOVING = (", next asked", ", busy", ", notice")
 
 
-def window_of(server, proc, timeout=60):
-    """The window of this process: a window of one killed just before may
-    still be listed for a moment, and keys sent to it are lost."""
-    def look():
-        r = subprocess.run(["xdotool", "search", "--pid", str(proc.pid), "--class", "TavrinelWindow"],
-                           capture_output=True, text=True, env=server.tool_env())
-        ids = r.stdout.split()
-        return int(ids[0]) if ids else None
-    return w.wait_for(look, timeout)
-
-
 def calm(log):
     """Whether the last frame shown is one no other follows until the next input."""
     line = w.last_frame_line(log)

@@ -91,7 +91,7 @@ def rows(server):
     name = "f.xlsx"
     book(os.path.join(folder, name))
     log = w.logged(server, [name], folder)
-    window = w.find_window(server)
+    window = w.shown_window(server, log)
     tips, done = {}, False
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)

@@ -121,7 +121,7 @@ def rows(server):
     if not missing:
         city, date, status = (panel_origin(rects[n]) for n in buttons)
         log = w.logged(server, [name], folder)
-        window = w.find_window(server)
+        window = w.shown_window(server, log)
         if window:
             w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
             # Омск, Орёл, Самара, Тула: Тула unticked.

@@ -35,7 +35,7 @@ def typed(text):
 def started(server, folder, args=()):
     """The program on a new book with its frame log, its window found and its title shown."""
     log = w.logged(server, list(args), folder)
-    window = w.find_window(server)
+    window = w.shown_window(server, log)
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").endswith("Quobrix Vizaza"), timeout=30)
     return log, window

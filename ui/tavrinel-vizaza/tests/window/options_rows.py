@@ -64,7 +64,7 @@ def rows(server):
     status = None
     if not missing:
         log = w.logged(server, ["o.xlsx"], folder)
-        window = d.window_of(server, log.proc)
+        window = w.shown_window(server, log)
         if window:
             w.wait_for(lambda: (w.title(server, window) or "").startswith("o.xlsx"), timeout=30)
             for rect in rects:

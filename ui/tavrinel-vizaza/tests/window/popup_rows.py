@@ -80,7 +80,7 @@ def formatted(server, folder, name, width=None):
     done = False
     if not missing:
         log = w.logged(server, [name], folder)
-        window = w.find_window(server)
+        window = w.shown_window(server, log)
         if window:
             w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
             for i in range(len(CODES)):
@@ -451,7 +451,7 @@ def option_menus_row(server):
     wb.active["A6"] = 5
     wb.save(os.path.join(folder, name))
     log = w.logged(server, [name], folder)
-    window = w.find_window(server)
+    window = w.shown_window(server, log)
     done = False
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
@@ -495,7 +495,7 @@ def palette_row(server):
     book(os.path.join(folder, name))
     w.check("the query's keysyms are on keys of their own", server.bind_keysyms(SUMIF_QUERY))
     log = w.logged(server, [name], folder)
-    window = w.find_window(server)
+    window = w.shown_window(server, log)
     done = False
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
@@ -557,7 +557,7 @@ def library_row(server):
     done = False
     if not missing:
         log = w.logged(server, [name], folder)
-        window = w.find_window(server)
+        window = w.shown_window(server, log)
         if window:
             w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
             w.send_keys(server, window, log, "ctrl+Home", "Right")
@@ -586,7 +586,7 @@ def quick_analysis_row(server):
     done = False
     if "Поле имени" in rects:
         log = w.logged(server, [name], folder)
-        window = w.find_window(server)
+        window = w.shown_window(server, log)
         if window:
             w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
             s.click(server, window, rects["Поле имени"])

@@ -73,7 +73,7 @@ def keytip_rows(server):
     w.check("the tips' keysyms are on keys of their own",
             server.bind_keysyms([k for _, k in TOP_TIPS if k.startswith("Cyrillic_")] + ["Cyrillic_ef"]))
     log = w.logged(server, [name], folder)
-    window = w.find_window(server)
+    window = w.shown_window(server, log)
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
         a.rest(server, window)
@@ -195,7 +195,7 @@ def level_two_row(server):
     done = bold = None
     w.check("the tips' keysyms are on keys of their own", server.bind_keysyms(["Cyrillic_ghe"] + BOLD_TIP))
     log = w.logged(server, [name], folder)
-    window = w.find_window(server)
+    window = w.shown_window(server, log)
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
         a.rest(server, window)
@@ -244,7 +244,7 @@ def flyout_row(server):
     bold = done = None
     if group and flyout:
         log = w.logged(server, size + [name], folder)
-        window = w.find_window(server)
+        window = w.shown_window(server, log)
         if window:
             w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
             # The collapsed groups show from the second frame.
@@ -277,7 +277,7 @@ def collapse_row(server):
     below = (0, grid[1] - 60, grid[0] + grid[2], grid[3] + 60) if grid else None
     if "Главная" in first and grid:
         log = w.logged(server, [name], folder)
-        window = w.find_window(server)
+        window = w.shown_window(server, log)
         if window:
             w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
             x, y, width, height = first["Главная"]

@@ -60,7 +60,7 @@ def autocorrect_save_row(server):
     folder = w.home()
     w.make_book(folder + "/typed.xlsx", "будет заменено")
     log = w.logged(server, ["typed.xlsx"], folder)
-    window = dr.window_of(server, log.proc)
+    window = w.shown_window(server, log)
     saved_title = None
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith("typed"), timeout=30)
@@ -90,7 +90,7 @@ def crash_recovery_rows(server):
     w.make_book(folder + "/other.xlsx", "другая")
     log = w.logged(server, [], folder)
     p = log.proc
-    window = dr.window_of(server, log.proc)
+    window = w.shown_window(server, log)
     copies = []
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").endswith("Quobrix Vizaza"), timeout=30)
@@ -105,7 +105,7 @@ def crash_recovery_rows(server):
 
     # A window given a file to open leaves the crashed copy alone.
     log = w.logged(server, ["other.xlsx"], folder)
-    window = dr.window_of(server, log.proc)
+    window = w.shown_window(server, log)
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith("other"), timeout=30)
         # The opening done, with its frames drawn: an adoption would be made by then.
@@ -115,7 +115,7 @@ def crash_recovery_rows(server):
     w.check("a window opened with a file adopts nothing", kept, recovery_copies(folder))
 
     p = w.start(server, [], folder)
-    window = dr.window_of(server, p)
+    window = w.find_window(server, p)
     adopted_title = own = None
     if window:
         adopted_title = w.wait_for(lambda: "•" in (w.title(server, window) or "") and w.title(server, window),

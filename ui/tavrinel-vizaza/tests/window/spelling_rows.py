@@ -78,7 +78,7 @@ def rows(server):
     book(folder + "/s.xlsx")
     # The installed pairs are the same two, so the system's others stay out.
     log = w.logged(server, ["s.xlsx"], folder, {"TAVRINEL_DICTIONARIES": dictionaries})
-    window = dr.window_of(server, log.proc)
+    window = w.shown_window(server, log)
     done = False
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith("s.xlsx"), timeout=30)
@@ -102,7 +102,7 @@ def system_rows(server):
     folder = w.home()
     book(folder + "/s.xlsx")
     log = w.logged(server, ["s.xlsx"], folder)
-    window = dr.window_of(server, log.proc)
+    window = w.shown_window(server, log)
     done = False
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith("s.xlsx"), timeout=30)

@@ -63,7 +63,7 @@ def walk(server, folder, name, steps, reader=None):
     `reader` when given)."""
     rects = w.ax_rects(server, folder, name)
     log = w.logged(server, [name], folder)
-    window = w.find_window(server)
+    window = w.shown_window(server, log)
     missing = []
     done = False
     if window:

@@ -39,7 +39,7 @@ def started(server, args, name=""):
     of the program) and how Ctrl+W ends it."""
     folder = w.home()
     log = w.logged(server, args, folder)
-    window = dr.window_of(server, log.proc)
+    window = w.shown_window(server, log)
     shown, status = None, None
     if window:
         def named():
@@ -101,7 +101,7 @@ def from_gallery(server, folder, rects, ident, title):
     """The blank window's «Файл», «Создать» and the template's tile clicked:
     the title it then shows and its picture."""
     log = w.logged(server, [], folder)
-    window = dr.window_of(server, log.proc)
+    window = w.shown_window(server, log)
     shown = picture = None
     if window:
         w.wait_for(lambda: "Vizaza" in (w.title(server, window) or ""), timeout=30)
@@ -126,7 +126,7 @@ def from_gallery(server, folder, rects, ident, title):
 
 def from_command_line(server, folder, ident, title):
     log = w.logged(server, ["--template", ident], folder)
-    window = dr.window_of(server, log.proc)
+    window = w.shown_window(server, log)
     picture = None
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith(title), timeout=30)

@@ -105,7 +105,7 @@ def rows(server):
     grid = first.get("Лист «Sheet»")
     panel = solver["Параметры поиска решения"]
     log = w.logged(server, [name], folder)
-    window = w.find_window(server)
+    window = w.shown_window(server, log)
     done = False
     shots = {}
     if window:

@@ -183,13 +183,25 @@ def window_size(server, window):
     return (int(w.group(1)), int(h.group(1))) if w and h else None
 
 
-def find_window(server, timeout=60):
+def find_window(server, proc, timeout=60):
+    """The window of `proc`. Windows of other runs of the row may be listed
+    beside it (a walk running at once, a run just killed), and keys sent to
+    one of those are lost; xdotool's search takes a window meeting any one of
+    its conditions unless told --all."""
     def look():
-        r = subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True,
-                           env=server.tool_env())
+        r = subprocess.run(["xdotool", "search", "--all", "--pid", str(proc.pid), "--class", "TavrinelWindow"],
+                           capture_output=True, text=True, env=server.tool_env())
         ids = r.stdout.split()
         return int(ids[0]) if ids else None
     return wait_for(look, timeout)
+
+
+def shown_window(server, log, timeout=60):
+    """The window of the logged program once its first frame is shown: a
+    window is listed before it is mapped, and a click sent by then lands
+    on whatever lies under the pointer instead."""
+    log.wait(lambda: log.frames >= 1, timeout)
+    return find_window(server, log.proc, timeout)
 
 
 def pixels(path):
@@ -248,7 +260,7 @@ def timed_run_rows(server):
 
     # Without a timed run the dump is never written; the close ends it with 0.
     p = start(server, ["--dump-frame", "never.png"], folder)
-    window = find_window(server)
+    window = find_window(server, p)
     if window:
         subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=server.env(folder))
     try:
@@ -491,7 +503,8 @@ def drop_many_row(server):
         os.kill(pid, signal.SIGKILL)
     status, out = closed(server, log, window, folder)
     err = log.errors
-    refused = sum(int(n) for n in re.findall(r"too many at once: (\d+)\n", err))
+    # The started processes write to the same standard error, at times inside this line.
+    refused = sum(int(n) for n in re.findall(r"too many at once: (\d+)", err))
     check("a drop of 1,000 files starts a few processes, names the rest in a line, and the window goes on",
           window and 0 < len(started) <= 8 and len(started) + refused == 1000 and status == 0 and
           DUMPED.search(out), (len(started), refused, status, err[-800:]))
@@ -559,8 +572,10 @@ current_log = None
 def logged(server, args, folder, extra=None):
     """The program started with --frame-log, its log read as it comes."""
     global current_log
-    current_log = FrameLog(start(server, ["--frame-log"] + args, folder, extra))
-    return current_log
+    # Walks run on threads at once: the global may be another's by the time it is read back.
+    log = FrameLog(start(server, ["--frame-log"] + args, folder, extra))
+    current_log = log
+    return log
 
 
 def live_log():
@@ -690,7 +705,7 @@ def edit_rows(server):
     listing = sorted(os.listdir(folder))
     log = logged(server, ["kept.xlsx"], folder)
     p = log.proc
-    window = find_window(server)
+    window = shown_window(server, log)
     untouched = typed = None
     stays = False
     if window:
@@ -722,7 +737,7 @@ def f9_row(server):
     folder = home()
     make_book(folder + "/f9.xlsx", "x")
     log = logged(server, ["f9.xlsx"], folder)
-    window = find_window(server)
+    window = shown_window(server, log)
     saved = None
     if window:
         wait_for(lambda: (title(server, window) or "").startswith("f9"), timeout=30)
@@ -746,7 +761,7 @@ def save_dialog_row(server):
     target = folder + "/Documents/trial.xlsx"
     log = logged(server, [], folder)
     p = log.proc
-    window = find_window(server)
+    window = shown_window(server, log)
     value, named, status = None, None, None
     if window:
         wait_for(lambda: (title(server, window) or "").endswith("Quobrix Vizaza"), timeout=30)
@@ -775,7 +790,7 @@ def close_rows(server):
     make_book(folder + "/clean.xlsx", "clean")
     for how in ("WM_DELETE_WINDOW", "Ctrl+W"):
         p = start(server, ["clean.xlsx"], folder)
-        window = find_window(server)
+        window = find_window(server, p)
         status = None
         if window:
             wait_for(lambda: (title(server, window) or "").startswith("clean"), timeout=30)
@@ -912,7 +927,7 @@ def context_menu_rows(server):
         book.active["A1"], book.active["A2"] = 2, 1
         book.save(folder + "/two.xlsx")
         log = logged(server, ["two.xlsx"], folder)
-        window = find_window(server)
+        window = shown_window(server, log)
         named = marked = None
         if window:
             named = wait_for(lambda: (title(server, window) or "").startswith("two") and title(server, window),
@@ -1189,7 +1204,7 @@ def bar_rows(server):
     if place:
         x, y, w, h = (int(v) for v in place.groups())
         p = start(server, ["kept.xlsx"], folder)
-        window = find_window(server)
+        window = find_window(server, p)
         if window:
             wait_for(lambda: (title(server, window) or "").startswith("kept"), timeout=30)
             subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x + w // 2), str(y + h // 2),
@@ -1273,7 +1288,7 @@ def title_button_rows(server):
         make_book(path, "kept")
         log = logged(server, ["--size", "1000x700", "t.xlsx"], folder)
         p = log.proc
-        window = find_window(server)
+        window = shown_window(server, log)
         got = {}
         if window:
             wait_for(lambda: (title(server, window) or "").startswith("t.xlsx"), timeout=30)

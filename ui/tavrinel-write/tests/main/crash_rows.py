@@ -55,7 +55,7 @@ def xdotool(server, *args, check_status=True):
 def window_of(server, pid, timeout=60):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        r = xdotool(server, "search", "--onlyvisible", "--pid", pid, "--class", "TavrinelWindow", check_status=False)
+        r = xdotool(server, "search", "--all", "--onlyvisible", "--pid", pid, "--class", "TavrinelWindow", check_status=False)
         if r.stdout.split():
             return int(r.stdout.split()[0])
         time.sleep(0.1)

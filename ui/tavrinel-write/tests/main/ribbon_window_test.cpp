@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -82,22 +83,31 @@ TEST(RibbonWindow, KeyTipsAndAColourPickReachTheSavedFile) {
         "/usr/bin/python3 -c \"import zipfile,sys; x=zipfile.ZipFile(sys.argv[1]).read("
         "'word/document.xml'); sys.exit(0 if b'<w:b/>' in x or b'<w:b ' in x else 1)\" '" +
         file.string() + "'";
+    // Inputs the program has taken, as its frame log counts them (a click is
+    // two, a key or a typed letter one, Alt's tap one).
+    const auto tip_letters =
+        std::count_if(bold.begin(), bold.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
     std::ofstream(dir / "drive.sh")
         << "setxkbmap -layout us,ru -option grp:alt_shift_toggle\n"
-        << "'" << TAVRINEL_WRITE_PROGRAM << "' --quit-after 120000 '" << file.string() << "' > out.txt 2>&1 &\n"
+        << "'" << TAVRINEL_WRITE_PROGRAM << "' --frame-log --quit-after 120000 '" << file.string()
+        << "' > out.txt 2>&1 &\n"
         << "P=$!\n"
+        // A frame shown once $1 inputs were taken and the one after it: the key
+        // tips of a tab are laid out in the frame that opens it and taken from the next.
+        << "taken() { i=0; until [ \"$(shown $1)\" -ge 2 ] || [ $i -gt 600 ]; do sleep 0.05; i=$((i+1)); done; }\n"
+        << "shown() { sed -n 's/^frame [0-9]*: input \\([0-9]*\\).*/\\1/p' out.txt | awk -v n=$1 '$1 >= n' | wc -l; }\n"
         << "i=0; until grep -q 'window id' out.txt || [ $i -gt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
         << "W=$(xdotool search --sync --class TavrinelWindow | head -1)\n"
-        << "sleep 1\n"
-        << "xdotool mousemove --window $W " << whole(px) << " " << whole(py) << " click 1\nsleep 1\n"
-        << "xdotool key ctrl+a\nsleep 1\n"
-        << "xdotool key alt\nsleep 0.5\n"
-        << "xdotool key u\nsleep 1\n"  // the key of "Г"
-        << "xdotool type --delay 100 '" << bold << "'\nsleep 0.5\n"
+        << "taken 0\n"
+        << "xdotool mousemove --window $W " << whole(px) << " " << whole(py) << " click 1\ntaken 2\n"
+        << "xdotool key ctrl+a\ntaken 3\n"
+        << "xdotool key alt\ntaken 4\n"
+        << "xdotool key u\ntaken 5\n"  // the key of "Г"
+        << "xdotool type --delay 100 '" << bold << "'\ntaken " << 5 + tip_letters << "\n"
         << "xdotool key ctrl+s\n"
         << "i=0; until " << saved_bold << " || [ $i -gt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
-        << "xdotool mousemove --window $W " << at(*colour) << " click 1\nsleep 1.5\n"
-        << "xdotool mousemove --window $W " << at(*swatch) << " click 1\nsleep 0.5\n"
+        << "xdotool mousemove --window $W " << at(*colour) << " click 1\ntaken " << 8 + tip_letters << "\n"
+        << "xdotool mousemove --window $W " << at(*swatch) << " click 1\ntaken " << 10 + tip_letters << "\n"
         << "xdotool key ctrl+s\n"
         << "i=0; until grep -q 0070C0 '" << file.string() << "' 2>/dev/null || /usr/bin/python3 -c \"import "
         << "zipfile,sys; sys.exit(0 if b'0070C0' in zipfile.ZipFile(sys.argv[1]).read('word/document.xml') else 1)\" '"
@@ -108,7 +118,7 @@ TEST(RibbonWindow, KeyTipsAndAColourPickReachTheSavedFile) {
         "cd '" + d + "' && env LC_ALL=C.UTF-8 HOME='" + d + "' XDG_CONFIG_HOME='" + d + "/config' XDG_RUNTIME_DIR='" +
         d + "/runtime' QUOBRIX_PROFILE='" + d + "/profile' QUOBRIX_NO_RECOVER=1 QUOBRIX_NO_BROKER=1 " +
         "TAVRINEL_NO_SYSTEM_FONTS=1 QUOBRIX_FONTS_DIR='" + TAVRINEL_FONTS_BUILD_DIR +
-        "' xvfb-run -a -s '-screen 0 1920x1200x24 -nolisten tcp' timeout 120 sh drive.sh 2>&1");
+        "' xvfb-run -a -s '-screen 0 1920x1200x24 -nolisten tcp -r' timeout 120 sh drive.sh 2>&1");
     const std::string facts = run_command("/usr/bin/python3 " + std::string(TAVRINEL_WRITE_TESTS_DIR) +
                                           "/app/ribbon/docx_facts.py '" + file.string() + "' 2>&1");
     // run|text|b|i|u|strike|sz|color|...

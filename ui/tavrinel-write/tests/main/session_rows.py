@@ -196,7 +196,7 @@ class Session:
             return sum(1 for l in self.lines if l and l.startswith("frame "))
 
     def _find(self):
-        r = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid), "--class", "TavrinelWindow"],
+        r = subprocess.run(["xdotool", "search", "--all", "--pid", str(self.proc.pid), "--class", "TavrinelWindow"],
                            capture_output=True, text=True, env=x_env(self.server))
         return int(r.stdout.split()[0]) if r.stdout.split() else None
 

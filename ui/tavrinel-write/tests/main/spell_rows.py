@@ -67,7 +67,7 @@ def panel_row(server):
     # Marks come once the load thread is collected; the panel then walks to the first miss.
     s.wait_shown("spell-marks")
     s.x("key", "F7")
-    s.wait_shown("spell-panel")
+    s.wait_shown("spell-suggested")
     s.x("key", "Return")
     s.x("key", "Escape")
     s.x("key", "ctrl+s")
