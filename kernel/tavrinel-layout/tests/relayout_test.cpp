@@ -374,6 +374,21 @@ TEST(Relayout, SeededEditsUnderSmallLayoutBudgetsEqualAFullPass) {
     seeded_edits({31u, 35u, 37u, 41u}, Budgets{16u << 10, 48u << 10});
 }
 
+// `count` plain paragraphs of a few lines each, a page break after every
+// third when asked.
+std::vector<tm::Block> long_paragraphs(int count, bool page_breaks) {
+    std::vector<tm::Block> body;
+    for (int i = 0; i < count; ++i) {
+        std::string text = "paragraph " + std::to_string(i);
+        for (int w = 0; w < 30; ++w) text += " widow column margin";
+        tm::Paragraph p;
+        p.inlines.push_back(tm::Inline::Text{std::move(text), face()});
+        if (page_breaks && i % 3 == 2) p.inlines.push_back(tm::Inline::Break{tm::BreakType::Page, face()});
+        body.push_back(tm::Block(std::move(p)));
+    }
+    return body;
+}
+
 // The paragraph at or after the middle block of the first section: somewhere on the middle pages.
 tm::Paragraph& middle_paragraph(tm::Document& doc) {
     std::size_t at = doc.sections[0].blocks.size() / 2;
@@ -432,16 +447,7 @@ TEST(Relayout, PagesAfterAnAddedPageAreTheEarlierOnesMoved) {
         // Plain paragraphs, a page break after every third, where the pages
         // after an edit meet the earlier ones again (the corpus's notes would
         // show numbers of their own).
-        std::vector<tm::Block> body;
-        for (int i = 0; i < 60; ++i) {
-            std::string text = "paragraph " + std::to_string(i);
-            for (int w = 0; w < 30; ++w) text += " widow column margin";
-            tm::Paragraph p;
-            p.inlines.push_back(tm::Inline::Text{std::move(text), face()});
-            if (i % 3 == 2) p.inlines.push_back(tm::Inline::Break{tm::BreakType::Page, face()});
-            body.push_back(tm::Block(std::move(p)));
-        }
-        tm::Document doc = layout_test::doc_with(std::move(body));
+        tm::Document doc = layout_test::doc_with(long_paragraphs(60, true));
         if (c.numbered) number_pages(doc);
         KeptLayout kept = layout_document_kept(fonts, doc);
         const std::size_t pages = kept.laid.pages.size();
@@ -486,15 +492,7 @@ TEST(Relayout, PagesBeforeAnEditThatAddsPagesStandWithoutHeadersOrFooters) {
         {"numbers in the footer", true, false},
     };
     for (const Case& c : cases) {
-        std::vector<tm::Block> body;
-        for (int i = 0; i < 40; ++i) {
-            std::string text = "paragraph " + std::to_string(i);
-            for (int w = 0; w < 30; ++w) text += " widow column margin";
-            tm::Paragraph p;
-            p.inlines.push_back(tm::Inline::Text{std::move(text), face()});
-            body.push_back(tm::Block(std::move(p)));
-        }
-        tm::Document doc = layout_test::doc_with(std::move(body));
+        tm::Document doc = layout_test::doc_with(long_paragraphs(40, false));
         if (c.numbered) number_pages(doc);
         KeptLayout kept = layout_document_kept(fonts, doc);
         const std::size_t pages = kept.laid.pages.size();
