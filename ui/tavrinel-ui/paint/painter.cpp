@@ -278,14 +278,16 @@ void Painter::cached_shape(ShapeKey key, const Rect& bounds, Color color,
 }
 
 void Painter::emit_rows(const std::shared_ptr<const text::GlyphCoverage>& coverage, const raster::pixmap::Rgba& pre,
-                        const Mask* mask, const RowShift& shift) {
+                        const Mask* mask, const RowShift& shift, const DeviceBox* ink_given) {
     if (!coverage) return;
     if (!record) return blend_rows(*coverage, pre, mask, shift);
     if (mask && !clips.empty() && mask == clips.back().built) {
         if (clips.back().empty) return;
         mask = nullptr;
     }
-    const DeviceBox ink = rows_box(*coverage);
+    // The rows' box when their owner keeps it: a scrolled text's rows are
+    // not walked again each frame.
+    const DeviceBox ink = ink_given ? *ink_given : rows_box(*coverage);
     if (ink.empty()) return;
     DrawOp op{.kind = DrawOp::Kind::Rows,
               .bounds = meet({ink.left + shift.dx, ink.top + shift.dy, ink.right + shift.dx, ink.bottom + shift.dy},
@@ -540,9 +542,10 @@ float Painter::text(float x, float y, std::string_view str, const text::TextStyl
     const auto pre = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
     // A text moved by whole pixels (a scrolled line) blends its kept rows
     // where they land, with no copy of them per place.
-    if (auto moved = fonts.moved_run(shaped, x, baseline, scale))
-        emit_rows(moved->rows, pre, mask, {moved->dx, moved->dy, {box.left, box.top, box.right, box.bottom}});
-    else
+    if (auto moved = fonts.moved_run(shaped, x, baseline, scale)) {
+        const DeviceBox ink{moved->ink[0], moved->ink[1], moved->ink[2], moved->ink[3]};
+        emit_rows(moved->rows, pre, mask, {moved->dx, moved->dy, {box.left, box.top, box.right, box.bottom}}, &ink);
+    } else
         emit_rows(fonts.run_coverage(shaped, x, baseline, scale, {box.left, box.top, box.right, box.bottom}), pre,
                   mask);
     missing_glyphs += shaped->missing;

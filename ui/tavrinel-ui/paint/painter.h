@@ -135,7 +135,7 @@ struct Painter {
     DeviceBox device_bounds(const Rect& bounds, std::int64_t margin) const;
     void push_op(DrawOp op);
     void emit_rows(const std::shared_ptr<const text::GlyphCoverage>& coverage, const tavrinel_raster::pixmap::Rgba& pre,
-                   const Mask* mask, const RowShift& shift = {});
+                   const Mask* mask, const RowShift& shift = {}, const DeviceBox* ink = nullptr);
     void rect_rows(const DeviceBox& box, const tavrinel_raster::pixmap::Rgba& pre);
     void clear_pixels(const tavrinel_raster::pixmap::Rgba& pre);
     // A rectangular mask of `mask`'s box (the canvas when none) cut to the
