@@ -34,6 +34,14 @@ inline DeviceBox meet(const DeviceBox& a, const DeviceBox& b) {
 
 struct Covered;
 
+// Kept rows moved by (dx, dy) and cut to the box (left, top, right,
+// bottom) blend as the rows so moved and cut would.
+struct RowShift {
+    std::int64_t dx = 0, dy = 0;
+    std::array<std::int64_t, 4> box{-(std::int64_t{1} << 62), -(std::int64_t{1} << 62), std::int64_t{1} << 62,
+                                    std::int64_t{1} << 62};
+};
+
 struct DrawOp {
     enum class Kind : std::uint8_t { Clear, Rect, Rows, Icon, Path, Image, UnderBegin, UnderEnd };
     Kind kind = Kind::Rect;
@@ -43,6 +51,8 @@ struct DrawOp {
     std::uint64_t key = 0;
     tavrinel_raster::pixmap::Rgba pre{};
     std::shared_ptr<const text::GlyphCoverage> rows;
+    // Rows: where they land, so a scrolled text keeps its rows, not a copy.
+    RowShift shift;
     std::shared_ptr<const std::vector<text::GlyphCoverage>> icon;
     // A mask the rows blend through, when it is not simply their box.
     std::shared_ptr<const tavrinel_raster::pixmap::Mask> mask;

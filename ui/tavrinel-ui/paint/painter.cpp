@@ -278,20 +278,32 @@ void Painter::cached_shape(ShapeKey key, const Rect& bounds, Color color,
 }
 
 void Painter::emit_rows(const std::shared_ptr<const text::GlyphCoverage>& coverage, const raster::pixmap::Rgba& pre,
-                        const Mask* mask) {
+                        const Mask* mask, const RowShift& shift, const DeviceBox* ink_given) {
     if (!coverage) return;
-    if (!record) return blend_rows(*coverage, pre, mask);
+    if (!record) return blend_rows(*coverage, pre, mask, shift);
     if (mask && !clips.empty() && mask == clips.back().built) {
         if (clips.back().empty) return;
         mask = nullptr;
     }
-    DrawOp op{.kind = DrawOp::Kind::Rows, .bounds = rows_box(*coverage), .pre = pre, .rows = coverage};
+    // The rows' box when their owner keeps it: a scrolled text's rows are
+    // not walked again each frame.
+    const DeviceBox ink = ink_given ? *ink_given : rows_box(*coverage);
+    if (ink.empty()) return;
+    DrawOp op{.kind = DrawOp::Kind::Rows,
+              .bounds = meet({ink.left + shift.dx, ink.top + shift.dy, ink.right + shift.dx, ink.bottom + shift.dy},
+                             {shift.box[0], shift.box[1], shift.box[2], shift.box[3]}),
+              .pre = pre,
+              .rows = coverage,
+              .shift = shift};
     if (mask) {
         op.mask = clips.back().mask;
         op.bounds = meet(op.bounds,
                          {mask->x, mask->y, std::int64_t{mask->x} + mask->width, std::int64_t{mask->y} + mask->height});
     }
-    op.key = mix(mix(mix(KEY_ROWS, address(coverage.get())), pack(pre)), mix(address(mask), under_key_));
+    std::uint64_t placed = mix(mix(KEY_ROWS, address(coverage.get())), pack(pre));
+    placed = mix(mix(placed, static_cast<std::uint64_t>(shift.dx)), static_cast<std::uint64_t>(shift.dy));
+    for (const std::int64_t side : shift.box) placed = mix(placed, static_cast<std::uint64_t>(side));
+    op.key = mix(placed, mix(address(mask), under_key_));
     push_op(std::move(op));
 }
 
@@ -527,8 +539,15 @@ float Painter::text(float x, float y, std::string_view str, const text::TextStyl
     // The rows a fill of each outline would blend, from the glyph cache:
     // the same pixels, without rasterising text that is drawn again in place.
     const raster::scan::ClipBox box = canvas.as_mut().clip(mask);
-    const auto run = fonts.run_coverage(shaped, x, baseline, scale, {box.left, box.top, box.right, box.bottom});
-    emit_rows(run, raster::pixmap::premultiply({color.r, color.g, color.b, color.a}), mask);
+    const auto pre = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
+    // A text moved by whole pixels (a scrolled line) blends its kept rows
+    // where they land, with no copy of them per place.
+    if (auto moved = fonts.moved_run(shaped, x, baseline, scale)) {
+        const DeviceBox ink{moved->ink[0], moved->ink[1], moved->ink[2], moved->ink[3]};
+        emit_rows(moved->rows, pre, mask, {moved->dx, moved->dy, {box.left, box.top, box.right, box.bottom}}, &ink);
+    } else
+        emit_rows(fonts.run_coverage(shaped, x, baseline, scale, {box.left, box.top, box.right, box.bottom}), pre,
+                  mask);
     missing_glyphs += shaped->missing;
     for (const text::PlacedMark& m : shaped->marks) {
         const text::Mark& mark = text::MARKS[m.mark];
@@ -735,7 +754,7 @@ void Painter::replay_op(const DrawOp& op) {
         case DrawOp::Kind::Rect:
             return rect_rows(op.bounds, op.pre);
         case DrawOp::Kind::Rows:
-            return blend_rows(*op.rows, op.pre, op.mask.get());
+            return blend_rows(*op.rows, op.pre, op.mask.get(), op.shift);
         case DrawOp::Kind::Icon:
             for (const text::GlyphCoverage& shape : *op.icon) blend_rows(shape, op.pre, op.mask.get());
             return;

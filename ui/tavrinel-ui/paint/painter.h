@@ -66,14 +66,6 @@ struct Covered {
     std::vector<std::pair<std::int64_t, std::int64_t>> spans;
 };
 
-// Kept rows moved by (dx, dy) and cut to the box (left, top, right,
-// bottom) blend as the rows so moved and cut would.
-struct RowShift {
-    std::int64_t dx = 0, dy = 0;
-    std::array<std::int64_t, 4> box{-(std::int64_t{1} << 62), -(std::int64_t{1} << 62), std::int64_t{1} << 62,
-                                    std::int64_t{1} << 62};
-};
-
 // Filled by the owner at the start of a frame, with an empty clip stack.
 struct Painter {
     std::vector<ClipEntry> clips;
@@ -143,7 +135,7 @@ struct Painter {
     DeviceBox device_bounds(const Rect& bounds, std::int64_t margin) const;
     void push_op(DrawOp op);
     void emit_rows(const std::shared_ptr<const text::GlyphCoverage>& coverage, const tavrinel_raster::pixmap::Rgba& pre,
-                   const Mask* mask);
+                   const Mask* mask, const RowShift& shift = {}, const DeviceBox* ink = nullptr);
     void rect_rows(const DeviceBox& box, const tavrinel_raster::pixmap::Rgba& pre);
     void clear_pixels(const tavrinel_raster::pixmap::Rgba& pre);
     // A rectangular mask of `mask`'s box (the canvas when none) cut to the

@@ -368,11 +368,11 @@ void append_moved(GlyphCoverage& out, const GlyphCoverage& rows, std::int64_t dx
 // the whole pixel of the origin, which lies `step` origin steps to its
 // left; glyphs keep to whole pixels down. None when a glyph has no image
 // (too large to keep), so the caller fills the outlines instead.
-std::shared_ptr<const GlyphCoverage> Fonts::moved_rows(const std::shared_ptr<const Shaped>& shaped, std::uint32_t step,
-                                                       float scale) const {
+std::optional<Fonts::MovedRun> Fonts::moved_rows(const std::shared_ptr<const Shaped>& shaped, std::uint32_t step,
+                                                 float scale) const {
     State& s = *state_;
     const MovedKey key{shaped.get(), step, std::bit_cast<std::uint32_t>(scale)};
-    if (auto hit = s.moved.find(key); hit != s.moved.end()) return hit->second.rows;
+    if (auto hit = s.moved.find(key); hit != s.moved.end()) return MovedRun{hit->second.rows, 0, 0, hit->second.ink};
     auto made = std::make_shared<GlyphCoverage>();
     for (const PlacedGlyph& g : shaped->glyphs) {
         const auto [outline, units_per_em] = glyph_path(g.face, g.glyph);
@@ -380,25 +380,33 @@ std::shared_ptr<const GlyphCoverage> Fonts::moved_rows(const std::shared_ptr<con
         const auto t = glyph_transform(*shaped, units_per_em, scale,
                                        static_cast<float>(step) / origin_steps + scale * g.x, std::round(scale * g.y));
         const auto placed = gi::place(s.glyph_namespace | g.face, g.glyph, t);
-        if (!placed) return nullptr;
+        if (!placed) return std::nullopt;
         const gi::ImageRef image =
             s.glyph_images->get(placed->key, [&] { return gi::Image::of(*outline, placed->local); });
-        if (!image) return nullptr;
+        if (!image) return std::nullopt;
         for (const gi::Image::Row& row : image->rows) {
             made->rows.push_back({placed->y + row.y, placed->x + row.x,
                                   static_cast<std::uint32_t>(made->bytes.size() + row.offset), row.length});
         }
         made->bytes.insert(made->bytes.end(), image->bytes.begin(), image->bytes.end());
     }
+    std::array<std::int64_t, 4> ink{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    for (const GlyphCoverage::Row& row : made->rows) {
+        if (row.length == 0) continue;
+        ink = {std::min<std::int64_t>(ink[0], row.x), std::min<std::int64_t>(ink[1], row.y),
+               std::max<std::int64_t>(ink[2], std::int64_t{row.x} + row.length),
+               std::max<std::int64_t>(ink[3], std::int64_t{row.y} + 1)};
+    }
+    if (ink[0] > ink[2]) ink = {};
     const std::size_t bytes = made->cost() + shaped->glyphs.size() * sizeof(PlacedGlyph);
-    if (bytes > moved_cache_bytes / 4) return made;
+    if (bytes > moved_cache_bytes / 4) return MovedRun{made, 0, 0, ink};
     if (s.moved_bytes + bytes > moved_cache_bytes) {
         s.moved.clear();
         s.moved_bytes = 0;
     }
     s.moved_bytes += bytes;
-    s.moved.emplace(key, RunEntry{shaped, made});
-    return made;
+    s.moved.emplace(key, RunEntry{shaped, made, ink});
+    return MovedRun{made, 0, 0, ink};
 }
 
 std::optional<Fonts::MovedRun> Fonts::moved_run(const std::shared_ptr<const Shaped>& shaped, float x, float baseline,
@@ -411,7 +419,9 @@ std::optional<Fonts::MovedRun> Fonts::moved_run(const std::shared_ptr<const Shap
     const auto step = static_cast<std::uint32_t>(steps - whole_x * origin_steps);
     auto rows = moved_rows(shaped, step, scale);
     if (!rows) return std::nullopt;
-    return MovedRun{std::move(rows), static_cast<std::int64_t>(whole_x), static_cast<std::int64_t>(oy)};
+    rows->dx = static_cast<std::int64_t>(whole_x);
+    rows->dy = static_cast<std::int64_t>(oy);
+    return rows;
 }
 
 std::shared_ptr<const GlyphCoverage> Fonts::run_coverage(const std::shared_ptr<const Shaped>& shaped, float x,

@@ -173,6 +173,8 @@ class Fonts {
     struct MovedRun {
         std::shared_ptr<const GlyphCoverage> rows;
         std::int64_t dx = 0, dy = 0;
+        // The box of the rows before the move (left, top, right, bottom).
+        std::array<std::int64_t, 4> ink{};
     };
     std::optional<MovedRun> moved_run(const std::shared_ptr<const Shaped>& shaped, float x, float baseline,
                                       float scale) const;
@@ -210,8 +212,8 @@ class Fonts {
     // The caches by absolute place, emptied when over their budget; the
     // moved rows keep their own.
     void drop_placed() const;
-    std::shared_ptr<const GlyphCoverage> moved_rows(const std::shared_ptr<const Shaped>& shaped, std::uint32_t step,
-                                                    float scale) const;
+    std::optional<MovedRun> moved_rows(const std::shared_ptr<const Shaped>& shaped, std::uint32_t step,
+                                       float scale) const;
     std::unique_ptr<State> state_;
 };
 

@@ -118,6 +118,7 @@ struct RunKeyHash {
 struct RunEntry {
     std::shared_ptr<const Shaped> shaped;
     std::shared_ptr<const GlyphCoverage> rows;
+    std::array<std::int64_t, 4> ink{};  // moved rows: their box, kept for each frame's record
 };
 
 // Coverage kept before the cache is emptied whole: a few screens of text.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -505,6 +506,18 @@ TEST_F(PainterTest, TextDrawnNowIsItsRecordedRowsReplayed) {
             draw(recorder);
             recorder.record = nullptr;
             EXPECT_TRUE(same(replayed, ground)) << c.name << ": a recording draws nothing";
+            // The bands compare ops by their bounds: every pixel drawn lies in one.
+            std::size_t outside = 0;
+            for (std::uint32_t y = 0; y < now.height(); ++y)
+                for (std::uint32_t x = 0; x < now.width(); ++x) {
+                    const std::size_t at = (std::size_t{y} * now.width() + x) * 4;
+                    if (std::equal(now.data().begin() + at, now.data().begin() + at + 4, ground.data().begin() + at))
+                        continue;
+                    outside += std::none_of(list.ops.begin(), list.ops.end(), [&](const auto& op) {
+                        return x >= op.bounds.left && x < op.bounds.right && y >= op.bounds.top && y < op.bounds.bottom;
+                    });
+                }
+            EXPECT_EQ(outside, 0u) << c.name << " at " << scale;
             recorder.replay(list);
             EXPECT_TRUE(same(now, replayed)) << c.name << " at " << scale;
         }

@@ -559,6 +559,41 @@ TEST(FontsGlyphImages, AMovedTextIsTheSameRowsMoved) {
     }
 }
 
+TEST(FontsGlyphImages, AMovedRunMovedAndCutIsThePlacedRun) {
+    const Fonts& fonts = ui_test::fonts();
+    const auto text = fonts.shape("Сумма 12,5 Wy", TextStyle{13});
+    const auto italic = fonts.shape("Итог", TextStyle{11, Weight::SemiBold, Family::Ui, true});
+    struct Case {
+        const char* name;
+        std::shared_ptr<const Shaped> shaped;
+        float x, baseline, scale;
+        std::array<std::int64_t, 4> box;
+    } cases[] = {
+        {"whole pixels", text, 3, 14, 1, open_box},
+        {"a fraction of a pixel", text, 3.3f, 14, 1, open_box},
+        {"left of and above the origin", text, -7.6f, -2, 1, open_box},
+        {"at scale 1.5", italic, 7.2f, 14, 1.5f, open_box},
+        {"cut across its glyphs", text, 3.3f, 14, 2, {20, 18, 61, 25}},
+        {"cut to a box it misses", text, 3.3f, 14, 1, {500, 500, 600, 600}},
+        {"cut by the box's left and top edges only", italic, 10.4f, 20, 2, {30, 30, 100000, 100000}},
+    };
+    for (const Case& c : cases) {
+        const auto placed = fonts.run_coverage(c.shaped, c.x, c.baseline, c.scale, c.box);
+        const auto moved = fonts.moved_run(c.shaped, c.x, c.baseline, c.scale);
+        ASSERT_TRUE(placed && moved) << c.name;
+        // The kept rows moved, then each cut to the box, empty ones left out.
+        std::vector<std::tuple<std::int64_t, std::int64_t, std::vector<std::uint8_t>>> cut;
+        for (auto [y, x, bytes] : rows_of(*moved->rows, moved->dx, moved->dy)) {
+            if (y < c.box[1] || y >= c.box[3]) continue;
+            const std::int64_t from = std::max(x, c.box[0]);
+            const std::int64_t to = std::min<std::int64_t>(x + std::ssize(bytes), c.box[2]);
+            if (from >= to) continue;
+            cut.emplace_back(y, from, std::vector<std::uint8_t>(bytes.begin() + (from - x), bytes.begin() + (to - x)));
+        }
+        EXPECT_EQ(cut, rows_of(*placed)) << c.name;
+    }
+}
+
 TEST(FontsGlyphImages, BundledFontsShareTheProcessStore) {
     const auto process = gi::shared_store();
     Fonts one = ui_test::fresh_fonts(), two = ui_test::fresh_fonts();
