@@ -118,11 +118,6 @@ std::optional<std::vector<std::uint8_t>> read_font_file(const fs::path& path, st
     return result;
 }
 
-std::optional<std::vector<std::uint8_t>> read_font_bytes(const fs::path& path, std::uint64_t offset,
-                                                         std::uint32_t size) {
-    return FontFileReader(path).read(offset, size);
-}
-
 FontFileReader::FontFileReader(const fs::path& path) {
     // In the body: the length's own initialiser would run after the handle's.
     fd_ = open_regular(path, length_);

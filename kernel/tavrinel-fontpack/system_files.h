@@ -29,9 +29,6 @@ void collect_font_files(const std::filesystem::path& dir, unsigned depth, std::v
 // The file's bytes when it is a regular file of at most `limit` bytes.
 // Opened without blocking, so a FIFO or device named like a font costs nothing.
 std::optional<std::vector<std::uint8_t>> read_font_file(const std::filesystem::path& path, std::uint64_t limit);
-// Bytes [offset, offset + size) of such a file; nothing unless all of them are there.
-std::optional<std::vector<std::uint8_t>> read_font_bytes(const std::filesystem::path& path, std::uint64_t offset,
-                                                         std::uint32_t size);
 
 // One font file opened once for any number of reads: the names of every
 // face of a collection come from one handle.
@@ -42,8 +39,8 @@ class FontFileReader {
     FontFileReader(const FontFileReader&) = delete;
     FontFileReader& operator=(const FontFileReader&) = delete;
 
-    // As read_font_bytes: nothing unless the file is a regular one and all
-    // the bytes are there.
+    // Bytes [offset, offset + size): nothing unless the file is a regular
+    // one and all of them are there.
     std::optional<std::vector<std::uint8_t>> read(std::uint64_t offset, std::uint32_t size) const;
 
   private:
