@@ -70,7 +70,12 @@ inline int failing_block_write(TavrinelBook* book, uint32_t sheet, uint32_t row1
 
 inline fs::path scratch(const std::string& name) {
     static int n = 0;
-    return fs::temp_directory_path() / ("vizaza-app-" + std::to_string(::getpid()) + "-" + std::to_string(n++) + name);
+    const fs::path path =
+        fs::temp_directory_path() / ("vizaza-app-" + std::to_string(::getpid()) + "-" + std::to_string(n++) + name);
+    // A process ended earlier with the same number may have left its file here.
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    return path;
 }
 
 inline App blank_app(app::Settings settings = {}) {
