@@ -107,7 +107,8 @@ void office_rows() {
 }  // namespace
 
 // No argument runs every row; "goal" or "table" runs that row alone (the
-// peers' rows too), for a quick look at one tool.
+// peers' rows too), and "solver" the engine's rows beside scipy's, for a
+// quick look at one tool.
 int main(int argc, char** argv) {
     // Lines go out as they are made: the peers print between them.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
         cmd = "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/what_if_peers.py' --descent";
         if (std::system(cmd.c_str()) != 0) std::printf("milp run failed\n");
     }
+    if (only == "solver") return 0;
 
     // The same program as a sheet: variables in row 1, each row's left side
     // a SUMPRODUCT over them, the objective another.

@@ -1,8 +1,9 @@
 #pragma once
-// The solver's numerical core: a dense linear program over non-negative,
-// free and integer variables, solved by the two-phase simplex method with
-// Bland's rule and depth-first branch and bound. Knows nothing of cells;
-// runs on any thread, its progress and stop in a `Watch`.
+// The solver's numerical core: a linear program over non-negative, free and
+// integer variables, solved by the two-phase revised simplex method with
+// Bland's rule (the basis's inverse kept in product form) and depth-first
+// branch and bound. Knows nothing of cells; runs on any thread, its progress
+// and stop in a `Watch`.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -85,26 +86,6 @@ inline constexpr double EPSILON = 1e-9;
 inline constexpr double FEASIBILITY = 1e-7;
 // A value this close to a whole number counts as one.
 inline constexpr double INTEGRALITY = 1e-6;
-
-// The simplex tableau: m rows of one width (the right-hand side last), the
-// basic column of each row and the objective row.
-struct Tableau {
-    std::size_t width = 0;
-    std::vector<double> cells;  // m × width, row by row
-    std::vector<std::size_t> basis;
-    std::vector<double> objective;
-
-    std::size_t rows() const { return basis.size(); }
-    std::span<double> row(std::size_t i) { return {cells.data() + i * width, width}; }
-    std::span<const double> row(std::size_t i) const { return {cells.data() + i * width, width}; }
-};
-
-enum class Loop : std::uint8_t { Optimal, Unbounded, Capped };
-
-void pivot(Tableau& t, std::size_t r, std::size_t c);
-// Pivots until no column among the first `entering` improves the objective;
-// each pivot taken from `spend` when given.
-Loop pivot_loop(Tableau& t, std::size_t entering, std::size_t cap = PIVOT_CAP, Spend* spend = nullptr);
 
 // Maximise c·x over x ≥ 0. A loop stopped at the pivot cap (or the work
 // cap, or a stop) is `NodeLimit` without a point, never an optimum.
