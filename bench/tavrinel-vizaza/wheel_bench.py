@@ -21,9 +21,10 @@ each notch:
   before the press ("first pixels") and the first read that holds what the
   rectangle shows once settled, 0.25 s on ("settled").
 
-At 4K our window takes scale 2 from Xft.dpi 192; Calc from the same Xft.dpi
-(the gen plug-in's own scaling of its window and the grid at 100 % zoom),
-so both show the same logical rows. Medians and p95 of N notches (default
+At 4K our window takes scale 2 from Xft.dpi 192; Calc takes it from its own
+SAL_FORCEDPI=192 (with Xft.dpi alone only its fonts grow, not its icons and
+bars), so both show their whole window at twice the size, the grid at 100 %
+zoom. Medians and p95 of N notches (default
 60); the lines are checked on our rows: 8 ms median and 16 ms p95 at
 1920 x 1080, 12 ms median and 16 ms p95 at 4K.
 
@@ -302,6 +303,8 @@ def calc(office, server, size, book, count):
     profile = tempfile.mkdtemp(prefix="wheel-bench-office-")
     quiet_profile(profile)
     e = {**os.environ, "DISPLAY": server.display, "SAL_USE_VCLPLUGIN": "gen"}
+    if dpi != 96:
+        e["SAL_FORCEDPI"] = str(dpi)
     p = start([os.path.join(office, "soffice"), "--norestore", "--nologo", "--nodefault",
                "-env:UserInstallation=file://" + profile, "--calc", book], e)
     try:
