@@ -24,9 +24,9 @@ each notch:
 At 4K our window takes scale 2 from Xft.dpi 192; Calc takes it from its own
 SAL_FORCEDPI=192 (with Xft.dpi alone only its fonts grow, not its icons and
 bars), so both show their whole window at twice the size, the grid at 100 %
-zoom. Medians and p95 of N notches (default
-60); the lines are checked on our rows: 8 ms median and 16 ms p95 at
-1920 x 1080, 12 ms median and 16 ms p95 at 4K.
+zoom. Medians and p95 of N notches (default 60); the lines are checked on
+our frame log's rows: 8 ms median and 16 ms p95 at 1920 x 1080, 12 ms median
+and 16 ms p95 at 4K.
 
 LibreOffice runs windowed (SAL_USE_VCLPLUGIN=gen) from --office DIR, a
 program folder holding libvclplug_genlo.so; without it its rows are skipped
@@ -54,8 +54,8 @@ from x_server import XServer  # noqa: E402
 SIZES = {"1080": (1920, 1080, 96), "4k": (3840, 2160, 192)}
 # The rows run: (sheet, size).
 ROWS = [("text", "1080"), ("text", "4k"), ("cond", "1080")]
-# Logical pixels of the grid's middle, below both programs' bars and left of
-# nothing that blinks: small enough to read well within the half millisecond.
+# Logical pixels of the grid's middle, below both programs' bars and away from
+# anything that blinks: small enough to read well within the half millisecond.
 WATCH_BOX = (320, 420, 400, 200)
 POLL = 0.0005
 WATCH = 0.25  # seconds a notch's pixels are read after the press
