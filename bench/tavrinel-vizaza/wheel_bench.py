@@ -54,8 +54,9 @@ from x_server import XServer  # noqa: E402
 SIZES = {"1080": (1920, 1080, 96), "4k": (3840, 2160, 192)}
 # The rows run: (sheet, size).
 ROWS = [("text", "1080"), ("text", "4k"), ("cond", "1080")]
-# Logical pixels of the grid's middle, below both programs' bars and away from
-# anything that blinks: small enough to read well within the half millisecond.
+# A rectangle of the grid's middle, below both programs' bars and away from
+# anything that blinks: its place in logical pixels, its size in device
+# pixels at every scale, so that its reads take the X server no longer at 4K.
 WATCH_BOX = (320, 420, 400, 200)
 POLL = 0.0005
 WATCH = 0.25  # seconds a notch's pixels are read after the press
@@ -177,7 +178,7 @@ class Wheel:
     """The grid's watched rectangle and the wheel, through one connection."""
 
     def __init__(self, display, scale):
-        x, y, w, h = (v * scale for v in WATCH_BOX)
+        x, y, w, h = WATCH_BOX[0] * scale, WATCH_BOX[1] * scale, WATCH_BOX[2], WATCH_BOX[3]
         self.probe = Probe(display, x, y, w, h)
         self.dpy = self.probe.dpy
         # The pointer over the grid, where the wheel scrolls it.
