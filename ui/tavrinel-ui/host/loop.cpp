@@ -227,6 +227,9 @@ void Loop::paint() {
                    look};
     Requests requests;
     Frame frame{ui, requests, frames_, system_dark_, maximized_};
+    early_.clear();
+    early_ops_ = 0;
+    if (!options_.full_frames) frame.drawn_so_far = [&](bool show) { drawn_so_far(ui, fresh, show); };
     list_.clear();
     if (!options_.full_frames) ui.painter.record = &list_;
     program_.frame(frame);
@@ -248,6 +251,44 @@ void Loop::paint() {
     last_ = std::move(requests);
 }
 
+void Loop::drawn_so_far(widgets::Ui& ui, bool fresh, bool show) {
+    const std::uint32_t width = canvas_->width(), height = canvas_->height();
+    // Against a frame other than the last one, the comparison misses what
+    // the frames between changed: it only brings the record up to date.
+    const bool follows = early_frame_ && *early_frame_ + 1 == frames_;
+    early_frame_ = frames_;
+    if (fresh) early_bands_.forget();
+    std::vector<paint::DeviceBox> boxes = early_bands_.compare(list_, width, height);
+    early_ops_ = list_.ops.size();
+    const paint::DeviceBox all{0, 0, width, height};
+    if (!show || !follows || fresh || boxes.empty() || (boxes.size() == 1 && boxes[0] == all)) return;
+    const std::vector<paint::ClipEntry> clips = std::exchange(ui.painter.clips, {});
+    for (const paint::DeviceBox& box : boxes) ui.painter.replay(list_, box);
+    ui.painter.clips = clips;
+    surface_.present_damaged(*canvas_, boxes);
+    early_ = std::move(boxes);
+}
+
+std::vector<paint::DeviceBox> Loop::after_early() const {
+    const auto reached = [&](const paint::DeviceBox& box) {
+        for (std::size_t i = early_ops_; i < list_.ops.size(); ++i)
+            if (!meet(list_.ops[i].bounds, box).empty()) return true;
+        return false;
+    };
+    const auto inside = [](const paint::DeviceBox& a, const paint::DeviceBox& b) {
+        return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+    };
+    std::vector<paint::DeviceBox> out;
+    for (const paint::DeviceBox& box : damage_)
+        if (std::none_of(early_.begin(), early_.end(), [&](const auto& e) { return inside(box, e); }))
+            out.push_back(box);
+    // Drawn early with only the calls before the mark: later ones over it go on now.
+    for (const paint::DeviceBox& e : early_)
+        if (reached(e) && std::none_of(out.begin(), out.end(), [&](const auto& box) { return inside(e, box); }))
+            out.push_back(e);
+    return out;
+}
+
 void Loop::paint_bands(widgets::Ui& ui, bool fresh) {
     const std::uint32_t width = canvas_->width(), height = canvas_->height();
     if (fresh) bands_.forget();
@@ -257,6 +298,10 @@ void Loop::paint_bands(widgets::Ui& ui, bool fresh) {
     if (damage_.size() == 1 && damage_[0] == all) {
         ui.painter.replay(list_);
         surface_.present(*canvas_);
+    } else if (!early_.empty()) {
+        const std::vector<paint::DeviceBox> boxes = after_early();
+        for (const paint::DeviceBox& box : boxes) ui.painter.replay(list_, box);
+        if (!boxes.empty()) surface_.present_damaged(*canvas_, boxes);
     } else {
         for (const paint::DeviceBox& box : damage_) ui.painter.replay(list_, box);
         surface_.present_damaged(*canvas_, damage_);

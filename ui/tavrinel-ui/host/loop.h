@@ -6,6 +6,7 @@
 // carried out when it changed. The same loop runs headless (headless.h) and
 // in a real window (window.h); only its `Surface` differs.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,12 @@ struct Frame {
     std::uint64_t number = 0;  // frames presented before this one
     bool system_dark = false;  // the desktop's preference as last reported
     bool maximized = false;    // the window's state after the previous frame
+    // Marks the point of the frame where its main content is drawn; with
+    // true, what changed so far is shown at once, before the rest (the
+    // chrome, the bars) is drawn. The frame's end shows all again where
+    // later drawing reaches. A program marks every frame at the same point,
+    // so each is compared with the last frame's drawing up to it.
+    std::function<void(bool show)> drawn_so_far;
 };
 
 // The program's side of the loop. Only `frame` is required.
@@ -150,6 +157,11 @@ class Loop {
     void carry_out(const Requests& requests);
     // Rasterises the recorded frame where it changed and presents that.
     void paint_bands(widgets::Ui& ui, bool fresh);
+    void drawn_so_far(widgets::Ui& ui, bool fresh, bool show);
+    // The boxes to draw and present at the frame's end: the damage less
+    // what the early present showed and nothing after it reached, plus what
+    // it showed that later drawing reached.
+    std::vector<paint::DeviceBox> after_early() const;
     void check_bands(widgets::Ui& ui);
     void redraw() { surface_.request_redraw(); }
 
@@ -164,6 +176,12 @@ class Loop {
     paint::DrawList list_, last_list_;  // the last keeps what its keys point at
     paint::Bands bands_;
     std::vector<paint::DeviceBox> damage_;
+    // The frames' drawing up to their mark, compared apart; which frame was
+    // compared last, and what this frame showed early and from which op.
+    paint::Bands early_bands_;
+    std::optional<std::uint64_t> early_frame_;
+    std::vector<paint::DeviceBox> early_;
+    std::size_t early_ops_ = 0;
     std::optional<widgets::Look> last_look_;
     std::optional<Pixmap> check_canvas_;
     std::uint64_t band_mismatches_ = 0;

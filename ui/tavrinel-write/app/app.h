@@ -7,6 +7,7 @@
 #include <deque>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -239,6 +240,9 @@ class App {
     std::optional<std::uint64_t> repaint_after;
     std::optional<Rect> ime_area;
     std::optional<PrintJob> print_request;
+    // Set by the window for each frame: shows what the frame drew so far
+    // (true) or only marks the point (false).
+    std::function<void(bool show)> show_drawn;
 
     // Tabs (tabs.cpp).
     void add_doc(std::string title, std::optional<std::filesystem::path> path, kernel::KernelDoc document);

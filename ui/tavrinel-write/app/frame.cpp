@@ -217,6 +217,11 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     renderer.begin_frame();
     canvas(ui, renderer, l.canvas, out);
     comment_markers(ui);
+    // A key's page band goes to the screen before the panes and bars are
+    // drawn; every frame marks this point, so the next compares with it.
+    if (show_drawn)
+        show_drawn(had_input && !popup_shown() && !modal_open() && notices.empty() && !palette_query &&
+                   !backstage_page);
     // A pane shorter than its own title bar has nothing to show.
     const auto roomy = [](const std::optional<Rect>& r) { return r && r->h >= frame::PANE_TITLE_HEIGHT; };
     if (l.nav) region(ui, NAV, *l.nav, slot::surface);

@@ -192,7 +192,9 @@ void Shell::frame(host::Frame& frame) {
     scale_ = frame.ui.painter.scale;
     app_.window_maximised = frame.maximized;
     if (window_ != nullptr) app_.window_buttons = window_->draws_own_chrome();
+    app_.show_drawn = frame.drawn_so_far;
     last_ = app_.frame(frame.ui, renderer_, frame.ui.interaction.now);
+    app_.show_drawn = nullptr;
     // The platform checks the address again before handing it to the desktop.
     if (auto url = std::exchange(app_.url_to_open, std::nullopt); url && window_ != nullptr)
         if (auto opened = window_->open_url(*url); !opened) app_.notices.push_back(opened.error());

@@ -257,4 +257,103 @@ TEST(DamagedBands, RandomSessionEqualsFullFrames) {
     EXPECT_GT(full->frames(), 100u);
 }
 
+// A page whose text grows with each typed letter, marked as drawn before a
+// bar that counts the letters; a box over the page's text when asked.
+class EarlyScene final : public host::Program {
+  public:
+    std::string typed;
+    bool mark = true, show = true, cover = false;
+    Headless* host = nullptr;
+    // At the mark: the presents so far, the boxes the last one showed and
+    // the canvas it showed them from.
+    std::uint64_t presents_at_mark = 0;
+    std::vector<DeviceBox> shown_at_mark;
+    std::vector<std::uint8_t> pixels_at_mark;
+
+    void frame(host::Frame& f) override {
+        auto& p = f.ui.painter;
+        typed += f.ui.interaction.text;
+        f.ui.interaction.text.clear();
+        p.clear(f.ui.color(0));
+        p.fill_rect(PAGE, {255, 255, 255, 255});
+        p.text(PAGE.x + 4, PAGE.y + 4, "Глава " + typed, {14}, {0, 0, 0, 255});
+        if (mark) {
+            f.drawn_so_far(show);
+            presents_at_mark = host->surface().presents;
+            shown_at_mark = host->surface().presented;
+            const auto bytes = host->canvas()->data();
+            pixels_at_mark.assign(bytes.begin(), bytes.end());
+        }
+        p.fill_rect(BAR, f.ui.color(3));
+        p.text(BAR.x + 4, BAR.y + 2, std::to_string(typed.size()) + " знаков", {11}, f.ui.color(9));
+        if (cover) p.fill_rect({PAGE.x, PAGE.y, 200, 30}, {20, 80, 160, 255});
+    }
+
+    static constexpr tavrinel_ui::geom::Rect PAGE{20, 40, 360, 200}, BAR{0, 280, 400, 20};
+};
+
+// The frame's change up to its mark goes to the screen before the rest is
+// drawn; the frame's end presents what later drawing reached, so the final
+// canvas is the frame drawn whole.
+TEST(DamagedBands, APageShownBeforeTheBarsIsTheFrameOnceTheyAreDrawn) {
+    const DeviceBox page{20, 40, 380, 240}, bar{0, 280, 400, 300};
+    struct Case {
+        const char* what;
+        bool mark_before, show, cover;
+        bool early;   // a present at the mark, within the page
+        bool redraw;  // the frame's end presents again within the page
+    } cases[] = {
+        {"a letter shows at the mark, the bar at the end", true, true, false, true, false},
+        {"a box drawn over the page after the mark is presented again at the end", true, true, true, true, true},
+        {"a mark without showing presents nothing early", true, false, false, false, false},
+        {"after a frame that did not mark, nothing is shown early", false, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        EarlyScene scene;
+        auto made = Headless::create(scene, fonts(), 400, 300, 1, {.check_bands = true});
+        ASSERT_TRUE(made.has_value()) << c.what;
+        auto& h = **made;
+        scene.host = &h;
+        scene.cover = c.cover;
+        h.frame();
+        h.frame();
+        scene.mark = c.mark_before;
+        h.frame();
+        scene.mark = true;
+        scene.show = c.show;
+        const std::uint64_t before = h.surface().presents;
+        h.post(tp::event::Key{tp::key::Other, {}, std::string("ж")});
+        h.pump();
+        ASSERT_NE(h.canvas(), nullptr) << c.what;
+        if (c.early) {
+            EXPECT_EQ(scene.presents_at_mark, before + 1) << c.what;
+            ASSERT_FALSE(scene.shown_at_mark.empty()) << c.what;
+            EXPECT_TRUE(inside(joined(scene.shown_at_mark), page)) << c.what;
+            // What the mark showed is the page as the whole frame has it, where nothing covers it.
+            const auto now = h.canvas()->data();
+            const std::size_t stride = std::size_t{400} * 4;
+            for (const DeviceBox& b : scene.shown_at_mark)
+                for (std::int64_t y = b.top; y < b.bottom; ++y)
+                    for (std::int64_t x = std::max<std::int64_t>(b.left, c.cover ? 220 : 0); x < b.right; ++x)
+                        for (std::size_t k = 0; k < 4; ++k) {
+                            const std::size_t at =
+                                static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4 + k;
+                            ASSERT_EQ(scene.pixels_at_mark[at], now[at]) << c.what << " at " << x << "," << y;
+                        }
+        } else {
+            EXPECT_EQ(scene.presents_at_mark, before) << c.what;
+        }
+        const auto& last = h.surface().presented;
+        ASSERT_FALSE(last.empty()) << c.what;
+        bool in_page = false, in_bar = false;
+        for (const DeviceBox& b : last) {
+            in_page = in_page || !meet(b, page).empty();
+            in_bar = in_bar || !meet(b, bar).empty();
+        }
+        EXPECT_TRUE(in_bar) << c.what;
+        EXPECT_EQ(in_page, c.redraw || !c.early) << c.what;
+        EXPECT_EQ(h.loop().band_mismatches(), 0u) << c.what;
+    }
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL
