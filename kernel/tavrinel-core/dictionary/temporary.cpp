@@ -147,7 +147,6 @@ std::expected<Receipt, Error> decode(std::string_view bytes, const Record& recor
 std::expected<void, Error> Owner::bind(const Record& record, const fs::path& folder, const fs::path& payload,
                                        const fp::File& handle, const Platform& platform) {
     TAVRINEL_TRY(validate_directory(folder, record.folder, platform));
-    TAVRINEL_TRY(validate_record(folder, record, platform));
     const std::string leaf = payload.filename().string();
     if (!tavrinel_unicode::utf::valid_utf8(leaf) || folder / leaf != payload) return std::unexpected(invalid());
     TAVRINEL_TRY(validate_leaf(record.id, leaf));
@@ -176,7 +175,6 @@ std::expected<void, Error> Owner::bind(const Record& record, const fs::path& fol
     if (file_stamp(*st) != written.stamp) return std::unexpected(conflict());
     const Creation made{st->birth, st->inode, st->device};
     staged->close();
-    TAVRINEL_TRY(validate_record(folder, record, platform));
     TAVRINEL_TRY(publish::no_replace(stage, target, record.folder, platform));
     // The bytes were flushed before the move; the caller's commit flushes the
     // folder once for the receipt and the list.
@@ -189,17 +187,16 @@ std::expected<void, Error> Owner::bind(const Record& record, const fs::path& fol
         return std::unexpected(now.error());
     }
     if (*now != made) return std::unexpected(conflict());
-    return validate_record(folder, record, platform);
+    return {};
 }
 
-std::expected<bool, Error> cleanup(const fs::path& folder, const Record& record, const Platform& platform) {
+std::expected<void, Error> release(const fs::path& folder, const Record& record, const Platform& platform) {
     TAVRINEL_TRY(validate_directory(folder, record.folder, platform));
     TAVRINEL_LET(receipt_at, receipt_path(folder, record.id));
     auto first = read_file(folder, record.folder, receipt_at, MAX_RECEIPT_BYTES, platform);
     if (!first) {
         if (!is_not_found(first.error())) return std::unexpected(first.error());
-        TAVRINEL_TRY(sweep(folder, record, platform));
-        return true;
+        return {};
     }
     TAVRINEL_LET(receipt, decode(first->bytes, record));
     const fs::path payload = folder / receipt.leaf;
@@ -225,6 +222,11 @@ std::expected<bool, Error> cleanup(const fs::path& folder, const Record& record,
     TAVRINEL_LET(payload_still_gone, absent(payload, platform));
     TAVRINEL_LET(receipt_gone, absent(receipt_at, platform));
     if (!payload_still_gone || !receipt_gone) return std::unexpected(conflict());
+    return {};
+}
+
+std::expected<bool, Error> cleanup(const fs::path& folder, const Record& record, const Platform& platform) {
+    TAVRINEL_TRY(release(folder, record, platform));
     TAVRINEL_TRY(sweep(folder, record, platform));
     return true;
 }

@@ -42,7 +42,8 @@ struct Owner {
                                                                     const Record& record);
     // Writes and publishes the receipt of a payload whose content is written
     // and flushed, so that a receipt never names bytes a power cut can lose;
-    // the caller flushes the folder.
+    // the caller holds the lock, has checked the record against its intent
+    // file in that hold, and flushes the folder.
     static std::expected<void, Error> bind(const Record& record, const std::filesystem::path& folder,
                                            const std::filesystem::path& payload, const fp::File& handle,
                                            const Platform& platform = fp::default_platform());
@@ -57,6 +58,10 @@ std::expected<bool, Error> absent(const std::filesystem::path& path, const Platf
 std::string encode(const Record& record, std::string_view leaf, const FileSnapshot& payload);
 // Checks a receipt's form and its binding to the record.
 std::expected<Receipt, Error> decode(std::string_view bytes, const Record& record);
+// Removes the record's receipt and the payload it names, leaving alone any
+// file no receipt names: after the lock holder's own change, which leaves none.
+std::expected<void, Error> release(const std::filesystem::path& folder, const Record& record,
+                                   const Platform& platform = fp::default_platform());
 // True once neither the payload nor the receipt of the record remains; a
 // payload that no longer matches its receipt stays, with the conflict error.
 std::expected<bool, Error> cleanup(const std::filesystem::path& folder, const Record& record,
