@@ -1,5 +1,6 @@
 #include "tavrinel-core/dictionary/temporary.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "tavrinel-base/try.h"
@@ -167,7 +168,6 @@ std::expected<void, Error> Owner::bind(const Record& record, const fs::path& fol
         TAVRINEL_TRY(safe(*st));
     }
     if (auto wrote = platform.write_all(*staged, receipt); !wrote) return std::unexpected(from_io(wrote.error()));
-    if (auto flushed = platform.flush(*staged); !flushed) return std::unexpected(from_io(flushed.error()));
     TAVRINEL_LET(written, read_file(folder, record.folder, stage, MAX_RECEIPT_BYTES, platform));
     if (written.bytes != receipt) return std::unexpected(conflict());
     auto st = platform.status(*staged);
@@ -176,8 +176,8 @@ std::expected<void, Error> Owner::bind(const Record& record, const fs::path& fol
     const Creation made{st->birth, st->inode, st->device};
     staged->close();
     TAVRINEL_TRY(publish::no_replace(stage, target, record.folder, platform));
-    // The bytes were flushed before the move; the caller's commit flushes the
-    // folder once for the receipt and the list.
+    // The caller's commit flushes the folder once for the receipt and the
+    // list; the receipt's own bytes may be lost with the power (`release`).
     guard.disarm();
     TAVRINEL_LET(published, read_file(folder, record.folder, target, MAX_RECEIPT_BYTES, platform));
     if (published.bytes != receipt) return std::unexpected(conflict());
@@ -196,6 +196,14 @@ std::expected<void, Error> release(const fs::path& folder, const Record& record,
     auto first = read_file(folder, record.folder, receipt_at, MAX_RECEIPT_BYTES, platform);
     if (!first) {
         if (!is_not_found(first.error())) return std::unexpected(first.error());
+        return {};
+    }
+    // A receipt's bytes are not flushed: one that lost them to a power cut
+    // names nothing, and what it named is left to the sweep.
+    if (std::ranges::all_of(first->bytes, [](char c) { return c == '\0'; })) {
+        TAVRINEL_LET(dir, open_checked(folder, record.folder, platform));
+        if (auto removed = platform.remove_in(dir, receipt_at.filename().string()); !removed)
+            return std::unexpected(from_io(removed.error()));
         return {};
     }
     TAVRINEL_LET(receipt, decode(first->bytes, record));

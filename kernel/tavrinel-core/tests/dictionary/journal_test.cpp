@@ -597,8 +597,9 @@ TEST_F(Journal, AChangeFlushesEachFileOnceAndReadsItsIntentOnceALock) {
     struct Case {
         const char* name;
         std::function<journal::Intent(const FlushLog&)> prepare;
-        // Files flushed: the payload's receipt and the new list, and the
-        // intent, or for an earlier build's intent found, its attempt.
+        // Files flushed: the new list, and the intent, or for an earlier
+        // build's intent found, its attempt. Not the payload's receipt: one
+        // that lost its bytes is taken as absent.
         std::size_t files;
         // The folder once, for the list with the intent and everything else.
         int folders;
@@ -612,9 +613,9 @@ TEST_F(Journal, AChangeFlushesEachFileOnceAndReadsItsIntentOnceALock) {
     const Case cases[] = {
         {"a new intent, its own attempt",
          [&](const FlushLog& log) { return *journal::prepare_add_id(folder, stamp_of(folder), "1-2-3", "delta", log); },
-         3, 1},
+         2, 1},
         {"an earlier build's intent, applied after its attempt",
-         [&](const FlushLog& log) { return left_by_an_earlier_build(folder, log); }, 3, 1},
+         [&](const FlushLog& log) { return left_by_an_earlier_build(folder, log); }, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
