@@ -1,7 +1,16 @@
 #include "tavrinel-layout/layout_cache.h"
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "tavrinel-base/drop_elsewhere.h"
 #include "tavrinel-layout/cache_passes.h"
@@ -9,7 +18,83 @@
 
 namespace tavrinel_layout::paragraph {
 
+struct PackInbox {
+    struct Packed {
+        std::uint64_t hash;
+        // Held until taken, so no other layout can have its address meanwhile.
+        std::shared_ptr<const ParagraphLayout> laid;
+        std::vector<std::uint8_t> packed;
+    };
+    std::mutex mutex;
+    std::condition_variable done;
+    std::size_t pending = 0;
+    std::vector<Packed> results;
+};
+
 namespace {
+
+// One thread for every cache of the process; its queue holds what the
+// caches handed, each with the inbox it goes back to.
+class Packer {
+  public:
+    struct Job {
+        std::shared_ptr<PackInbox> inbox;
+        std::uint64_t hash;
+        std::shared_ptr<const ParagraphLayout> laid;
+    };
+    // False when no thread could start: the caller packs them itself.
+    bool running() {
+        std::lock_guard lock(mutex_);
+        if (!started_) {
+            started_ = true;
+            try {
+                std::thread([this] { run(); }).detach();
+                running_ = true;
+            } catch (const std::system_error&) {}
+        }
+        return running_;
+    }
+    void take(std::vector<Job> jobs) {
+        std::lock_guard lock(mutex_);
+        for (Job& j : jobs) queue_.push_back(std::move(j));
+        wake_.notify_one();
+    }
+
+  private:
+    void run() {
+#if defined(__linux__)
+        pthread_setname_np(pthread_self(), "layout-pack");
+#endif
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return !queue_.empty(); });
+            Job job = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            PackInbox::Packed out{job.hash, std::move(job.laid), {}};
+            out.packed = pack(*out.laid);
+            {
+                std::lock_guard back(job.inbox->mutex);
+                job.inbox->results.push_back(std::move(out));
+                --job.inbox->pending;
+            }
+            job.inbox->done.notify_all();
+            job = {};
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> queue_;
+    bool started_ = false, running_ = false;
+};
+
+// Never destroyed: its thread waits on it through the process's exit.
+Packer& packer() {
+    static Packer* one = new Packer;
+    return *one;
+}
 
 // Past this many layouts beyond twice the last whole pass's the cache starts over.
 constexpr std::size_t SLACK = 1024;
@@ -92,7 +177,8 @@ void LayoutCache::start_over() {
 
 void LayoutCache::hold(Entry& e, std::shared_ptr<const ParagraphLayout> laid) {
     bytes_ -= e.cost;
-    if (e.laid) ready_bytes_ -= e.cost;
+    if (e.laid && !e.packing) ready_bytes_ -= e.cost;
+    e.packing = false;
     e.laid = std::move(laid);
     if (e.laid) {
         std::vector<std::uint8_t>().swap(e.packed);
@@ -106,7 +192,7 @@ void LayoutCache::hold(Entry& e, std::shared_ptr<const ParagraphLayout> laid) {
 
 void LayoutCache::forget(const Entry& e) {
     bytes_ -= e.cost;
-    if (e.laid) ready_bytes_ -= e.cost;
+    if (e.laid && !e.packing) ready_bytes_ -= e.cost;
     --size_;
 }
 
@@ -172,7 +258,7 @@ void LayoutCache::refile_all() {
     for (auto& [hash, bucket] : entries_)
         for (Entry& e : bucket) {
             e.filed = 0;
-            file(hash, e);
+            if (!e.packing) file(hash, e);
         }
 }
 
@@ -182,10 +268,23 @@ void LayoutCache::refile_all() {
 void LayoutCache::over_budget() {
     if (ready_bytes_ <= ready_budget_ && bytes_ <= budget_) return;
     Freed freed;
+    // A whole pass packs as it goes: handed on, its layouts would pile up
+    // waiting, held twice.
+    const bool elsewhere = !in_full_ && ready_bytes_ > ready_budget_ && bytes_ <= budget_ && packer().running();
+    std::vector<Packer::Job> jobs;
     while (ready_bytes_ > ready_budget_ / 4 * 3) {
         const auto f = farthest(ready_at_);
         if (!f) break;
         unfile(ready_at_, *f);
+        if (elsewhere) {
+            Entry& e = *f->entry;
+            ready_bytes_ -= e.cost;
+            e.packing = true;
+            e.filed = 0;
+            if (!mail_.inbox) mail_.inbox = std::make_shared<PackInbox>();
+            jobs.push_back({mail_.inbox, f->hash, e.laid});
+            continue;
+        }
         f->entry->packed = pack(*f->entry->laid);
         freed.layouts.push_back(f->entry->laid);
         hold(*f->entry, nullptr);
@@ -215,8 +314,46 @@ void LayoutCache::over_budget() {
         std::erase_if(it->second, [](const Entry& e) { return e.cost == 0; });
         if (it->second.empty()) entries_.erase(it);
     }
+    if (!jobs.empty()) {
+        {
+            std::lock_guard lock(mail_.inbox->mutex);
+            mail_.inbox->pending += jobs.size();
+        }
+        packer().take(std::move(jobs));
+    }
     if (!freed.layouts.empty() || !freed.entries.empty())
         tavrinel_base::drop_elsewhere(std::make_shared<const Freed>(std::move(freed)));
+}
+
+void LayoutCache::collect(bool wait) {
+    if (!mail_.inbox) return;
+    PackInbox& inbox = *mail_.inbox;
+    std::vector<PackInbox::Packed> results;
+    {
+        std::unique_lock lock(inbox.mutex);
+        if (wait) inbox.done.wait(lock, [&] { return inbox.pending == 0; });
+        results.swap(inbox.results);
+    }
+    if (results.empty()) return;
+    Freed freed;
+    for (PackInbox::Packed& r : results) {
+        // Gone, or asked again meanwhile and so held ready: the bytes are not needed.
+        const auto it = entries_.find(r.hash);
+        Entry* e = nullptr;
+        if (it != entries_.end())
+            for (Entry& x : it->second)
+                if (x.packing && x.laid == r.laid) e = &x;
+        freed.layouts.push_back(std::move(r.laid));
+        if (!e) continue;
+        e->packed = std::move(r.packed);
+        hold(*e, nullptr);
+        file(r.hash, *e);
+    }
+    tavrinel_base::drop_elsewhere(std::make_shared<const Freed>(std::move(freed)));
+}
+
+void LayoutCache::settle() {
+    collect(true);
 }
 
 std::shared_ptr<const ParagraphLayout> LayoutCache::layout(const font::FontStore& store, std::string_view text,
@@ -246,8 +383,17 @@ std::shared_ptr<const ParagraphLayout> LayoutCache::layout(const font::FontStore
             e.pass = pass_;
             e.block = block_;
             if (e.laid) {
+                if (!e.packing) {
+                    file(hash, e);
+                    return e.laid;
+                }
+                // Near the focus again before it came back packed.
+                e.packing = false;
+                ready_bytes_ += e.cost;
+                auto laid = e.laid;
                 file(hash, e);
-                return e.laid;
+                over_budget();
+                return laid;
             }
             auto unpacked = unpack(e.packed);
             auto laid = unpacked ? std::make_shared<const ParagraphLayout>(std::move(*unpacked)) : made_anew();
@@ -280,6 +426,8 @@ std::shared_ptr<const ParagraphLayout> LayoutCache::layout(const font::FontStore
 }
 
 void LayoutCache::begin_full_pass() {
+    collect(true);
+    in_full_ = true;
     ++pass_;
 }
 
@@ -296,13 +444,21 @@ void LayoutCache::end_full_pass() {
     after_full_ = size_;
     made_.clear();
     refile_all();
+    in_full_ = false;
 }
 
 void LayoutCache::end_partial_pass() {
+    collect(false);
     cache_passes::let_go_unasked(entries_, made_, pass_, [&](const Entry& e) { forget(e); });
     ++pass_;
-    if (size_ <= 2 * after_full_ + SLACK) return refile_all();
-    start_over();
+    if (size_ > 2 * after_full_ + SLACK) return start_over();
+    // Layouts in flight still count whole: past the budget for all, the
+    // pass waits for them so that it ends within it.
+    if (bytes_ > budget_) {
+        collect(true);
+        over_budget();
+    }
+    refile_all();
 }
 
 }  // namespace tavrinel_layout::paragraph

@@ -21,6 +21,9 @@
 
 namespace tavrinel_layout::paragraph {
 
+// Layouts a partial pass handed to the packing thread, handed back packed.
+struct PackInbox;
+
 // Layouts held ready: several pages around where the document is edited,
 // more than a keystroke's pass reaches, while a long document's layouts
 // held ready would double what its pages hold.
@@ -55,6 +58,11 @@ class LayoutCache {
     void at_block(std::size_t block) { block_ = block; }
     void focus_on(std::size_t block) { focus_ = block; }
 
+    // A partial pass over its budget hands the layouts it packs to another
+    // thread, so a keystroke's pass does not wait for them; they are held
+    // packed once back, at the end of a pass. This waits for all of them.
+    void settle();
+
     std::size_t size() const { return size_; }
     // What the kept layouts and their inputs take, roughly, in bytes: all,
     // and those held ready.
@@ -75,6 +83,9 @@ class LayoutCache {
         std::size_t block = 0;  // where it was last asked for
         std::size_t cost = 0;   // with `laid` or `packed`, whichever it holds
         bool whole = false;     // asked by the last whole pass
+        // Being packed on another thread: still held ready meanwhile, but
+        // not counted ready nor filed, so chosen once.
+        bool packing = false;
         // Its place in the index: the block and form it was filed under, and
         // the number of that filing (0: not filed).
         std::size_t filed_block = 0;
@@ -109,6 +120,20 @@ class LayoutCache {
     void refile_all();
     void over_budget();
     void start_over();
+    // Holds packed what came back; with `wait` once nothing is in flight.
+    void collect(bool wait);
+    // A copy has an inbox of its own: what the original handed stays its own.
+    struct Mail {
+        std::shared_ptr<PackInbox> inbox;
+        Mail() = default;
+        Mail(const Mail&) {}
+        Mail& operator=(const Mail&) {
+            inbox.reset();
+            return *this;
+        }
+        Mail(Mail&&) = default;
+        Mail& operator=(Mail&&) = default;
+    };
     std::unordered_map<std::uint64_t, std::vector<Entry>> entries_;
     const font::FontStore* store_ = nullptr;
     std::size_t size_ = 0, after_full_ = 0, bytes_ = 0, ready_bytes_ = 0, laid_out_ = 0;
@@ -120,6 +145,8 @@ class LayoutCache {
     ByBlock ready_at_, packed_at_;
     std::size_t refs_ = 0;
     std::uint64_t filings_ = 0;
+    bool in_full_ = false;
+    Mail mail_;
 };
 
 }  // namespace tavrinel_layout::paragraph

@@ -343,8 +343,11 @@ std::expected<Commit, Error> Intent::apply_inner(const fs::path& folder,
                                                  const Platform& platform) {
     TAVRINEL_TRY(validate_directory(folder, record.folder, platform));
     TAVRINEL_LET(held, lock(folder, platform));
-    TAVRINEL_TRY(validate_record(folder, record, platform));
-    TAVRINEL_LET(current, read_attempt(folder, record.folder, record.id, platform));
+    // The intent and attempt as this hold of the lock finds them: what
+    // follows in it trusts them without reading them again.
+    TAVRINEL_LET(found, read_record(folder, record.folder, record.id, platform));
+    if (found.intent != record.intent) return std::unexpected(conflict());
+    std::optional<FileSnapshot> current = std::move(found.attempt);
     TAVRINEL_LET(was_cut, drop_cut_attempt(folder, record, current, platform));
     if (was_cut) current.reset();
     if (expected) {
@@ -369,7 +372,9 @@ std::expected<Commit, Error> Intent::apply_inner(const fs::path& folder,
             : add_locked(folder, held, record.folder, operation.words.front(), &record, platform);
     if (!done) return done;
     if (done->durable) {
-        TAVRINEL_TRY(temporary::cleanup(folder, record, platform));
+        // In this hold of the lock, swept before the change, the id has no
+        // file but the change's own payload and receipt.
+        TAVRINEL_TRY(temporary::release(folder, record, platform));
         confirmed = true;
     }
     return done;
@@ -391,11 +396,15 @@ std::expected<bool, Error> Recovery::dismiss_matching(const fs::path& folder, co
     TAVRINEL_TRY(validate_directory(folder, rec.folder, platform));
     TAVRINEL_LET(held, lock(folder, platform));
     bool intent_present = true;
-    if (auto valid = validate_record(folder, rec, platform); !valid) {
-        if (!is_not_found(valid.error())) return std::unexpected(valid.error());
+    std::optional<FileSnapshot> attempt;
+    if (auto found = read_record(folder, rec.folder, rec.id, platform); found) {
+        if (found->intent != rec.intent) return std::unexpected(conflict());
+        attempt = std::move(found->attempt);
+    } else {
+        if (!is_not_found(found.error())) return std::unexpected(found.error());
         intent_present = false;
+        TAVRINEL_TRY_SET(attempt, read_attempt(folder, rec.folder, rec.id, platform));
     }
-    TAVRINEL_LET(attempt, read_attempt(folder, rec.folder, rec.id, platform));
     TAVRINEL_LET(was_cut, drop_cut_attempt(folder, rec, attempt, platform));
     if (was_cut) attempt.reset();
     if (!rec.attempt ? attempt.has_value() : (attempt && *attempt != *rec.attempt)) return std::unexpected(conflict());
@@ -403,10 +412,7 @@ std::expected<bool, Error> Recovery::dismiss_matching(const fs::path& folder, co
     TAVRINEL_LET(attempt_at, attempt_path(folder, rec.id));
     TAVRINEL_LET(intent_at, path(folder, rec.id));
     if (rec.attempt && attempt) TAVRINEL_TRY(remove(attempt_at, rec.folder, platform));
-    if (intent_present) {
-        TAVRINEL_TRY(validate_record(folder, rec, platform));
-        TAVRINEL_TRY(remove(intent_at, rec.folder, platform));
-    }
+    if (intent_present) TAVRINEL_TRY(remove(intent_at, rec.folder, platform));
     TAVRINEL_LET(left, exists(intent_at, platform));
     if (left) return std::unexpected(conflict());
     TAVRINEL_TRY(validate_directory(folder, rec.folder, platform));

@@ -1,5 +1,6 @@
 #include "tavrinel-core/dictionary/temporary.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "tavrinel-base/try.h"
@@ -147,7 +148,6 @@ std::expected<Receipt, Error> decode(std::string_view bytes, const Record& recor
 std::expected<void, Error> Owner::bind(const Record& record, const fs::path& folder, const fs::path& payload,
                                        const fp::File& handle, const Platform& platform) {
     TAVRINEL_TRY(validate_directory(folder, record.folder, platform));
-    TAVRINEL_TRY(validate_record(folder, record, platform));
     const std::string leaf = payload.filename().string();
     if (!tavrinel_unicode::utf::valid_utf8(leaf) || folder / leaf != payload) return std::unexpected(invalid());
     TAVRINEL_TRY(validate_leaf(record.id, leaf));
@@ -168,7 +168,6 @@ std::expected<void, Error> Owner::bind(const Record& record, const fs::path& fol
         TAVRINEL_TRY(safe(*st));
     }
     if (auto wrote = platform.write_all(*staged, receipt); !wrote) return std::unexpected(from_io(wrote.error()));
-    if (auto flushed = platform.flush(*staged); !flushed) return std::unexpected(from_io(flushed.error()));
     TAVRINEL_LET(written, read_file(folder, record.folder, stage, MAX_RECEIPT_BYTES, platform));
     if (written.bytes != receipt) return std::unexpected(conflict());
     auto st = platform.status(*staged);
@@ -176,10 +175,9 @@ std::expected<void, Error> Owner::bind(const Record& record, const fs::path& fol
     if (file_stamp(*st) != written.stamp) return std::unexpected(conflict());
     const Creation made{st->birth, st->inode, st->device};
     staged->close();
-    TAVRINEL_TRY(validate_record(folder, record, platform));
     TAVRINEL_TRY(publish::no_replace(stage, target, record.folder, platform));
-    // The bytes were flushed before the move; the caller's commit flushes the
-    // folder once for the receipt and the list.
+    // The caller's commit flushes the folder once for the receipt and the
+    // list; the receipt's own bytes may be lost with the power (`release`).
     guard.disarm();
     TAVRINEL_LET(published, read_file(folder, record.folder, target, MAX_RECEIPT_BYTES, platform));
     if (published.bytes != receipt) return std::unexpected(conflict());
@@ -189,17 +187,24 @@ std::expected<void, Error> Owner::bind(const Record& record, const fs::path& fol
         return std::unexpected(now.error());
     }
     if (*now != made) return std::unexpected(conflict());
-    return validate_record(folder, record, platform);
+    return {};
 }
 
-std::expected<bool, Error> cleanup(const fs::path& folder, const Record& record, const Platform& platform) {
+std::expected<void, Error> release(const fs::path& folder, const Record& record, const Platform& platform) {
     TAVRINEL_TRY(validate_directory(folder, record.folder, platform));
     TAVRINEL_LET(receipt_at, receipt_path(folder, record.id));
     auto first = read_file(folder, record.folder, receipt_at, MAX_RECEIPT_BYTES, platform);
     if (!first) {
         if (!is_not_found(first.error())) return std::unexpected(first.error());
-        TAVRINEL_TRY(sweep(folder, record, platform));
-        return true;
+        return {};
+    }
+    // A receipt's bytes are not flushed: one that lost them to a power cut
+    // names nothing, and what it named is left to the sweep.
+    if (std::ranges::all_of(first->bytes, [](char c) { return c == '\0'; })) {
+        TAVRINEL_LET(dir, open_checked(folder, record.folder, platform));
+        if (auto removed = platform.remove_in(dir, receipt_at.filename().string()); !removed)
+            return std::unexpected(from_io(removed.error()));
+        return {};
     }
     TAVRINEL_LET(receipt, decode(first->bytes, record));
     const fs::path payload = folder / receipt.leaf;
@@ -225,6 +230,11 @@ std::expected<bool, Error> cleanup(const fs::path& folder, const Record& record,
     TAVRINEL_LET(payload_still_gone, absent(payload, platform));
     TAVRINEL_LET(receipt_gone, absent(receipt_at, platform));
     if (!payload_still_gone || !receipt_gone) return std::unexpected(conflict());
+    return {};
+}
+
+std::expected<bool, Error> cleanup(const fs::path& folder, const Record& record, const Platform& platform) {
+    TAVRINEL_TRY(release(folder, record, platform));
     TAVRINEL_TRY(sweep(folder, record, platform));
     return true;
 }

@@ -41,8 +41,11 @@ struct Owner {
     static std::expected<std::filesystem::path, Error> payload_path(const std::filesystem::path& folder,
                                                                     const Record& record);
     // Writes and publishes the receipt of a payload whose content is written
-    // and flushed, so that a receipt never names bytes a power cut can lose;
-    // the caller flushes the folder.
+    // and flushed, so that a receipt never names bytes a power cut can lose.
+    // The receipt's own bytes are not flushed: a power cut that keeps its
+    // name may leave it empty, which names nothing. The caller holds the
+    // lock, has checked the record against its intent file in that hold, and
+    // flushes the folder.
     static std::expected<void, Error> bind(const Record& record, const std::filesystem::path& folder,
                                            const std::filesystem::path& payload, const fp::File& handle,
                                            const Platform& platform = fp::default_platform());
@@ -57,6 +60,11 @@ std::expected<bool, Error> absent(const std::filesystem::path& path, const Platf
 std::string encode(const Record& record, std::string_view leaf, const FileSnapshot& payload);
 // Checks a receipt's form and its binding to the record.
 std::expected<Receipt, Error> decode(std::string_view bytes, const Record& record);
+// Removes the record's receipt and the payload it names, leaving alone any
+// file no receipt names: after the lock holder's own change, which leaves none.
+// A receipt of no bytes but zeros lost them to a power cut and just goes.
+std::expected<void, Error> release(const std::filesystem::path& folder, const Record& record,
+                                   const Platform& platform = fp::default_platform());
 // True once neither the payload nor the receipt of the record remains; a
 // payload that no longer matches its receipt stays, with the conflict error.
 std::expected<bool, Error> cleanup(const std::filesystem::path& folder, const Record& record,

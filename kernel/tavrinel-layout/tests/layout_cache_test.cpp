@@ -383,6 +383,72 @@ TEST(LayoutCache, TheFarthestByWhereEachWasLastAskedArePacked) {
     }
 }
 
+// A partial pass (a keystroke's) over its budget hands what it packs to
+// another thread: until the cache settles, those layouts are still answered
+// as they were; afterwards they come back packed, and unpacked equal.
+TEST(LayoutCache, APartialPassPacksOnAnotherThread) {
+    REQUIRE_BUNDLE();
+    constexpr std::size_t KEPT = 8, ADDED = 4;
+    std::vector<Input> paragraphs(KEPT + ADDED);
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+        Input& in = paragraphs[i];
+        in.text = "paragraph " + std::string(1, char('a' + i)) + " of words long enough to wrap onto lines";
+        in.runs[0].end = in.text.size();
+        in.objects.clear();
+    }
+    auto ask = [&](LayoutCache& cache, std::size_t i) {
+        cache.at_block(i);
+        const Input& in = paragraphs[i];
+        return cache.layout(store(), in.text, in.runs, in.objects, in.style);
+    };
+    std::size_t one = 0;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+        LayoutCache unbounded(SIZE_MAX, SIZE_MAX);
+        (void)ask(unbounded, i);
+        one = std::max(one, unbounded.bytes());
+    }
+    const std::size_t budget = 4 * one;
+    LayoutCache cache(budget, SIZE_MAX);
+    cache.focus_on(0);
+    cache.begin_full_pass();
+    std::vector<std::shared_ptr<const ParagraphLayout>> first;
+    for (std::size_t i = 0; i < KEPT; ++i) first.push_back(ask(cache, i));
+    cache.end_full_pass();
+    const auto answered_as_first = [&](std::size_t i) {
+        LayoutCache look = cache;
+        return ask(look, i) == first[i];
+    };
+    std::vector<bool> ready_before(KEPT);
+    for (std::size_t i = 0; i < KEPT; ++i) ready_before[i] = answered_as_first(i);
+    ASSERT_GT(std::ranges::count(ready_before, true), 0);
+
+    // Typing at the far end: new layouts there push the ready ones at the start out.
+    cache.focus_on(KEPT + ADDED - 1);
+    for (std::size_t i = KEPT; i < KEPT + ADDED; ++i) (void)ask(cache, i);
+    EXPECT_LE(cache.ready_bytes(), budget);
+    for (std::size_t i = 0; i < KEPT; ++i)
+        if (ready_before[i]) EXPECT_TRUE(answered_as_first(i)) << i << " packed on the pass's own thread";
+
+    cache.settle();
+    EXPECT_LE(cache.ready_bytes(), budget);
+    std::size_t packed = 0;
+    for (std::size_t i = 0; i < KEPT; ++i) {
+        if (!ready_before[i] || answered_as_first(i)) continue;
+        ++packed;
+        LayoutCache look = cache;
+        const auto again = ask(look, i);
+        EXPECT_TRUE(same(*again, *first[i])) << i;
+    }
+    EXPECT_GT(packed, 0u);
+    // The pass ends with what came back held packed, and a whole pass after it finds every layout.
+    cache.end_partial_pass();
+    const std::size_t made = cache.laid_out();
+    cache.begin_full_pass();
+    for (std::size_t i = 0; i < KEPT; ++i) EXPECT_TRUE(same(*ask(cache, i), *first[i])) << i;
+    cache.end_full_pass();
+    EXPECT_EQ(cache.laid_out(), made);
+}
+
 // Kept rows hold the font ids and glyphs of the store they were laid out
 // with: asked with another store, the table is laid out again.
 TEST(TableCache, AnotherFontStoreLaysTheTableOutAgain) {

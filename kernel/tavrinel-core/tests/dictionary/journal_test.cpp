@@ -552,11 +552,25 @@ TEST_F(Journal, AdditionKilledAtAnyStepSettles) {
 
 // Which files and folders a change flushes: a flush is the dearest call a
 // change makes, so each file written goes down once, through the descriptor
-// that wrote it, and the folder once, with the new list.
+// that wrote it, and the folder once, with the new list. Also what it reads
+// and lists: each hold of the lock reads the intent once and trusts what it
+// read, and lists the folder at most once.
 class FlushLog : public tavrinel_file_platform::Platform {
   public:
     mutable std::map<std::uint64_t, int> files;
     mutable int folders = 0;
+    mutable std::map<std::uint64_t, int> reads;
+    mutable int listings = 0;
+    std::expected<std::string, tavrinel_file_platform::IoError> read_head(const tavrinel_file_platform::File& f,
+                                                                          std::size_t max_bytes) const override {
+        if (auto st = status(f)) ++reads[st->inode];
+        return Platform::read_head(f, max_bytes);
+    }
+    std::expected<std::vector<std::string>, tavrinel_file_platform::IoError> list_directory(
+        const std::string& p) const override {
+        ++listings;
+        return Platform::list_directory(p);
+    }
     std::expected<void, tavrinel_file_platform::IoError> flush(const tavrinel_file_platform::File& f) const override {
         if (auto st = status(f); st && st->type == tavrinel_file_platform::Status::Type::Directory)
             ++folders;
@@ -579,28 +593,36 @@ journal::Intent left_by_an_earlier_build(const std::string& folder, const tavrin
     return std::get<journal::Intent>(left->front().entry);
 }
 
-TEST_F(Journal, AChangeFlushesEachFileOnceAndTheFolderOnce) {
+TEST_F(Journal, AChangeFlushesEachFileOnceAndReadsItsIntentOnceALock) {
     struct Case {
         const char* name;
         std::function<journal::Intent(const FlushLog&)> prepare;
-        // Files flushed: the payload's receipt and the new list, and the
-        // intent, or for an earlier build's intent found, its attempt.
+        // Files flushed: the new list, and the intent, or for an earlier
+        // build's intent found, its attempt. Not the payload's receipt: one
+        // that lost its bytes is taken as absent.
         std::size_t files;
         // The folder once, for the list with the intent and everything else.
         int folders;
+        // Once in each hold of the lock: written and read back, or found by
+        // `load`; applied; finished.
+        int intent_reads = 3;
+        // Pending intents counted, or found by `load`; the id's leftovers
+        // swept before the change and at its finish.
+        int listings = 3;
     };
     const Case cases[] = {
         {"a new intent, its own attempt",
          [&](const FlushLog& log) { return *journal::prepare_add_id(folder, stamp_of(folder), "1-2-3", "delta", log); },
-         3, 1},
+         2, 1},
         {"an earlier build's intent, applied after its attempt",
-         [&](const FlushLog& log) { return left_by_an_earlier_build(folder, log); }, 3, 1},
+         [&](const FlushLog& log) { return left_by_an_earlier_build(folder, log); }, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(folder + "/custom.dic", "alpha\nbeta\n");
         FlushLog log;
         auto intent = c.prepare(log);
+        const std::uint64_t intent_inode = intent.record.intent.stamp.inode;
         const auto done = intent.apply_inner(folder, std::nullopt, log);
         ASSERT_TRUE(done.has_value()) << done.error().text;
         EXPECT_TRUE(done->durable);
@@ -610,6 +632,8 @@ TEST_F(Journal, AChangeFlushesEachFileOnceAndTheFolderOnce) {
         ASSERT_EQ(log.files.size(), c.files);
         for (const auto& [inode, times] : log.files) EXPECT_EQ(times, 1) << inode;
         EXPECT_EQ(log.folders, c.folders);
+        EXPECT_EQ(log.reads[intent_inode], c.intent_reads);
+        EXPECT_EQ(log.listings, c.listings);
     }
 }
 

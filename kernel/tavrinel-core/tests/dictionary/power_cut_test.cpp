@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <variant>
@@ -268,49 +269,75 @@ void settle(const std::string& folder, bool apply, const std::string& where) {
     }
 }
 
+// An intent as an earlier build wrote it: of version 1, its change applied
+// only after an attempt file marks it begun.
+std::string earlier_builds_intent(const std::string& folder, const std::string& word) {
+    std::string bytes = *journal::encode(store::read_custom(folder)->source, journal::Operation::add(word));
+    bytes.resize(bytes.size() - 4);
+    bytes.replace(4, 4, std::string("\x01\x00\x00\x00", 4));
+    journal::put_u32(bytes, journal::crc32(bytes));
+    return bytes;
+}
+
 TEST(JournalPowerCut, AnAdditionCutAtAnyStepSettlesToTheOldOrTheNewList) {
     // The device is the model's, so a memory file system spares the real flushes.
     test_support::TempDir dir(fs::is_directory("/dev/shm") ? "/dev/shm" : nullptr);
     const std::string folder = dir / "dictionaries", spare = dir / "spare";
     const std::string before = "alpha\nbeta\ngamma\n", after = before + "delta\n";
-    int cuts = 0;
-    for (int cut_at = 1;; ++cut_at) {
-        bool finished = false;
-        for (std::size_t kept = 0;; ++kept) {
-            const std::string where = "call " + std::to_string(cut_at) + ", " + std::to_string(kept) + " kept";
-            fs::remove_all(folder);
-            fs::remove_all(spare);
-            fs::create_directory(folder);
-            fs::create_directory(spare);
-            write_file(folder + "/custom.dic", before);
-            PowerCut power(folder, spare);
-            power.cut_at = cut_at;
-            power.kept = kept;
-            [&] {
-                auto intent = journal::prepare_add_id(folder, stamp_of(folder), "1-2-3", "delta", power);
-                if (!intent) return;
-                if (!intent->apply_inner(folder, std::nullopt, power)) return;
-                (void)journal::Recovery{*intent}.dismiss_matching(folder, intent->snapshot(), power);
-            }();
-            if (!power.gone) {
-                EXPECT_EQ(read_file(folder + "/custom.dic"), after);
-                finished = true;
-                break;
+    struct Case {
+        const char* name;
+        // Before the power model starts: what the folder already holds.
+        bool left_by_an_earlier_build;
+    } cases[] = {{"a new intent", false}, {"an earlier build's intent found", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int cuts = 0;
+        for (int cut_at = 1;; ++cut_at) {
+            bool finished = false;
+            for (std::size_t kept = 0;; ++kept) {
+                const std::string where = "call " + std::to_string(cut_at) + ", " + std::to_string(kept) + " kept";
+                fs::remove_all(folder);
+                fs::remove_all(spare);
+                fs::create_directory(folder);
+                fs::create_directory(spare);
+                write_file(folder + "/custom.dic", before);
+                if (c.left_by_an_earlier_build)
+                    write_file(journal::path(folder, "1-2-3")->string(), earlier_builds_intent(folder, "delta"));
+                PowerCut power(folder, spare);
+                power.cut_at = cut_at;
+                power.kept = kept;
+                [&] {
+                    std::optional<journal::Intent> intent;
+                    if (c.left_by_an_earlier_build) {
+                        auto left = journal::load(folder, power);
+                        if (!left || left->size() != 1) return;
+                        if (auto* found = std::get_if<journal::Intent>(&left->front().entry)) intent = *found;
+                    } else if (auto made = journal::prepare_add_id(folder, stamp_of(folder), "1-2-3", "delta", power)) {
+                        intent = std::move(*made);
+                    }
+                    if (!intent || !intent->apply_inner(folder, std::nullopt, power)) return;
+                    (void)journal::Recovery{*intent}.dismiss_matching(folder, intent->snapshot(), power);
+                }();
+                if (!power.gone) {
+                    EXPECT_EQ(read_file(folder + "/custom.dic"), after);
+                    finished = true;
+                    break;
+                }
+                if (!power.faithful) {
+                    if (kept >= power.unflushed) break;
+                    continue;
+                }
+                ++cuts;
+                settle(folder, (cut_at + kept) % 2 == 0, where);
+                EXPECT_FALSE(journal_left(folder)) << where;
+                const std::string list = read_file(folder + "/custom.dic");
+                EXPECT_TRUE(list == before || list == after) << where << ": " << list;
+                if (testing::Test::HasFailure() || kept >= power.unflushed) break;
             }
-            if (!power.faithful) {
-                if (kept >= power.unflushed) break;
-                continue;
-            }
-            ++cuts;
-            settle(folder, (cut_at + kept) % 2 == 0, where);
-            EXPECT_FALSE(journal_left(folder)) << where;
-            const std::string list = read_file(folder + "/custom.dic");
-            EXPECT_TRUE(list == before || list == after) << where << ": " << list;
-            if (testing::Test::HasFailure() || kept >= power.unflushed) break;
+            if (finished || testing::Test::HasFailure()) break;
         }
-        if (finished || testing::Test::HasFailure()) break;
+        EXPECT_GT(cuts, 20);
     }
-    EXPECT_GT(cuts, 20);
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

@@ -149,6 +149,14 @@ TEST_F(Receipts, CleanupEdgeCases) {
          {},
          false,
          false},
+        // A receipt's bytes are not flushed: a power cut can keep its name
+        // and lose them, as empty or as zeros.
+        {"receipt emptied", [](Receipts& t, const std::string&) { write_file(t.receipt(), ""); }, {}, false, false},
+        {"receipt of zeros",
+         [](Receipts& t, const std::string&) { write_file(t.receipt(), std::string(160, '\0')); },
+         {},
+         false,
+         false},
         {"payload content changed", [](Receipts&, const std::string& p) { write_file(p, "b\n"); }, ErrorKind::Conflict,
          true, true},
         {"payload touched",
