@@ -226,7 +226,8 @@ void Workbook::changed(std::size_t s, std::uint32_t r, std::uint32_t c) {
             if (f->spill) {
                 for (std::uint32_t i = 0; i < f->spill->rows; ++i)
                     for (std::uint32_t j = 0; j < f->spill->cols; ++j) work.push_back({d.sheet, d.row + i, d.col + j});
-            } else {
+            } else if (graph->column_read(d.sheet, d.col)) {
+                // A formula in a column no formula reads has no dependants to walk.
                 work.push_back(d);
             }
         }
