@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <stdexcept>
 
 #include "tavrinel-calc/eval/levels.h"
@@ -225,7 +226,8 @@ void Workbook::changed(std::size_t s, std::uint32_t r, std::uint32_t c) {
             if (f->spill) {
                 for (std::uint32_t i = 0; i < f->spill->rows; ++i)
                     for (std::uint32_t j = 0; j < f->spill->cols; ++j) work.push_back({d.sheet, d.row + i, d.col + j});
-            } else {
+            } else if (graph->column_read(d.sheet, d.col)) {
+                // A formula in a column no formula reads has no dependants to walk.
                 work.push_back(d);
             }
         }
@@ -237,15 +239,26 @@ void Workbook::changed(std::size_t s, std::uint32_t r, std::uint32_t c) {
 namespace tavrinel_calc::eval {
 
 bool PassGraph::index() {
+    // A column no formula reads holds no cell another reads: left out, a
+    // pass whose cells are read by none looks up no precedents at all.
+    const graph::Graph& g = *book.graph;
+    std::pair<std::size_t, std::uint32_t> last{SIZE_MAX, 0};
+    bool read = false;
     for (std::uint32_t i = 0; i < batch.size(); ++i) {
         if (stop()) return false;
-        by_column[{batch[i].sheet, batch[i].col}].emplace_back(batch[i].row, i);
+        const std::pair<std::size_t, std::uint32_t> column{batch[i].sheet, batch[i].col};
+        if (column != last) {
+            last = column;
+            read = g.column_read(column.first, column.second);
+        }
+        if (read) by_column[column].emplace_back(batch[i].row, i);
     }
     return true;
 }
 
 void PassGraph::reads_of(std::uint32_t i, std::vector<Area>& areas, std::vector<std::uint32_t>& out) const {
     areas.clear();
+    if (by_column.empty()) return;
     if (!book.graph->precedent_areas(batch[i], areas)) return;
     for (const Area& a : areas) {
         auto it = by_column.lower_bound({a.sheet, a.col1});

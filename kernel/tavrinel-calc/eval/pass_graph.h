@@ -39,7 +39,8 @@ struct PassGraph {
     const book::Workbook& book;
     std::vector<graph::CellKey> batch;
     std::size_t threads = 1;
-    // Rows of one (sheet, column) of the batch, ascending, with their batch positions.
+    // Rows of one (sheet, column) of the batch, ascending, with their batch
+    // positions; only columns some formula reads (Graph::column_read).
     std::map<std::pair<std::size_t, std::uint32_t>, std::vector<std::pair<std::uint32_t, std::uint32_t>>> by_column;
     std::vector<std::uint32_t> unresolved;
     std::vector<std::vector<std::uint32_t>> successors;

@@ -529,7 +529,12 @@ void Eval::compute(std::size_t s, std::uint32_t r, std::uint32_t c) {
 }
 
 Value Eval::formula_result(const book::Formula& f, std::size_t s, std::uint32_t r, std::uint32_t c) {
-    std::shared_ptr<const ast::Expr> expr = f.expr;
+    // Nothing writes the book while workers compute a level, so there the
+    // tree needs no count of its own: a filled range's formulas share one
+    // tree, and every worker counting it at once cost a fifth of the level.
+    std::shared_ptr<const ast::Expr> held;
+    if (!on_worker) held = f.expr;
+    const ast::Expr* expr = on_worker ? f.expr.get() : held.get();
     if (depth >= MAX_DEPTH || !expr) return Value(ErrorKind::Calc);
     // The cell's formula sees none of the names of the evaluation it interrupts.
     std::size_t saved_frame = frame;

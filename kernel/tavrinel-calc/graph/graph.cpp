@@ -252,6 +252,23 @@ void Graph::note_reach(const CellKey& cell, std::span<const Area> areas) {
     reaches[cell.sheet] = {rows, cols};
 }
 
+std::uint32_t& Graph::read_count(const LineKey& k) {
+    if (k.sheet >= read_columns_.size()) read_columns_.resize(k.sheet + 1);
+    ReadColumns& cols = read_columns_[k.sheet];
+    std::vector<std::uint32_t>& v = k.col >= LineIds::FRESH ? cols.fresh : cols.born;
+    const std::uint32_t at = k.col >= LineIds::FRESH ? k.col - LineIds::FRESH : k.col;
+    if (at >= v.size()) v.resize(std::size_t(at) + 1, 0);
+    return v[at];
+}
+
+bool Graph::cells_read(const LineKey& k) const {
+    if (k.sheet >= read_columns_.size()) return false;
+    const ReadColumns& cols = read_columns_[k.sheet];
+    const std::vector<std::uint32_t>& v = k.col >= LineIds::FRESH ? cols.fresh : cols.born;
+    const std::uint32_t at = k.col >= LineIds::FRESH ? k.col - LineIds::FRESH : k.col;
+    return at < v.size() && v[at] != 0;
+}
+
 Precedent Graph::add_range(const Area& a, const LineKey& self) {
     auto id = static_cast<std::uint32_t>(ranges.size());
     ranges.push_back(RangeEntry{a, self});
@@ -284,7 +301,9 @@ void Graph::insert(const CellKey& cell, std::span<const Area> areas, bool is_vol
     for (const Area& a : areas) {
         if (a.single()) {
             LineKey k = name({a.sheet, a.row1, a.col1});
-            cell_dependents[k].push_back(self);
+            const auto [at, fresh] = cell_dependents.position(k);
+            if (fresh) note_read(k, 1);
+            cell_dependents.value_at(at).push_back(self);
             entry.precedents.push_back({k.sheet, k.row, k.col});
             continue;
         }
@@ -362,7 +381,7 @@ void Graph::insert_batch(std::span<const NewFormula> batch, std::span<const Area
                 continue;
             }
             if (at - base >= added.size()) added.resize(at - base + 1, 0);
-            ++added[at - base];
+            if (added[at - base]++ == 0) note_read(k, 1);
             lists.push_back(std::uint32_t(at));
         }
         if (f.is_volatile) volatile_cells.insert(f.cell);
@@ -399,7 +418,9 @@ void Graph::remove(const CellKey& cell) {
         SlabList<LineKey>* d = cell_dependents.find(k);
         if (!d) continue;
         d->erase(self);
-        if (d->empty()) cell_dependents.erase(k);
+        if (!d->empty()) continue;
+        cell_dependents.erase(k);
+        note_read(k, -1);
     }
 }
 
@@ -474,8 +495,11 @@ void Graph::renumber(std::size_t sheet, bool columns, std::uint32_t at, std::int
 }
 
 void Graph::direct_dependents(const CellKey& c, std::vector<CellKey>& out) const {
-    if (const SlabList<LineKey>* d = cell_dependents.find(key(c)))
-        for (const LineKey& k : *d) out.push_back(cell(k));
+    // Most cells a recalculation asks about (a column of formulas read by
+    // none) are in columns no formula reads: no probe of the large table.
+    if (const LineKey k = key(c); cells_read(k))
+        if (const SlabList<LineKey>* d = cell_dependents.find(k))
+            for (const LineKey& f : *d) out.push_back(cell(f));
     auto test = [&](std::uint32_t id) {
         if (id >= ranges.size()) std::abort();
         const auto& slot = ranges[id];

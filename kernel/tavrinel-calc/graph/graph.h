@@ -178,8 +178,26 @@ class Graph {
     bool no_dependents() const {
         return cell_dependents.empty() && column_ranges.empty() && row_ranges.empty() && wide.empty();
     }
+    // False where no formula reads any cell of the column: no cell of it
+    // has a dependant.
+    bool column_read(std::size_t sheet, std::uint32_t col) const {
+        return !row_ranges.empty() || !wide.empty() || cells_read(key({sheet, 0, col})) ||
+               column_ranges.contains({sheet, col});
+    }
 
   private:
+    // Per sheet, by column id: how many cells of the column are keys of
+    // cell_dependents. Ids of inserted lines start at LineIds' fresh ids.
+    struct ReadColumns {
+        std::vector<std::uint32_t> born;
+        std::vector<std::uint32_t> fresh;
+    };
+    std::vector<ReadColumns> read_columns_;
+    std::uint32_t& read_count(const LineKey& k);
+    bool cells_read(const LineKey& k) const;
+    // A key is now in cell_dependents (+1) or no longer (-1).
+    void note_read(const LineKey& k, int delta) { read_count(k) += std::uint32_t(delta); }
+
     void note_reach(const CellKey& cell, std::span<const Area> areas);
     // Files range `id` in the index its shape takes.
     void index_range(std::uint32_t id);

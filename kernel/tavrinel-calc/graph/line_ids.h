@@ -14,6 +14,9 @@ class LineIds {
   public:
     // What `line` answers for the id of a deleted line.
     static constexpr std::uint32_t GONE = 0xFFFF'FFFF;
+    // Ids handed to inserted lines start here, above every line index, so
+    // they never meet an id born as a line's index.
+    static constexpr std::uint32_t FRESH = 1u << 24;
 
     // The id of a line. A line never named has its index as its id, and no
     // named line has that id, so looking it up finds nothing.
@@ -37,10 +40,6 @@ class LineIds {
     }
 
   private:
-    // Ids handed to inserted lines start here, above every line index, so
-    // they never meet an id born as a line's index.
-    static constexpr std::uint32_t FRESH = 1u << 24;
-
     std::uint32_t fresh(std::uint32_t line);
     // `name` for a line past the table.
     std::uint32_t name_new(std::uint32_t line);
