@@ -2,6 +2,8 @@
 // that writes the input many times pays for the chain, not for the whole
 // recalculation of everything the input feeds.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -24,8 +26,13 @@ using graph::CellKey;
 struct Chain {
     std::vector<CellKey> cells;  // the order to compute them in
     std::vector<CellKey> fed;    // every formula the input feeds
+    std::vector<bool> on_chain;  // of each of `fed`: whether it is one of `cells`
     bool whole = false;
 };
+
+bool same_number(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 // What the input feeds, in an order where each formula follows what it
 // reads; only those the target reads, itself included. Not whole where the
@@ -91,10 +98,11 @@ Chain chain_to(const book::Workbook& book, const CellKey& input, const CellKey& 
                 needed[*i] = true;
                 break;
             }
-    Chain out{{}, {}, true};
+    Chain out{{}, {}, {}, true};
     for (std::uint32_t i : order)
         if (needed[i]) out.cells.push_back(nodes[i]);
     out.fed = std::move(nodes);
+    out.on_chain = std::move(needed);
     return out;
 }
 
@@ -110,12 +118,32 @@ void compute_chain(void* p) {
     std::shared_ptr<ArrayBudget> shared = budget_for(book);
     BudgetScope budget(shared);
     NameScope names(book.names);
+    if (call.cells.empty()) return;
+    // One evaluator for the whole chain: each formula sets its own place.
+    Eval ev(book, call.cells.front().sheet, call.cells.front().row, call.cells.front().col);
     for (const CellKey& k : call.cells) {
+        if (ev.cancelled()) break;
         book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
         if (!f) continue;
-        f->state = book::FormulaState::Pending;
-        Eval ev(book, k.sheet, k.row, k.col);
-        ev.compute(k.sheet, k.row, k.col);
+        f->state = book::FormulaState::InProgress;
+        // The tree is read through the formula, not a counted copy of it: a
+        // chain holds no spill or array, so no store in it replaces a formula,
+        // and the count of a tree a whole filled column shares is the hot spot.
+        Value v(ErrorKind::Calc);
+        if (f->expr && ev.depth < MAX_DEPTH) {
+            ev.sheet = k.sheet;
+            ev.row = k.row;
+            ev.col = k.col;
+            ev.offsets = f->offsets;
+            ev.origin = k;
+            ev.frame = ev.bindings.size();
+            ev.outer = nullptr;
+            ++ev.depth;
+            v = Eval::result(ev.operand(*f->expr));
+            --ev.depth;
+            ev.bindings.resize(ev.frame);
+        }
+        store(book, k.sheet, k.row, k.col, std::move(v));
     }
     call.bounded = shared->stopped() || shared->refused();
 }
@@ -139,24 +167,35 @@ struct TrialChain {
     Chain chain;
 };
 
-bool keep_trial_values(book::Workbook& book, const TrialChain& kept, double tried, std::size_t s, std::uint32_t r,
-                       std::uint32_t c) {
-    if (kept.input != CellKey{s, r, c} || kept.graph != book.graph.identity() || book.deferred_rest ||
-        s >= book.sheets.size())
+bool store_tried(book::Workbook& book, const TrialChain& kept, double tried, std::size_t s, std::uint32_t r,
+                 std::uint32_t c, double x) {
+    if (!same_number(x, tried) || kept.input != CellKey{s, r, c} || kept.graph != book.graph.identity() ||
+        !book.dirty.empty() || book.deferred_rest || s >= book.sheets.size() || !book.spills.empty() ||
+        !book.sheets[s].spill_anchors.empty()) {
+        book.set_value(s, r, c, Value(x));
         return false;
+    }
     const book::Cell* in = std::as_const(book.sheets[s].cells).find(r, c);
-    if (!in || in->formula || !in->value.is_number() || in->value.number() != tried) return false;
-    for (const CellKey& k : kept.chain.cells) {
-        book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+    if (!in || in->formula || !in->value.is_number() || !same_number(in->value.number(), tried)) {
+        book.set_value(s, r, c, Value(x));
+        return false;
+    }
+    // The cell holds the number already: what storing it would mark, but
+    // the chain, whose formulas hold what a recalculation gives them.
+    for (std::size_t i = 0; i < kept.chain.fed.size(); ++i) {
+        if (kept.chain.on_chain[i]) continue;
+        const CellKey& d = kept.chain.fed[i];
+        book::Formula* f = book.formula_at(d.sheet, d.row, d.col);
         if (!f) continue;
-        f->state = book::FormulaState::Done;
-        book.dirty.erase(k);
+        f->state = book::FormulaState::Pending;
+        book.dirty.insert(d);
     }
     return true;
 }
 
 std::optional<Value> chain_trial(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c, double x,
-                                 std::uint32_t tr, std::uint32_t tc, std::shared_ptr<const TrialChain>& kept) {
+                                 std::uint32_t tr, std::uint32_t tc, std::shared_ptr<const TrialChain>& kept,
+                                 std::optional<double> last) {
     if (s >= book.sheets.size() || !book.dirty.empty() || book.deferred_rest || !book.circular.empty() ||
         !book.graph->volatile_cells.empty() || !book.spills.empty() || !book.sheets[s].spill_anchors.empty())
         return std::nullopt;
@@ -166,10 +205,15 @@ std::optional<Value> chain_trial(book::Workbook& book, std::size_t s, std::uint3
     if (!kept || kept->input != input || kept->target != target || kept->graph != book.graph.identity() ||
         !still_whole(book, kept->chain)) {
         kept.reset();
+        last.reset();
         Chain chain = chain_to(book, input, target);
         if (!chain.whole) return std::nullopt;
         kept = std::make_shared<const TrialChain>(TrialChain{input, target, book.graph.identity(), std::move(chain)});
+        // Nothing waits: the values are those of the number the cell holds.
+        last = in->value.number();
     }
+    // A try of the number the chain was last computed from gives what it holds.
+    if (last && same_number(*last, x) && same_number(in->value.number(), x)) return book.value(s, tr, tc);
     book.sheets[s].cells.find(r, c)->value = Value(x);
     book.range_cache = std::make_unique<RangeCache>();
     TrialCall call{book, kept->chain.cells};

@@ -172,15 +172,17 @@ int set_input_impl(TavrinelBook* book, std::uint32_t sheet, std::uint32_t row, s
 int store_input(TavrinelBook& b, std::uint32_t sheet, std::uint32_t row, std::uint32_t col, std::string_view text) {
     const auto trial = b.trial_chain;
     const std::optional<double> tried = b.trial_value;
-    const bool settled = b.workbook.dirty.empty();
     b.changed();
-    auto stored = b.workbook.set_input_in(sheet, row, col, text, *b.locale);
-    if (!stored) {
+    // The search's last try typed again: its chain's values stay.
+    std::optional<double> number;
+    if (trial && tried && !text.empty() && text.front() != '\'' && text.front() != '=')
+        number = tavrinel_calc::locale::parse_number_in(text, *b.locale, b.workbook.date_system);
+    if (number) {
+        (void)tavrinel_calc::eval::store_tried(b.workbook, *trial, *tried, sheet, row, col, *number);
+    } else if (auto stored = b.workbook.set_input_in(sheet, row, col, text, *b.locale); !stored) {
         render::fail(stored.error().refusal(text));
         return render::REFUSED;
     }
-    if (trial && tried && settled)
-        (void)tavrinel_calc::eval::keep_trial_values(b.workbook, *trial, *tried, sheet, row, col);
     // The row's height is measured again from what it now holds.
     if (sheet < b.layouts.size()) b.layouts[sheet].row_heights.erase(row);
     return render::OK;
@@ -226,9 +228,10 @@ extern "C" int tavrinel_book_chain_trial(TavrinelBook* book, uint32_t sheet, uin
         const auto x = tavrinel_calc::locale::parse_number_in(*text, *b.locale, b.workbook.date_system);
         if (!x) return TYPE_IT;
         auto kept = std::move(b.trial_chain);
+        const std::optional<double> last = b.trial_value;
         b.changed();
         const auto target =
-            tavrinel_calc::eval::chain_trial(b.workbook, sheet, row, col, *x, target_row, target_col, kept);
+            tavrinel_calc::eval::chain_trial(b.workbook, sheet, row, col, *x, target_row, target_col, kept, last);
         b.trial_chain = std::move(kept);
         if (!target) return TYPE_IT;
         b.trial_value = *x;

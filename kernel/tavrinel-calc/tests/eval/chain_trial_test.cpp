@@ -198,8 +198,7 @@ TEST(ChainTrial, StoringTheLastTryAgainKeepsItsValues) {
             std::shared_ptr<const tavrinel_calc::eval::TrialChain> kept;
             if (!tavrinel_calc::eval::chain_trial(b.wb, 0, 0, 0, 4.5, target, 1, kept)) continue;
             ASSERT_TRUE(b.wb.dirty.empty());
-            b.wb.set_value(0, 0, 0, Value(c.stored));
-            const bool done = tavrinel_calc::eval::keep_trial_values(b.wb, *kept, 4.5, 0, 0, 0);
+            const bool done = tavrinel_calc::eval::store_tried(b.wb, *kept, 4.5, 0, 0, 0, c.stored);
             EXPECT_EQ(done, c.kept) << c.name << ", seed " << seed;
             const tavrinel_calc::graph::CellKey t{0, target, 1};
             EXPECT_EQ(b.wb.dirty.contains(t), !c.kept) << c.name << ", seed " << seed;
