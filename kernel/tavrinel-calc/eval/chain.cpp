@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "tavrinel-calc/eval/budget.h"
 #include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/eval/levels.h"
+#include "tavrinel-calc/graph/key_map.h"
 
 namespace tavrinel_calc::eval {
 
@@ -41,7 +41,8 @@ bool same_number(double a, double b) {
 // of its time.
 Chain chain_to(const book::Workbook& book, const CellKey& input, const CellKey& target) {
     constexpr std::uint32_t INPUT = 0xFFFF'FFFF;
-    std::unordered_map<CellKey, std::uint32_t, graph::KeyHash> index;
+    // A node's number is its position in the index: no node allocated per formula.
+    graph::KeyMap<CellKey, std::uint32_t, graph::KeyHash> index;
     std::vector<CellKey> nodes;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;  // (read, reader)
     std::vector<std::uint32_t> work{INPUT};
@@ -52,19 +53,21 @@ Chain chain_to(const book::Workbook& book, const CellKey& input, const CellKey& 
         deps.clear();
         book.graph->direct_dependents(from == INPUT ? input : nodes[from], deps);
         for (const CellKey& d : deps) {
-            auto [at, fresh] = index.try_emplace(d, static_cast<std::uint32_t>(nodes.size()));
+            const auto [position, fresh] = index.position(d);
+            const auto at = static_cast<std::uint32_t>(position);
             if (fresh) {
+                index.value_at(position) = at;
                 if (d.sheet >= book.sheets.size()) return {};
                 const book::Formula* f = book.formula_at(d.sheet, d.row, d.col);
                 if (!f || holds_array(*f)) return {};
                 nodes.push_back(d);
-                work.push_back(at->second);
+                work.push_back(at);
             }
-            if (from != INPUT) edges.emplace_back(from, at->second);
+            if (from != INPUT) edges.emplace_back(from, at);
         }
     }
-    const auto t = index.find(target);
-    if (t == index.end()) return {};
+    const std::uint32_t* t = index.find(target);
+    if (!t) return {};
     const auto n = static_cast<std::uint32_t>(nodes.size());
     // The readers of node i: readers[start[i], start[i + 1]).
     std::vector<std::uint32_t> start(n + 1, 0), incoming(n, 0), readers(edges.size());
@@ -91,7 +94,7 @@ Chain chain_to(const book::Workbook& book, const CellKey& input, const CellKey& 
     if (order.size() != n) return {};  // a cycle
     // Backwards: a formula is needed when the target, or one it feeds, is.
     std::vector<bool> needed(n, false);
-    needed[t->second] = true;
+    needed[*t] = true;
     for (auto i = order.rbegin(); i != order.rend(); ++i)
         for (std::uint32_t e = start[*i]; e < start[*i + 1]; ++e)
             if (needed[readers[e]]) {
@@ -191,6 +194,10 @@ bool store_tried(book::Workbook& book, const TrialChain& kept, double tried, std
         book.dirty.insert(d);
     }
     return true;
+}
+
+std::span<const CellKey> fed_cells(const TrialChain& kept) {
+    return kept.chain.fed;
 }
 
 std::optional<Value> chain_trial(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c, double x,

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/graph/graph.h"
 
 namespace tavrinel_calc::eval {
 
@@ -40,5 +42,9 @@ std::optional<value::Value> chain_trial(book::Workbook& book, std::size_t s, std
 // marked to compute. True where the values were kept so.
 bool store_tried(book::Workbook& book, const TrialChain& kept, double tried, std::size_t s, std::uint32_t r,
                  std::uint32_t c, double x);
+
+// Every formula the chain's input feeds: after store_tried, the cells whose
+// values the search and its recalculation may have changed, with the input.
+std::span<const graph::CellKey> fed_cells(const TrialChain& kept);
 
 }  // namespace tavrinel_calc::eval

@@ -15,6 +15,7 @@
 #include "tavrinel-ffi/runtime/cancel.h"
 #include "tavrinel-ffi/sheet/cells.h"
 #include "tavrinel-ffi/sheet/frame.h"
+#include "tavrinel-ffi/sheet/sheet_print/text.h"
 #include "tavrinel-ffi/sheet/sheet_protect.h"
 
 namespace tavrinel_ffi::sheet {
@@ -169,7 +170,8 @@ int set_input_impl(TavrinelBook* book, std::uint32_t sheet, std::uint32_t row, s
     });
 }
 
-int store_input(TavrinelBook& b, std::uint32_t sheet, std::uint32_t row, std::uint32_t col, std::string_view text) {
+int store_input(TavrinelBook& b, std::uint32_t sheet, std::uint32_t row, std::uint32_t col, std::string_view text,
+                bool* kept) {
     const auto trial = b.trial_chain;
     const std::optional<double> tried = b.trial_value;
     b.changed();
@@ -178,7 +180,8 @@ int store_input(TavrinelBook& b, std::uint32_t sheet, std::uint32_t row, std::ui
     if (trial && tried && !text.empty() && text.front() != '\'' && text.front() != '=')
         number = tavrinel_calc::locale::parse_number_in(text, *b.locale, b.workbook.date_system);
     if (number) {
-        (void)tavrinel_calc::eval::store_tried(b.workbook, *trial, *tried, sheet, row, col, *number);
+        const bool same = tavrinel_calc::eval::store_tried(b.workbook, *trial, *tried, sheet, row, col, *number);
+        if (kept) *kept = same;
     } else if (auto stored = b.workbook.set_input_in(sheet, row, col, text, *b.locale); !stored) {
         render::fail(stored.error().refusal(text));
         return render::REFUSED;
@@ -205,6 +208,37 @@ extern "C" int tavrinel_book_set_input_deferred(TavrinelBook* book, uint32_t she
                                                 const char* input) noexcept {
     const HeldScope held;
     return set_input_impl(book, sheet, row, col, input, false);
+}
+
+extern "C" int tavrinel_book_set_input_rows(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
+                                            const char* input, uint32_t* rows, uint64_t capacity,
+                                            uint64_t* count) noexcept {
+    if (count == nullptr || (rows == nullptr && capacity != 0)) {
+        render::fail("count NULL или rows NULL при ёмкости / null count, or null rows with a capacity");
+        return render::BAD_ARGUMENT;
+    }
+    *count = UINT64_MAX;
+    const HeldScope held;
+    return book_call(book, [&](TavrinelBook& b) {
+        using sheet_protect::Action;
+        if (int rc = sheet_protect::guard(b, sheet, Action::cells_of({row, col, row, col})); rc != render::OK)
+            return rc;
+        if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
+        auto text = text_arg(input, arg::INPUT);
+        if (!text) return render::BAD_ARGUMENT;
+        const auto trial = b.trial_chain;
+        bool kept = false;
+        if (int rc = store_input(b, sheet, row, col, *text, &kept); rc != render::OK) return rc;
+        b.recalc_now();
+        // Otherwise any formula may have changed: the caller measures all.
+        if (!kept) return render::OK;
+        const std::vector<std::uint32_t> moved =
+            print::rows_values_move(b, sheet, row, tavrinel_calc::eval::fed_cells(*trial));
+        if (moved.size() > capacity) return render::OK;
+        std::copy(moved.begin(), moved.end(), rows);
+        *count = moved.size();
+        return render::OK;
+    });
 }
 
 extern "C" int tavrinel_book_chain_trial(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
