@@ -467,6 +467,13 @@ int tavrinel_book_set_input_deferred(TavrinelBook* book, uint32_t sheet, uint32_
  * into, where a trial could differ from a recalculation (held or waiting values, volatile formulas, arrays, spills,
  * cycles, a target the cell does not feed, a text that is not a number, the work budget met): then the caller types the
  * input with tavrinel_book_set_input. */
+/* As tavrinel_book_set_input, and where it typed a search's last trial again,
+ * keeping that trial's values, `rows` gets the rows of the sheet whose
+ * automatic height the search's values may have moved (tavrinel_book_auto_row_heights),
+ * sorted, and `count` their number; UINT64_MAX where any row's may have moved
+ * or they are more than `capacity`. */
+int tavrinel_book_set_input_rows(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, const char* input,
+                                 uint32_t* rows, uint64_t capacity, uint64_t* count) TAVRINEL_NOEXCEPT;
 int tavrinel_book_chain_trial(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, const char* input,
                               uint32_t target_row, uint32_t target_col, int32_t* kind,
                               double* number) TAVRINEL_NOEXCEPT;

@@ -251,7 +251,10 @@ Ev Eval::eval(const Expr& e) {
 // from the bottom operand up, left before right as the recursion would.
 Ev Eval::binary_chain(const Expr& e) {
     auto* top = e.as<Expr::Binary>();
-    if (!ast::continues_chain(*top)) return binary_step(*top, eval(*top->left));  // most nodes (A1+1)
+    if (!ast::continues_chain(*top)) {  // most nodes (A1+1)
+        if (top->op == BinOp::Range || top->op == BinOp::Isect) return binary_step(*top, eval(*top->left));
+        return binary_step(*top, Ev(operand(*top->left)));
+    }
     std::vector<const Expr::Binary*> spine;
     for (const Expr::Binary* b = top;; b = b->left->as<Expr::Binary>()) {
         spine.push_back(b);
@@ -273,9 +276,25 @@ Ev Eval::binary_step(const Expr::Binary& b, Ev left) {
                                     : intersect_op(std::move(left), std::move(r));
     }
     Value l = deref(std::move(left));
-    Value r = deref(eval(*b.right));
+    Value r = operand(*b.right);
     date::DateSystem dates = book.date_system;
     return Ev(map2(l, r, [&](const Value& x, const Value& y) { return binary_element(b.op, dates, x, y); }));
+}
+
+Value Eval::operand(const Expr& e) {
+    if (e.tag() != 5) return deref(eval(e));
+    const ast::Reference& written = e.as<Expr::Ref>()->ref;
+    if (written.kind != ast::RefKind::Cell || !written.sheet.is_own()) return deref(eval(e));
+    if (cancelled() || stack_exhausted()) return Value(ErrorKind::Calc);
+    std::optional<ast::Reference> moved;
+    if (offsets) {
+        moved = ast::at_cell(written, row, col);
+        if (!moved) return Value(ErrorKind::Ref);
+    }
+    const ast::Reference& ref = moved ? *moved : written;
+    // As deref reads the one area resolve_ref gives.
+    if (ref.row1.index != ref.row2.index || ref.col1.index != ref.col2.index) return deref(eval(e));
+    return cell_value(sheet, ref.row1.index, ref.col1.index);
 }
 
 Value Eval::deref(Ev ev) {

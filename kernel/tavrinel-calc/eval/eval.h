@@ -173,6 +173,9 @@ class Eval {
     // Evaluator.
     Ev eval(const ast::Expr& e);
     Value deref(Ev ev);
+    // deref(eval(e)), with a reference to one cell of the formula's own
+    // sheet read in place: no list of areas made for it.
+    Value operand(const ast::Expr& e);
     Value implicit(Ev ev);
     Value scalar(const ast::Expr& e) { return implicit(eval(e)); }
 

@@ -15,6 +15,7 @@
 #include "tavrinel-ffi/runtime/cancel.h"
 #include "tavrinel-ffi/sheet/cells.h"
 #include "tavrinel-ffi/sheet/frame.h"
+#include "tavrinel-ffi/sheet/sheet_print/text.h"
 #include "tavrinel-ffi/sheet/sheet_protect.h"
 
 namespace tavrinel_ffi::sheet {
@@ -169,18 +170,22 @@ int set_input_impl(TavrinelBook* book, std::uint32_t sheet, std::uint32_t row, s
     });
 }
 
-int store_input(TavrinelBook& b, std::uint32_t sheet, std::uint32_t row, std::uint32_t col, std::string_view text) {
+int store_input(TavrinelBook& b, std::uint32_t sheet, std::uint32_t row, std::uint32_t col, std::string_view text,
+                bool* kept) {
     const auto trial = b.trial_chain;
     const std::optional<double> tried = b.trial_value;
-    const bool settled = b.workbook.dirty.empty();
     b.changed();
-    auto stored = b.workbook.set_input_in(sheet, row, col, text, *b.locale);
-    if (!stored) {
+    // The search's last try typed again: its chain's values stay.
+    std::optional<double> number;
+    if (trial && tried && !text.empty() && text.front() != '\'' && text.front() != '=')
+        number = tavrinel_calc::locale::parse_number_in(text, *b.locale, b.workbook.date_system);
+    if (number) {
+        const bool same = tavrinel_calc::eval::store_tried(b.workbook, *trial, *tried, sheet, row, col, *number);
+        if (kept) *kept = same;
+    } else if (auto stored = b.workbook.set_input_in(sheet, row, col, text, *b.locale); !stored) {
         render::fail(stored.error().refusal(text));
         return render::REFUSED;
     }
-    if (trial && tried && settled)
-        (void)tavrinel_calc::eval::keep_trial_values(b.workbook, *trial, *tried, sheet, row, col);
     // The row's height is measured again from what it now holds.
     if (sheet < b.layouts.size()) b.layouts[sheet].row_heights.erase(row);
     return render::OK;
@@ -205,6 +210,37 @@ extern "C" int tavrinel_book_set_input_deferred(TavrinelBook* book, uint32_t she
     return set_input_impl(book, sheet, row, col, input, false);
 }
 
+extern "C" int tavrinel_book_set_input_rows(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
+                                            const char* input, uint32_t* rows, uint64_t capacity,
+                                            uint64_t* count) noexcept {
+    if (count == nullptr || (rows == nullptr && capacity != 0)) {
+        render::fail("count NULL или rows NULL при ёмкости / null count, or null rows with a capacity");
+        return render::BAD_ARGUMENT;
+    }
+    *count = UINT64_MAX;
+    const HeldScope held;
+    return book_call(book, [&](TavrinelBook& b) {
+        using sheet_protect::Action;
+        if (int rc = sheet_protect::guard(b, sheet, Action::cells_of({row, col, row, col})); rc != render::OK)
+            return rc;
+        if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
+        auto text = text_arg(input, arg::INPUT);
+        if (!text) return render::BAD_ARGUMENT;
+        const auto trial = b.trial_chain;
+        bool kept = false;
+        if (int rc = store_input(b, sheet, row, col, *text, &kept); rc != render::OK) return rc;
+        b.recalc_now();
+        // Otherwise any formula may have changed: the caller measures all.
+        if (!kept) return render::OK;
+        const std::vector<std::uint32_t> moved =
+            print::rows_values_move(b, sheet, row, tavrinel_calc::eval::fed_cells(*trial));
+        if (moved.size() > capacity) return render::OK;
+        std::copy(moved.begin(), moved.end(), rows);
+        *count = moved.size();
+        return render::OK;
+    });
+}
+
 extern "C" int tavrinel_book_chain_trial(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
                                          const char* input, uint32_t target_row, uint32_t target_col, int32_t* kind,
                                          double* number) noexcept {
@@ -226,9 +262,10 @@ extern "C" int tavrinel_book_chain_trial(TavrinelBook* book, uint32_t sheet, uin
         const auto x = tavrinel_calc::locale::parse_number_in(*text, *b.locale, b.workbook.date_system);
         if (!x) return TYPE_IT;
         auto kept = std::move(b.trial_chain);
+        const std::optional<double> last = b.trial_value;
         b.changed();
         const auto target =
-            tavrinel_calc::eval::chain_trial(b.workbook, sheet, row, col, *x, target_row, target_col, kept);
+            tavrinel_calc::eval::chain_trial(b.workbook, sheet, row, col, *x, target_row, target_col, kept, last);
         b.trial_chain = std::move(kept);
         if (!target) return TYPE_IT;
         b.trial_value = *x;

@@ -24,7 +24,10 @@ int set_input_impl(TavrinelBook* book, std::uint32_t sheet, std::uint32_t row, s
 
 // The write itself, checks done: the locale's input rules, the row's
 // automatic height dropped; no recalculation.
-int store_input(TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col, std::string_view text);
+// `kept`, where given, says whether the search's last try was typed again
+// with its chain's values kept (eval::store_tried).
+int store_input(TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col, std::string_view text,
+                bool* kept = nullptr);
 
 // The cell's number-format code, "General" when it has none.
 std::string_view format_of(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);

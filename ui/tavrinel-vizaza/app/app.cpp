@@ -290,6 +290,29 @@ void App::load_layout(std::uint32_t sheet) {
     if (sheet < page_setups.size()) page_setups[sheet] = print::read_setup(book, sheet);
 }
 
+void App::refit_rows(std::uint32_t sheet, std::span<const std::uint32_t> rows) {
+    if (sheet >= row_axes.size()) return;
+    grid::Axis& axis = row_axes[sheet];
+    axis.special.valid = false;
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i + 1;
+        while (j < rows.size() && rows[j] == rows[j - 1] + 1) ++j;
+        const std::uint32_t first = rows[i], last = rows[j - 1];
+        const auto fitted = book.auto_row_heights(sheet, first, last);
+        for (std::uint32_t r = first; r <= last; ++r) {
+            if (axis.hidden.contains(r)) continue;
+            const std::size_t at = r - first;
+            const double points = at < fitted.size() ? fitted[at].first : book::row_height(book, sheet, r).value_or(15);
+            const float px = row_px(points);
+            if (px > 0 && std::fabs(px - axis.default_size) >= 0.5f)
+                axis.sizes.insert_or_assign(r, px);
+            else
+                axis.sizes.erase(r);
+        }
+        i = j;
+    }
+}
+
 void App::reload_vizaza() {
     sync_cols();
     for (std::uint32_t s = 0; s < merges.size(); ++s) {

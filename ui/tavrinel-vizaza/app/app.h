@@ -956,7 +956,12 @@ struct App {
     // The insert-table command: only a notice inside a table.
     std::optional<std::string> insert_table();
     // Commit, copy, change, copy, one step; the change's refusal unchanged.
-    std::optional<std::string> whole_book_step(const std::function<book::Result<>()>& change);
+    // Where `rows` holds the rows of the active sheet whose height alone the
+    // change may have moved once it is made, only those are measured again.
+    std::optional<std::string> whole_book_step(const std::function<book::Result<>()>& change,
+                                               const std::optional<std::vector<std::uint32_t>>* rows = nullptr);
+    // The rows' heights measured again from what they hold, as load_layout does.
+    void refit_rows(std::uint32_t sheet, std::span<const std::uint32_t> rows);
     void request_close(Requests& requests);
 
     // Earlier versions of the saved file (app/history.cpp).

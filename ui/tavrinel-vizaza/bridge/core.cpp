@@ -272,6 +272,26 @@ Result<> Book::set_input(std::uint32_t sheet, std::uint32_t row, std::uint32_t c
     return {};
 }
 
+Result<std::optional<std::vector<std::uint32_t>>> Book::set_input_rows(std::uint32_t sheet, std::uint32_t row,
+                                                                       std::uint32_t col, std::string_view text) {
+    // More rows than this are measured again as a whole sheet.
+    constexpr std::size_t ROWS_REPORTED = 4096;
+    if (in_batch_) {
+        if (auto stored = set_input(sheet, row, col, text); !stored) return std::unexpected(stored.error());
+        return std::optional<std::vector<std::uint32_t>>{};
+    }
+    invalidate();
+    auto t = c_string(text);
+    if (!t) return std::unexpected(t.error());
+    std::vector<std::uint32_t> rows(ROWS_REPORTED);
+    std::uint64_t count = 0;
+    if (kernel().set_input_rows(handle_, sheet, row, col, t->c_str(), rows.data(), rows.size(), &count) != 0)
+        return std::unexpected(last_error());
+    if (count > rows.size()) return std::optional<std::vector<std::uint32_t>>{};
+    rows.resize(static_cast<std::size_t>(count));
+    return std::optional<std::vector<std::uint32_t>>(std::move(rows));
+}
+
 std::optional<CellValue> Book::chain_trial(std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
                                            std::string_view text, std::uint32_t target_row, std::uint32_t target_col) {
     if (in_batch_) return std::nullopt;

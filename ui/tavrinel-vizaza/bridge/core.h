@@ -185,6 +185,11 @@ class Book {
     // from a recalculation: then the input is to be typed.
     std::optional<CellValue> chain_trial(std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
                                          std::string_view text, std::uint32_t target_row, std::uint32_t target_col);
+    // The search's final typed write: as set_input, with the rows of the sheet
+    // whose height its values may have moved, sorted, where the kernel kept
+    // its last trial's values; nothing where any row's may have.
+    Result<std::optional<std::vector<std::uint32_t>>> set_input_rows(std::uint32_t sheet, std::uint32_t row,
+                                                                     std::uint32_t col, std::string_view text);
     // The input as the spell checker reads it, refused above 256 KiB.
     Result<std::string> input_bounded(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
     std::vector<Notice> notices() const;

@@ -17,6 +17,7 @@ struct Kernel {
     decltype(&tavrinel_book_set_input) set_input = &tavrinel_book_set_input;
     decltype(&tavrinel_book_set_input_deferred) set_input_deferred = &tavrinel_book_set_input_deferred;
     decltype(&tavrinel_book_chain_trial) chain_trial = &tavrinel_book_chain_trial;
+    decltype(&tavrinel_book_set_input_rows) set_input_rows = &tavrinel_book_set_input_rows;
     decltype(&tavrinel_book_cell_input) cell_input = &tavrinel_book_cell_input;
     decltype(&tavrinel_book_cell_text) cell_text = &tavrinel_book_cell_text;
     decltype(&tavrinel_book_cell_value) cell_value = &tavrinel_book_cell_value;

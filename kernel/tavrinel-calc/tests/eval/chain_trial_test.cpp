@@ -136,6 +136,44 @@ TEST(ChainTrial, RefusesWhatOnlyARecalculationDecides) {
     }
 }
 
+// A try of the number the chain was last computed from reads the target as
+// it stands; any other try computes it. The target is overwritten by hand
+// after the first try to tell the two apart.
+TEST(ChainTrial, OnlyATryOfTheLastComputedNumberComputesNothing) {
+    struct Case {
+        const char* name;
+        std::optional<double> last;
+        double x;
+        bool computed;
+    } cases[] = {
+        {"the number last computed", 4.5, 4.5, false}, {"that try bounded or not known", std::nullopt, 4.5, true},
+        {"another number last", 3, 4.5, true},         {"another number now", 4.5, 6, true},
+        {"minus zero after zero", 0.0, -0.0, true},
+    };
+    for (const Case& c : cases) {
+        Book b;
+        b.set("A1", "2");
+        b.set("B1", "=A1*10");
+        b.recalc();
+        std::shared_ptr<const tavrinel_calc::eval::TrialChain> kept;
+        const double first = c.last.value_or(4.5);
+        ASSERT_TRUE(tavrinel_calc::eval::chain_trial(b.wb, 0, 0, 0, first, 0, 1, kept)) << c.name;
+        b.wb.sheets[0].cells.find(0, 1)->value = Value(-1.0);
+        const auto got = tavrinel_calc::eval::chain_trial(b.wb, 0, 0, 0, c.x, 0, 1, kept, c.last);
+        ASSERT_TRUE(got) << c.name;
+        EXPECT_EQ(show(*got), c.computed ? show(Value(c.x * 10)) : "-1") << c.name;
+    }
+    // A chain walked afresh starts from the number the cell holds.
+    Book b;
+    b.set("A1", "2");
+    b.set("B1", "=A1*10");
+    b.recalc();
+    std::shared_ptr<const tavrinel_calc::eval::TrialChain> kept;
+    const auto held = tavrinel_calc::eval::chain_trial(b.wb, 0, 0, 0, 2, 0, 1, kept);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(show(*held), "20");
+}
+
 // A kept chain serves only the book whose graph walked it: a copy whose
 // formulas changed, another target, or a formula of the chain that came to
 // hold an array walks again or refuses.
@@ -198,8 +236,7 @@ TEST(ChainTrial, StoringTheLastTryAgainKeepsItsValues) {
             std::shared_ptr<const tavrinel_calc::eval::TrialChain> kept;
             if (!tavrinel_calc::eval::chain_trial(b.wb, 0, 0, 0, 4.5, target, 1, kept)) continue;
             ASSERT_TRUE(b.wb.dirty.empty());
-            b.wb.set_value(0, 0, 0, Value(c.stored));
-            const bool done = tavrinel_calc::eval::keep_trial_values(b.wb, *kept, 4.5, 0, 0, 0);
+            const bool done = tavrinel_calc::eval::store_tried(b.wb, *kept, 4.5, 0, 0, 0, c.stored);
             EXPECT_EQ(done, c.kept) << c.name << ", seed " << seed;
             const tavrinel_calc::graph::CellKey t{0, target, 1};
             EXPECT_EQ(b.wb.dirty.contains(t), !c.kept) << c.name << ", seed " << seed;

@@ -205,6 +205,25 @@ std::unordered_map<std::uint32_t, double> auto_heights(const TavrinelBook& book,
     return out;
 }
 
+std::vector<std::uint32_t> rows_values_move(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t input_row,
+                                            std::span<const tavrinel_calc::graph::CellKey> formulas) {
+    std::vector<std::uint32_t> out{input_row};
+    // The sheet's wrapped cells, most often none, then those of them fed.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> wrapped;
+    const auto& styles = book.cell_styles;
+    for (auto it = styles.lower_bound(CellKey{sheet, 0, 0}); it != styles.end() && std::get<0>(it->first) == sheet;
+         ++it)
+        if (it->second.wrap) wrapped.emplace_back(std::get<1>(it->first), std::get<2>(it->first));
+    std::sort(wrapped.begin(), wrapped.end());
+    if (!wrapped.empty())
+        for (const auto& k : formulas)
+            if (k.sheet == sheet && std::binary_search(wrapped.begin(), wrapped.end(), std::pair{k.row, k.col}))
+                out.push_back(k.row);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 }  // namespace tavrinel_ffi::sheet::print
 
 using namespace tavrinel_ffi;

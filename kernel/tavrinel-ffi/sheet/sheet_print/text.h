@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "tavrinel-calc/graph/graph.h"
 #include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-layout/document.h"
 #include "tavrinel-layout/font.h"
@@ -69,5 +71,12 @@ std::unordered_map<std::uint32_t, double> auto_heights(const TavrinelBook& book,
                                                        const SheetLayout& layout, const FontStore& fonts,
                                                        const std::pair<std::string, std::uint32_t>& font,
                                                        const Area& area);
+
+// The rows of `sheet` whose height above may move when `input` and these
+// formula cells take other values, each formula holding one before and after:
+// a wrapped cell's, whose lines follow its text, and the input's, which may
+// have been empty. Sorted, each once.
+std::vector<std::uint32_t> rows_values_move(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t input_row,
+                                            std::span<const tavrinel_calc::graph::CellKey> formulas);
 
 }  // namespace tavrinel_ffi::sheet::print

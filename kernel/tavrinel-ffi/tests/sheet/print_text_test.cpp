@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 #include <set>
+#include <tuple>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -313,6 +315,59 @@ TEST_F(PlaceText, AWrappedCellOfThreeLinesMeasuresThreeLineHeights) {
     // 5 characters are 40 pixels, 30 points: one word a line.
     const Heights got = heights(b, 0, 0);
     EXPECT_DOUBLE_EQ(got.h[0], 45);
+}
+
+// A1 the input, B1 = A1+1 the search's target, C3 a wrapped text the chain
+// feeds past the target, D5 a plain formula: the rows whose heights the
+// search's final write may have moved, and the values a recalculation gives.
+TEST(PrintRowHeights, ASearchsFinalWriteNamesTheRowsItMayHaveMoved) {
+    constexpr uint64_t UNKNOWN = UINT64_MAX;
+    struct Case {
+        const char* name;
+        const char* tried;  // nothing: no try before the write
+        const char* typed;
+        uint64_t capacity;
+        std::vector<uint32_t> want;  // empty with UNKNOWN
+        uint64_t count;
+    } cases[] = {
+        {"the last try typed again", "5", "5", 8, {0, 2}, 2},
+        {"another number", "5", "6", 8, {}, UNKNOWN},
+        {"no try before", nullptr, "5", 8, {}, UNKNOWN},
+        {"more rows than room", "5", "5", 1, {}, UNKNOWN},
+        {"a text", "5", "x", 8, {}, UNKNOWN},
+    };
+    for (const Case& c : cases) {
+        Book b;
+        ASSERT_EQ(tavrinel_book_set_input(b, 0, 0, 0, "1"), 0);
+        ASSERT_EQ(tavrinel_book_set_input(b, 0, 0, 1, "=A1+1"), 0);
+        ASSERT_EQ(tavrinel_book_set_input(b, 0, 2, 2, "=REPT(\"слово \",B1)"), 0);
+        ASSERT_EQ(tavrinel_book_set_input(b, 0, 4, 3, "=A1*2"), 0);
+        const TavrinelCellStyle wrapped = style(1100, true);
+        ASSERT_EQ(tavrinel_book_set_cell_style(b, 0, 2, 2, 2, 2, &wrapped), 0);
+        if (c.tried) {
+            int32_t kind = 0;
+            double number = 0;
+            ASSERT_EQ(tavrinel_book_chain_trial(b, 0, 0, 0, c.tried, 0, 1, &kind, &number), 0) << last();
+        }
+        std::vector<uint32_t> rows(c.capacity, 77);
+        uint64_t count = 0;
+        ASSERT_EQ(tavrinel_book_set_input_rows(b, 0, 0, 0, c.typed, rows.data(), rows.size(), &count), 0) << last();
+        EXPECT_EQ(count, c.count) << c.name;
+        if (count != UNKNOWN) EXPECT_EQ(std::vector<uint32_t>(rows.begin(), rows.begin() + count), c.want) << c.name;
+        Book fresh;
+        const std::tuple<uint32_t, uint32_t, const char*> inputs[] = {
+            {0, 0, c.typed}, {0, 1, "=A1+1"}, {2, 2, "=REPT(\"слово \",B1)"}, {4, 3, "=A1*2"}};
+        for (const auto& [r, col, typed] : inputs) ASSERT_EQ(tavrinel_book_set_input(fresh, 0, r, col, typed), 0);
+        for (const auto& [r, col, typed] : inputs)
+            EXPECT_EQ(text(b, 0, r, col), text(fresh, 0, r, col)) << c.name << ", row " << r;
+    }
+    Book b;
+    uint32_t row = 0;
+    EXPECT_EQ(tavrinel_book_set_input_rows(b, 0, 0, 0, "1", &row, 1, nullptr), -3);
+    uint64_t count = 0;
+    EXPECT_EQ(tavrinel_book_set_input_rows(b, 0, 0, 0, "1", nullptr, 1, &count), -3);
+    EXPECT_EQ(tavrinel_book_set_input_rows(b, 0, 0, 0, "1", nullptr, 0, &count), 0) << last();
+    EXPECT_EQ(count, UNKNOWN);
 }
 
 TEST(PrintRowHeights, ArgumentsAreCheckedBeforeTheHandle) {

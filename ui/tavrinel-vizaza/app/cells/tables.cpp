@@ -22,8 +22,10 @@ std::optional<book::TableInfo> App::table_at_cursor() const {
     return std::nullopt;
 }
 
-std::optional<std::string> App::whole_book_step(const std::function<book::Result<>()>& change) {
+std::optional<std::string> App::whole_book_step(const std::function<book::Result<>()>& change,
+                                                const std::optional<std::vector<std::uint32_t>>* rows) {
     commit_edit(0, 0);
+    const std::uint32_t used = rows ? book.used_range(active_sheet).first : 0;
     auto before = book::keep(book);
     if (!before) return std::string(NO_COPY_TEXT);
     const std::uint64_t generation = book.generation();
@@ -38,7 +40,11 @@ std::optional<std::string> App::whole_book_step(const std::function<book::Result
     auto after = book::keep(book);
     if (!after) return give_back(std::string(NO_COPY_TEXT));
     push_step(step::WholeBook{std::move(*before), std::move(*after), active_sheet, active_sheet});
-    load_layout(active_sheet);
+    // A sheet used further is measured as far again as load_layout goes.
+    if (rows && *rows && book.used_range(active_sheet).first == used)
+        refit_rows(active_sheet, **rows);
+    else
+        load_layout(active_sheet);
     return {};
 }
 

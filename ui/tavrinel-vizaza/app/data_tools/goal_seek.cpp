@@ -58,11 +58,10 @@ std::expected<GoalSeekOutcome, std::string> App::run_goal_seek(std::string_view 
     const double x0 = std::holds_alternative<double>(start) ? std::get<double>(start) : 0.0;
     // The search's tries compute the chain to the target alone; the last
     // write is typed, so the book ends recalculated as a whole.
-    bool typed = false;
     auto residual = [&](double x) {
         const std::string text = fill::number_input(x);
-        std::optional<book::CellValue> v;
-        if (!typed) v = book.chain_trial(sheet, input->row, input->col, text, formula->row, formula->col);
+        std::optional<book::CellValue> v =
+            book.chain_trial(sheet, input->row, input->col, text, formula->row, formula->col);
         if (!v) {
             if (!book.set_input(sheet, input->row, input->col, text)) return std::numeric_limits<double>::quiet_NaN();
             v = book.value(sheet, formula->row, formula->col);
@@ -71,12 +70,16 @@ std::expected<GoalSeekOutcome, std::string> App::run_goal_seek(std::string_view 
         return d ? *d - *target : std::numeric_limits<double>::quiet_NaN();
     };
     goal_seek::Found found;
-    if (auto failed = whole_book_step([&]() -> book::Result<> {
-            found = goal_seek::search(x0, residual);
-            typed = true;
-            (void)residual(found.x);
-            return {};
-        }))
+    std::optional<std::vector<std::uint32_t>> rows;
+    if (auto failed = whole_book_step(
+            [&]() -> book::Result<> {
+                found = goal_seek::search(x0, residual);
+                // Typed, which keeps the last try's values where it was this number.
+                if (auto stored = book.set_input_rows(sheet, input->row, input->col, fill::number_input(found.x)))
+                    rows = std::move(*stored);
+                return {};
+            },
+            &rows))
         return std::unexpected(std::move(*failed));
     return GoalSeekOutcome{found.x, found.found, book.text(sheet, formula->row, formula->col)};
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app_support.h"
+#include "tavrinel-vizaza/bridge/layout.h"
 #include "tavrinel-vizaza/model/data_tools.h"
 #include "tavrinel-vizaza/model/goal_seek.h"
 #include "tavrinel-vizaza/model/typed_values.h"
@@ -287,6 +288,55 @@ TEST(GoalSeek, SameAsTypingEveryTry) {
         EXPECT_EQ(again->value, want_again.found.x) << "seed " << seed << ", second search";
         EXPECT_EQ(again->shown, want_again.shown) << "seed " << seed << ", second search";
         EXPECT_EQ(texts(seek, ROWS), texts(typed, ROWS)) << "seed " << seed << ", second search";
+    }
+}
+
+// The rows measured again after a search are the ones a whole reload of the
+// sheet's layout would change: B1 the input, A1 = B1*3+1 to reach 10, A3 a
+// wrapped formula whose lines follow B1, A5 a plain one.
+TEST(GoalSeek, RowHeightsAsAWholeReload) {
+    struct Case {
+        const char* name;
+        const char* start;         // B1
+        bool wrap;                 // A3
+        std::uint32_t input_size;  // B1's font, hundredths of a point; 0 the default
+    } cases[] = {
+        {"nothing wrapped", "1", false, 0},
+        {"a wrapped formula that grows", "1", true, 0},
+        {"a wrapped formula that shrinks", "9", true, 0},
+        {"an empty input in a large font", "", false, 2400},
+        {"a large input", "1", false, 2400},
+    };
+    for (const Case& c : cases) {
+        App a = blank_app();
+        ASSERT_TRUE(book::set_col_width(a.book, 0, 0, 4));
+        put(a, 0, 0, "=B1*3+1");
+        if (*c.start) put(a, 0, 1, c.start);
+        put(a, 2, 0, "=REPT(\"ab \";B1)");
+        put(a, 4, 0, "=B1*2");
+        if (c.wrap) {
+            book::CellStyle wrapped;
+            wrapped.wrap = true;
+            ASSERT_TRUE(a.book.set_style(0, 2, 0, 2, 0, wrapped));
+        }
+        if (c.input_size) {
+            book::CellStyle big;
+            big.size = c.input_size;
+            ASSERT_TRUE(a.book.set_style(0, 0, 1, 0, 1, big));
+        }
+        a.load_layout(0);
+        const auto before = a.row_axes[0].sizes;
+        (void)a.row_axes[0].pos(6);  // the positions' index, built before the search
+        const auto got = a.run_goal_seek("A1", "10", "B1");
+        ASSERT_TRUE(got && got->found) << c.name;
+        const auto measured = a.row_axes[0].sizes;
+        std::vector<float> at;
+        for (std::uint32_t r = 0; r <= 6; ++r) at.push_back(a.row_axes[0].pos(r));
+        a.load_layout(0);
+        EXPECT_EQ(measured, a.row_axes[0].sizes) << c.name;
+        if (c.wrap || (c.input_size && !*c.start))
+            EXPECT_NE(measured, before) << c.name << ": the case shows no change";
+        for (std::uint32_t r = 0; r <= 6; ++r) EXPECT_EQ(at[r], a.row_axes[0].pos(r)) << c.name << ", row " << r;
     }
 }
 
