@@ -128,9 +128,10 @@ std::expected<DedupCount, std::string> App::remove_duplicates(grid::Range range,
     std::size_t same = 0;
     while (same < kept.size() && kept[same] == first + same) ++same;
     const std::vector<std::uint32_t> moved(kept.begin() + static_cast<std::ptrdiff_t>(same), kept.end());
-    auto edits =
-        row_edits(range.first_col, range.last_col, static_cast<std::uint32_t>(first + same), moved, range.last_row);
-    if (auto failed = apply(std::move(edits))) return std::unexpected(std::move(*failed));
+    const auto top = static_cast<std::uint32_t>(first + same);
+    auto carried = carry_rows(range.first_col, range.last_col, top, moved, range.last_row);
+    if (!carried) carried = apply(row_edits(range.first_col, range.last_col, top, moved, range.last_row));
+    if (*carried) return std::unexpected(std::move(**carried));
     return DedupCount{rows - remaining, remaining};
 }
 
