@@ -764,6 +764,17 @@ int tavrinel_book_shift_cells(TavrinelBook* book, uint32_t sheet, uint32_t row1,
  * rules; the destination is its new top-left cell. */
 int tavrinel_book_move_range(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
                              uint32_t col2, uint32_t to_sheet, uint32_t to_row, uint32_t to_col) TAVRINEL_NOEXCEPT;
+/* Rows row1..row2 of columns col1..col2 take the cells of the count rows listed
+ * in `sources` (rows of that block, each listed once), in order, as they are:
+ * values, formulas shifted as a fill shifts them, format codes and styles (each
+ * cell keeping its own protection flags); the rows past the count are emptied.
+ * Nothing else moves and no reference follows. Refused with nothing changed on
+ * a protected sheet or where an array or a spill is met. flags bit 0:
+ * recalculate after. formulas (may be NULL) gets the first `capacity` cells
+ * given a formula, row then column; formula_count (may be NULL) counts them all. */
+int tavrinel_book_carry_rows(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                             uint32_t col2, const uint32_t* sources, uint32_t count, uint32_t flags, uint32_t* formulas,
+                             uint64_t capacity, uint64_t* formula_count) TAVRINEL_NOEXCEPT;
 /* Copies content, format and style; a formula is shifted as a fill shifts it. */
 int tavrinel_book_copy_cell(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, uint32_t to_row,
                             uint32_t to_col) TAVRINEL_NOEXCEPT;

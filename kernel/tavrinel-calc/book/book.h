@@ -417,6 +417,15 @@ class Workbook : public graph::BookView {
                            std::uint32_t last);
     EditResult move_range(std::size_t from_sheet, Area block, std::size_t to_sheet, std::uint32_t to_row,
                           std::uint32_t to_col);
+    // Rows first..last of columns c1..c2 take the cells of `sources` (rows of
+    // that block, each once) in order, as they are: values kept, formulas
+    // shifted as a fill shifts them; the rows past the sources are emptied.
+    // Nothing else follows: references into the block read the new cells.
+    // Refused with nothing changed where an array or a spill could be met.
+    // `formulas`, when given, gets the cells given a formula.
+    EditResult carry_rows(std::size_t s, std::uint32_t first, std::uint32_t last, std::uint32_t c1, std::uint32_t c2,
+                          std::span<const std::uint32_t> sources,
+                          std::vector<std::pair<std::uint32_t, std::uint32_t>>* formulas = nullptr);
 
     // Rows hidden on a sheet and those of them hidden by a filter; true when
     // either set changed.

@@ -484,4 +484,71 @@ EditResult Workbook::move_range(std::size_t from, Area block, std::size_t to, st
     return {};
 }
 
+EditResult Workbook::carry_rows(std::size_t s, std::uint32_t first, std::uint32_t last, std::uint32_t c1,
+                                std::uint32_t c2, std::span<const std::uint32_t> sources,
+                                std::vector<std::pair<std::uint32_t, std::uint32_t>>* formulas) {
+    if (s >= sheets.size() || last < first || last >= ROWS || c2 < c1 || c2 >= COLS ||
+        sources.size() > std::size_t(last - first) + 1)
+        return std::unexpected(std::string("неверный блок / bad block"));
+    std::vector<bool> listed(std::size_t(last - first) + 1, false);
+    for (std::uint32_t r : sources) {
+        if (r < first || r > last || listed[r - first])
+            return std::unexpected(std::string("неверные строки блока / bad rows of the block"));
+        listed[r - first] = true;
+    }
+    Sheet& sh = sheets[s];
+    // A spill's cells are not cells of the map: such a block takes the edits' way.
+    bool arrays = !spills.empty() || !sh.spill_anchors.empty();
+    sh.cells.for_each_in(first, c1, last, c2, [&](std::uint32_t, std::uint32_t, const Cell& cell) {
+        if (cell.formula && (cell.formula->array || cell.formula->spill || !cell.formula->expr)) arrays = true;
+    });
+    if (arrays) return std::unexpected(std::string(PART_OF_ARRAY));
+
+    struct Taken {
+        std::uint32_t col;
+        Cell cell;
+    };
+    std::vector<std::vector<Taken>> rows(listed.size());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> keys;
+    sh.cells.for_each_in(first, c1, last, c2,
+                         [&](std::uint32_t r, std::uint32_t c, const Cell&) { keys.emplace_back(r, c); });
+    for (auto [r, c] : keys) {
+        Cell* cell = sh.cells.find(r, c);
+        if (cell->formula) {
+            Cell kept;
+            kept.formula = std::make_unique<Formula>();
+            kept.formula->expr = cell->formula->tree(r, c);
+            rows[r - first].push_back({c, std::move(kept)});
+            remove_formula(s, r, c);
+        } else {
+            rows[r - first].push_back({c, std::move(*cell)});
+            sh.cells.erase(r, c);
+        }
+    }
+    std::vector<FormulaTree> trees;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> placed;
+    for (std::size_t k = 0; k < sources.size(); ++k) {
+        const std::uint32_t target = first + std::uint32_t(k);
+        const std::int64_t dr = std::int64_t(target) - sources[k];
+        for (Taken& t : rows[sources[k] - first]) {
+            if (t.cell.formula) {
+                ExprPtr tree = std::move(t.cell.formula->expr);
+                if (dr != 0 && tree) tree = std::make_shared<const ast::Expr>(ast::shift(*tree, dr, 0));
+                trees.push_back({target, t.col, std::move(tree), false});
+                if (formulas) formulas->emplace_back(target, t.col);
+            } else {
+                sh.cells.set(target, t.col, std::move(t.cell));
+                placed.emplace_back(target, t.col);
+            }
+        }
+    }
+    set_formula_trees(s, trees);
+    // What read the block reads it again: the cells that left and the values that came.
+    if (!graph->no_dependents()) {
+        for (auto [r, c] : keys) changed(s, r, c);
+        for (auto [r, c] : placed) changed(s, r, c);
+    }
+    return {};
+}
+
 }  // namespace tavrinel_calc::book

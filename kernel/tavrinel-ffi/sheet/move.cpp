@@ -1,12 +1,14 @@
 // Moving blocks of cells and copying cells with their formats and styles.
 #include "tavrinel-ffi/sheet/move.h"
 
+#include <span>
 #include <vector>
 
 #include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-ffi/sheet/restructure.h"
 #include "tavrinel-ffi/sheet/sheet_protect.h"
 #include "tavrinel-ffi/sheet/sheets.h"
+#include "tavrinel-ffi/sheet/styles.h"
 
 namespace tavrinel_ffi::sheet {
 
@@ -134,6 +136,127 @@ extern "C" int tavrinel_book_move_range(TavrinelBook* book, uint32_t sheet, uint
                 return std::nullopt;
             },
             true);
+    });
+}
+
+namespace {
+
+constexpr char ROWS_TEXT[] = "неверные строки блока / bad rows of the block";
+
+// The entries of rows first..last inside columns c1..c2, by row.
+template <class Map>
+std::vector<std::vector<std::pair<std::uint32_t, typename Map::mapped_type>>> rows_of(const Map& map,
+                                                                                      std::uint64_t sheet, Rect r) {
+    std::vector<std::vector<std::pair<std::uint32_t, typename Map::mapped_type>>> out(std::size_t(r.r2 - r.r1) + 1);
+    const auto& read = map.read();
+    auto it = read.lower_bound(CellKey{sheet, r.r1, r.c1});
+    const CellKey end{sheet, std::uint64_t(r.r2) + 1, 0};
+    while (it != read.end() && it->first < end) {
+        const auto [s, row, col] = it->first;
+        if (col < r.c1) {
+            it = read.lower_bound(CellKey{s, row, r.c1});
+        } else if (col > r.c2) {
+            it = read.lower_bound(CellKey{s, row + 1, r.c1});
+        } else {
+            out[row - r.r1].emplace_back(std::uint32_t(col), it->second);
+            ++it;
+        }
+    }
+    return out;
+}
+
+FormatMap codes_carried(const FormatMap& map, std::uint64_t sheet, Rect r, std::span<const std::uint32_t> sources) {
+    if (map.lower_bound(CellKey{sheet, r.r1, 0}) == map.upper_bound(CellKey{sheet, r.r2, MAX_COLS})) return map;
+    const auto by_row = rows_of(map, sheet, r);
+    FormatMap out = map;
+    take_out(out.own(), sheet, r);
+    auto& own = out.own();
+    for (std::size_t k = 0; k < sources.size(); ++k)
+        for (const auto& [col, code] : by_row[sources[k] - r.r1])
+            if (!styles::general(code)) own.emplace(CellKey{sheet, r.r1 + k, col}, code);
+    return out;
+}
+
+// A cell keeps its own protection flags under the look it takes, as a style write leaves them.
+StyleMap styles_carried(const StyleMap& map, std::uint64_t sheet, Rect r, std::span<const std::uint32_t> sources) {
+    if (map.lower_bound(CellKey{sheet, r.r1, 0}) == map.upper_bound(CellKey{sheet, r.r2, MAX_COLS})) return map;
+    const auto by_row = rows_of(map, sheet, r);
+    StyleMap out = map;
+    take_out(out.own(), sheet, r);
+    auto& own = out.own();
+    for (std::uint32_t k = 0; k < by_row.size(); ++k) {
+        const auto& held = by_row[k];
+        static const std::vector<std::pair<std::uint32_t, CellStyle>> none;
+        const auto& came = k < sources.size() ? by_row[sources[k] - r.r1] : none;
+        std::size_t h = 0, c = 0;
+        while (h < held.size() || c < came.size()) {
+            const std::uint32_t col =
+                std::min(h < held.size() ? held[h].first : MAX_COLS, c < came.size() ? came[c].first : MAX_COLS);
+            CellStyle next = c < came.size() && came[c].first == col ? came[c++].second : CellStyle{};
+            const bool kept = h < held.size() && held[h].first == col;
+            next.unlocked = kept && held[h].second.unlocked;
+            next.hidden = kept && held[h].second.hidden;
+            if (kept) ++h;
+            if (!next.is_default()) own.emplace(CellKey{sheet, std::uint64_t(r.r1) + k, col}, std::move(next));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int tavrinel_book_carry_rows(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                                        uint32_t col2, const uint32_t* sources, uint32_t count, uint32_t flags,
+                                        uint32_t* formulas, uint64_t capacity, uint64_t* formula_count) noexcept {
+    // Stores what it carries; its recalculation waits while held.
+    const HeldScope held;
+    if ((sources == nullptr && count > 0) || (formulas == nullptr && capacity > 0)) {
+        render::fail(NULL_POINTER_TEXT);
+        return render::BAD_ARGUMENT;
+    }
+    if (formula_count != nullptr) *formula_count = 0;
+    return book_call(book, [&](TavrinelBook& b) {
+        if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
+        if (row2 < row1 || col2 < col1 || row2 >= MAX_ROWS || col2 >= MAX_COLS || count > row2 - row1 + 1 ||
+            (flags & ~1u) != 0) {
+            render::fail(BLOCK_RANGE_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        if (int rc = sheet_protect::guard(b, sheet, Action::sheet_change()); rc != render::OK) return rc;
+        const Rect r{row1, col1, row2, col2};
+        const std::span<const std::uint32_t> rows(sources, count);
+        std::vector<bool> listed(std::size_t(row2 - row1) + 1, false);
+        for (std::uint32_t row : rows) {
+            if (row < row1 || row > row2 || listed[row - row1]) {
+                render::fail(ROWS_TEXT);
+                return render::BAD_ARGUMENT;
+            }
+            listed[row - row1] = true;
+        }
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> given;
+        const int rc = transact(
+            b,
+            [&](const TavrinelBook& old) {
+                Stores s{codes_carried(old.cell_formats, sheet, r, rows),
+                         styles_carried(old.cell_styles, sheet, r, rows), old.layouts};
+                // A row that took other cells is measured again.
+                if (sheet < s.layouts.size())
+                    for (std::uint32_t row = row1; row <= row2; ++row)
+                        if (row - row1 >= count || rows[row - row1] != row) s.layouts[sheet].row_heights.erase(row);
+                return s;
+            },
+            [&](Workbook& wb) -> std::optional<std::string> {
+                if (auto ok = wb.carry_rows(sheet, row1, row2, col1, col2, rows, &given); !ok) return ok.error();
+                return std::nullopt;
+            },
+            (flags & 1u) != 0);
+        if (rc != render::OK) return rc;
+        if (formula_count != nullptr) *formula_count = given.size();
+        for (std::uint64_t k = 0; k < given.size() && k < capacity; ++k) {
+            formulas[2 * k] = given[k].first;
+            formulas[2 * k + 1] = given[k].second;
+        }
+        return render::OK;
     });
 }
 

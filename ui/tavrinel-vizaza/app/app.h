@@ -583,6 +583,13 @@ struct App {
     void replay_cells(const std::vector<Change>& changes, bool redo);
     std::vector<Edit> row_edits(std::uint32_t first_col, std::uint32_t last_col, std::uint32_t first_row,
                                 const std::vector<std::uint32_t>& source_rows, std::uint32_t last_row) const;
+    // The same rows carried by the kernel as they are, in one step keeping
+    // the book before and after; none where the kernel refuses (an array,
+    // a protected sheet), so the caller writes row_edits instead.
+    std::optional<std::optional<std::string>> carry_rows(std::uint32_t first_col, std::uint32_t last_col,
+                                                         std::uint32_t first_row,
+                                                         const std::vector<std::uint32_t>& source_rows,
+                                                         std::uint32_t last_row);
 
     // History limits (app/history_budget.cpp).
     book::Result<> set_history_limits(std::uint64_t bytes, std::size_t steps);

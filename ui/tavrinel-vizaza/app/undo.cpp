@@ -268,6 +268,30 @@ std::vector<Edit> App::row_edits(std::uint32_t first_col, std::uint32_t last_col
     return out;
 }
 
+std::optional<std::optional<std::string>> App::carry_rows(std::uint32_t first_col, std::uint32_t last_col,
+                                                          std::uint32_t first_row,
+                                                          const std::vector<std::uint32_t>& source_rows,
+                                                          std::uint32_t last_row) {
+    const std::uint32_t sheet = active_sheet;
+    auto before = book::keep(book);
+    if (!before) return std::nullopt;
+    std::optional<std::string> failed;
+    {
+        auto batch = book.batch();
+        const std::size_t room = CELLS_TO_CHECK_LIMIT - std::min(cells_to_check.size(), CELLS_TO_CHECK_LIMIT);
+        auto carried = book.carry_rows(sheet, first_row, first_col, last_row, last_col, source_rows, room);
+        if (!carried) return std::nullopt;
+        for (const auto& [row, col] : *carried) cells_to_check.push_back({sheet, row, col});
+        if (auto done = batch.end(); !done) failed = done.error();
+    }
+    load_layout(sheet);
+    // Without a copy after it the change stays, unrecorded, and says so.
+    auto after = book::keep(book);
+    if (!after) return std::optional<std::string>(std::string(NO_COPY_TEXT));
+    push_step(step::WholeBook{std::move(*before), std::move(*after), sheet, sheet});
+    return failed;
+}
+
 OwnStepName::OwnStepName(App& app, std::string_view name) : app_(app) {
     if (app.pending_step_name && *app.pending_step_name != DEFAULT_STEP_NAME) return;
     saved_ = std::exchange(app.pending_step_name, std::string(name));

@@ -221,6 +221,27 @@ std::vector<CellRead> Book::range_cells(std::uint32_t sheet, std::uint32_t row1,
     return out;
 }
 
+Result<std::vector<std::pair<std::uint32_t, std::uint32_t>>> Book::carry_rows(std::uint32_t sheet, std::uint32_t row1,
+                                                                              std::uint32_t col1, std::uint32_t row2,
+                                                                              std::uint32_t col2,
+                                                                              std::span<const std::uint32_t> sources,
+                                                                              std::size_t most) {
+    invalidate();
+    std::vector<std::uint32_t> cells(2 * most);
+    std::uint64_t count = 0;
+    if (kernel().carry_rows(handle_, sheet, row1, col1, row2, col2, sources.data(),
+                            static_cast<std::uint32_t>(sources.size()), in_batch_ ? 0 : 1, cells.data(), most,
+                            &count) != 0)
+        return std::unexpected(last_error());
+    if (in_batch_) {
+        pending_recalc_ = true;
+        batch_inputs_.reset();
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+    for (std::uint64_t k = 0; k < count && k < most; ++k) out.emplace_back(cells[2 * k], cells[2 * k + 1]);
+    return out;
+}
+
 Result<BlockWritten> Book::write_block(const BlockWrite& block) {
     invalidate();
     const std::size_t count = block.cells.size();

@@ -231,6 +231,14 @@ class Book {
     // The block's cells written in one kernel call, deferred inside a batch;
     // refused whole (nothing written) or with `error` at the cell that failed.
     Result<BlockWritten> write_block(const BlockWrite& block);
+    // Rows row1..row2 of the columns take the cells of the listed rows as they
+    // are (the kernel's carry_rows), deferred inside a batch; nothing changed
+    // on a refusal. The cells given a formula, at most `most` of them.
+    Result<std::vector<std::pair<std::uint32_t, std::uint32_t>>> carry_rows(std::uint32_t sheet, std::uint32_t row1,
+                                                                            std::uint32_t col1, std::uint32_t row2,
+                                                                            std::uint32_t col2,
+                                                                            std::span<const std::uint32_t> sources,
+                                                                            std::size_t most);
     std::vector<CellStyle> range_styles(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
                                         std::uint32_t col2) const;
     Result<> set_style(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,

@@ -94,6 +94,7 @@ struct Kernel {
     decltype(&tavrinel_book_merge) merge = &tavrinel_book_merge;
     decltype(&tavrinel_book_unmerge) unmerge = &tavrinel_book_unmerge;
     decltype(&tavrinel_book_move_range) move_range = &tavrinel_book_move_range;
+    decltype(&tavrinel_book_carry_rows) carry_rows = &tavrinel_book_carry_rows;
     decltype(&tavrinel_book_freeze) freeze = &tavrinel_book_freeze;
     // Autofilter conditions, notes, links, conditional formats and outlines.
     decltype(&tavrinel_book_filter_cond) filter_cond = &tavrinel_book_filter_cond;

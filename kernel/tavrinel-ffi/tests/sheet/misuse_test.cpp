@@ -270,6 +270,11 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
     {"shift_cells", [](TavrinelBook* b) { return tavrinel_book_shift_cells(b, 0, 0, 0, 0, 0, 1, 1); }},
     {"move_range", [](TavrinelBook* b) { return tavrinel_book_move_range(b, 0, 0, 0, 0, 0, 0, 1, 1); }},
     {"copy_cell", [](TavrinelBook* b) { return tavrinel_book_copy_cell(b, 0, 0, 0, 1, 1); }},
+    {"carry_rows",
+     [](TavrinelBook* b) {
+         const uint32_t rows[] = {1, 0};
+         return tavrinel_book_carry_rows(b, 0, 0, 0, 1, 1, rows, 2, 0, nullptr, 0, nullptr);
+     }},
     {"find",
      [](TavrinelBook* b) {
          uint8_t f;

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "book_checker.h"
 #include "book_support.h"
@@ -153,6 +154,74 @@ TEST(BookMove, ProtectedSheetsRefuseMoves) {
     EXPECT_EQ(tavrinel_book_move_range(b, 0, 0, 0, 0, 0, 0, 3, 3), 0) << last();
     EXPECT_EQ(tavrinel_book_copy_cell(b, 1, 0, 0, 1, 1), -3);
     EXPECT_EQ(last().rfind("Ячейка или диаграмма", 0), 0u) << last();
+}
+
+// Rows of a block taking listed rows' cells: what it carries and, for every
+// argument it refuses, a book left as it was.
+TEST(BookCarryRows, CarriesAndRefusals) {
+    const auto filled = [](Book& b) {
+        for (uint32_t r = 0; r < 3; ++r) {
+            ASSERT_EQ(tavrinel_book_set_input(b, 0, r, 0, std::to_string(r + 1).c_str()), 0);
+            ASSERT_EQ(tavrinel_book_set_input(b, 0, r, 1, ("=A" + std::to_string(r + 1) + "*10").c_str()), 0);
+        }
+        ASSERT_EQ(tavrinel_book_set_format(b, 0, 0, 0, "0.0"), 0);
+        style(b, 0, 2, 1, 700);
+    };
+    {
+        Book b;
+        filled(b);
+        const uint32_t sources[] = {2, 0};
+        uint32_t cells[4] = {};
+        uint64_t count = 9;
+        ASSERT_EQ(tavrinel_book_carry_rows(b, 0, 0, 0, 2, 1, sources, 2, 1, cells, 1, &count), 0) << last();
+        EXPECT_EQ(count, 2u) << "two formulas, one of them listed";
+        EXPECT_EQ(cells[0], 0u);
+        EXPECT_EQ(cells[1], 1u);
+        EXPECT_EQ(input(b, 0, 0, 1), "=A1*10");
+        EXPECT_EQ(text(b, 0, 0, 1), "30");
+        EXPECT_EQ(text(b, 0, 1, 0), "1.0");
+        EXPECT_EQ(input(b, 0, 2, 0), "");
+        EXPECT_EQ(input(b, 0, 2, 1), "");
+        EXPECT_EQ(formats(b), (std::set<std::tuple<uint64_t, uint64_t, uint64_t, std::string>>{{0, 1, 0, "0.0"}}));
+        EXPECT_EQ(styles(b), (std::set<Key>{{0, 0, 1, 700}}));
+        EXPECT_EQ(faults_of(*b.b), "");
+    }
+    struct Case {
+        const char* what;
+        uint32_t sheet, r1, c1, r2, c2;
+        std::vector<uint32_t> sources;
+        uint32_t flags;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a row outside the block", 0, 0, 0, 1, 1, {0, 2}, 0, "неверные строки блока / bad rows of the block"},
+        {"a row listed twice", 0, 0, 0, 2, 1, {1, 1}, 0, "неверные строки блока / bad rows of the block"},
+        {"more rows than the block", 0, 0, 0, 0, 1, {0, 0}, 0, "блок вне листа / block out of range"},
+        {"inverted rows", 0, 2, 0, 0, 1, {0}, 0, "блок вне листа / block out of range"},
+        {"column past the sheet", 0, 0, 0, 2, 16'384, {0}, 0, "блок вне листа / block out of range"},
+        {"unknown flags", 0, 0, 0, 2, 1, {0}, 2, "блок вне листа / block out of range"},
+        {"no such sheet", 1, 0, 0, 2, 1, {0}, 0, "нет листа 1 из 1 / sheet out of range"},
+    };
+    for (const Case& c : cases) {
+        Book b;
+        filled(b);
+        EXPECT_EQ(tavrinel_book_carry_rows(b, c.sheet, c.r1, c.c1, c.r2, c.c2, c.sources.data(),
+                                           uint32_t(c.sources.size()), c.flags, nullptr, 0, nullptr),
+                  -3)
+            << c.what;
+        EXPECT_EQ(last(), c.message) << c.what;
+        EXPECT_EQ(input(b, 0, 2, 1), "=A3*10") << c.what;
+        EXPECT_EQ(formats(b), (std::set<std::tuple<uint64_t, uint64_t, uint64_t, std::string>>{{0, 0, 0, "0.0"}}))
+            << c.what;
+        EXPECT_EQ(styles(b), (std::set<Key>{{0, 2, 1, 700}})) << c.what;
+    }
+    Book b;
+    filled(b);
+    ASSERT_EQ(tavrinel_book_protect_sheet(b, 0, 1, nullptr, 0x7FFF), 0);
+    const uint32_t sources[] = {1, 0};
+    EXPECT_EQ(tavrinel_book_carry_rows(b, 0, 0, 0, 1, 1, sources, 2, 0, nullptr, 0, nullptr), -3);
+    EXPECT_EQ(last().rfind("Лист защищён", 0), 0u) << last();
+    EXPECT_EQ(text(b, 0, 0, 0), "1.0");
 }
 
 TEST(BookCopy, FormulasShiftAsAFillDoes) {

@@ -2,7 +2,8 @@
 // remove-duplicates dialog: one modal record, drawn and run once a frame.
 #include <algorithm>
 #include <cstdio>
-#include <unordered_map>
+#include <string>
+#include <vector>
 
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
@@ -86,9 +87,13 @@ std::expected<DedupCount, std::string> App::remove_duplicates(grid::Range range,
         key += tavrinel_unicode::casing::to_lower_utf8(text);
         key.push_back('\0');
     };
+    const auto key_into = [&](std::uint32_t row, std::string& key) {
+        key.clear();
+        for (std::uint32_t col : columns) add_text(key, book.text(sheet, row, col));
+    };
     const auto key_of = [&](std::uint32_t row) {
         std::string key;
-        for (std::uint32_t col : columns) add_text(key, book.text(sheet, row, col));
+        key_into(row, key);
         return key;
     };
     // The keys are kept while they are small, so a repeat is told from its
@@ -98,27 +103,37 @@ std::expected<DedupCount, std::string> App::remove_duplicates(grid::Range range,
     std::string kept_bytes;
     struct First {
         std::uint32_t row;
+        std::size_t hash = 0;
         std::uint64_t at = 0, size = 0;
         bool held = false;
     };
-    std::unordered_multimap<std::size_t, First> seen;
+    // Open addressing over the first rows, at most half full: no node a key.
+    const std::uint64_t count = range.last_row - first + 1;
+    std::size_t slots_count = 16;
+    while (slots_count < 2 * count) slots_count *= 2;
+    std::vector<std::uint32_t> slots(slots_count, 0);  // a first row's place + 1, 0 for none
+    const std::size_t mask = slots_count - 1;
+    std::vector<First> firsts;
     std::vector<std::uint32_t> kept;
+    std::string key;
     for (auto row = static_cast<std::uint32_t>(first); row <= range.last_row; ++row) {
-        const std::string key = key_of(row);
+        key_into(row, key);
         const std::size_t h = std::hash<std::string>()(key);
-        const auto [from, to] = seen.equal_range(h);
+        std::size_t at = h & mask;
         bool repeated = false;
-        for (auto it = from; it != to && !repeated; ++it) {
-            const First& f = it->second;
-            repeated = f.held ? std::string_view(kept_bytes).substr(f.at, f.size) == key : key_of(f.row) == key;
+        for (; slots[at] != 0 && !repeated; at = (at + 1) & mask) {
+            const First& f = firsts[slots[at] - 1];
+            repeated = f.hash == h &&
+                       (f.held ? std::string_view(kept_bytes).substr(f.at, f.size) == key : key_of(f.row) == key);
         }
         if (repeated) continue;
-        First f{row};
+        First f{row, h};
         if (kept_bytes.size() + key.size() <= DEDUP_KEY_BYTES) {
-            f = First{row, kept_bytes.size(), key.size(), true};
+            f = First{row, h, kept_bytes.size(), key.size(), true};
             kept_bytes += key;
         }
-        seen.emplace(h, f);
+        slots[at] = static_cast<std::uint32_t>(firsts.size() + 1);
+        firsts.push_back(f);
         kept.push_back(row);
     }
     const auto rows = static_cast<std::uint32_t>(range.last_row - first + 1);
@@ -128,9 +143,10 @@ std::expected<DedupCount, std::string> App::remove_duplicates(grid::Range range,
     std::size_t same = 0;
     while (same < kept.size() && kept[same] == first + same) ++same;
     const std::vector<std::uint32_t> moved(kept.begin() + static_cast<std::ptrdiff_t>(same), kept.end());
-    auto edits =
-        row_edits(range.first_col, range.last_col, static_cast<std::uint32_t>(first + same), moved, range.last_row);
-    if (auto failed = apply(std::move(edits))) return std::unexpected(std::move(*failed));
+    const auto top = static_cast<std::uint32_t>(first + same);
+    auto carried = carry_rows(range.first_col, range.last_col, top, moved, range.last_row);
+    if (!carried) carried = apply(row_edits(range.first_col, range.last_col, top, moved, range.last_row));
+    if (*carried) return std::unexpected(std::move(**carried));
     return DedupCount{rows - remaining, remaining};
 }
 

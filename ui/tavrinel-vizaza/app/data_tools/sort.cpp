@@ -1,5 +1,5 @@
 // Sorting rows top to bottom and columns left to right: the keys, their
-// order, and the reordering written as cell edits in one step.
+// order, and the reordering carried in one step.
 #include "tavrinel-vizaza/app/data_tools/sort.h"
 
 #include <algorithm>
@@ -242,7 +242,6 @@ std::optional<std::string> App::sort_rows_ex(grid::Range range, bool header, std
         return sorts_before(std::span(keys).subspan((a - first) * width, width),
                             std::span(keys).subspan((b - first) * width, width), levels, true);
     });
-    std::vector<Edit> edits = row_edits(range.first_col, range.last_col, first, order, range.last_row);
 
     const std::uint32_t sheet = active_sheet;
     const std::optional<AutoFilter> filter = sheet < filters.size() ? filters[sheet] : std::nullopt;
@@ -252,7 +251,8 @@ std::optional<std::string> App::sort_rows_ex(grid::Range range, bool header, std
     if (under_filter) {
         const std::uint32_t f_first = filter->range.first_row + 1, f_last = filter->range.last_row;
         FilterState before = FilterState::capture(book, sheet, f_first, f_last, filter);
-        Applied done = apply_to_book(book, std::move(edits), cells_to_check, nullptr, nullptr);
+        Applied done = apply_to_book(book, row_edits(range.first_col, range.last_col, first, order, range.last_row),
+                                     cells_to_check, nullptr, nullptr);
         std::optional<std::string> filtered = apply_filter(sheet);
         FilterState after = FilterState::capture(book, sheet, f_first, f_last, filters[sheet]);
         if (!done.changes.empty() || !(before == after)) {
@@ -263,8 +263,12 @@ std::optional<std::string> App::sort_rows_ex(grid::Range range, bool header, std
             if (own_name) pending_step_name.reset();
         }
         outcome = done.error ? done.error : filtered;
+    } else if (std::ranges::is_sorted(order)) {
+        // Already in order: nothing to write, so no step.
+    } else if (auto carried = carry_rows(range.first_col, range.last_col, first, order, range.last_row)) {
+        outcome = std::move(*carried);
     } else {
-        outcome = apply(std::move(edits));
+        outcome = apply(row_edits(range.first_col, range.last_col, first, order, range.last_row));
     }
     if (outcome) return outcome;
     extra_areas.clear();

@@ -499,6 +499,123 @@ TEST(Sort, CopiesReadInBlocksAsCellByCell) {
     }
 }
 
+// Rows carried by the kernel as they are, against the same rows written as
+// edits (the way before): two books of one seed, values of every kind,
+// formulas reading inside and outside the block and one beside it reading
+// into it, references pushed off the sheet, formats, styles and unlocked
+// cells, a shuffled order (a sort) and kept rows with a cleared tail (a
+// removal of duplicates), each step undone and redone.
+TEST(Sort, RowsCarriedAsTheirEditsWrite) {
+    constexpr std::uint32_t ROWS = 1'300, COLS = 8;
+    const std::vector<std::string> values = {"12,5", "-3", "ИСТИНА",     "#Н/Д", "'007",
+                                             "Ёж",   "ёж", "01.02.2026", "",     "текст"};
+    const std::vector<std::string> codes = {"0,00", "ДД.ММ.ГГГГ", "@", "0%", "Основной"};
+    struct Case {
+        const char* what;
+        std::uint32_t first, last;  // the block's rows; its columns are 1 to COLS - 2
+        bool subset;
+    } cases[] = {
+        {"a sort of the whole sheet", 0, ROWS - 1, false},
+        {"a sort inside the sheet", 7, ROWS - 9, false},
+        {"kept rows from the top", 0, ROWS - 1, true},
+        {"kept rows inside the sheet", 40, ROWS - 3, true},
+    };
+    for (unsigned seed = 1; seed <= 2; ++seed)
+        for (const Case& c : cases) {
+            const auto fill = [&](App& a) {
+                std::mt19937 rng(seed);
+                auto batch = a.book.batch();
+                for (std::uint32_t r = 0; r < ROWS; ++r)
+                    for (std::uint32_t col = 0; col < COLS; ++col) {
+                        // A formula reads only columns left of its own, so no
+                        // order of rows makes a cycle (whose values hang on the order).
+                        const std::string n = std::to_string(r + 1);
+                        const std::string left(1, char('A' + std::max(col, 1u) - 1));
+                        const std::string formulas[] = {"=A" + n + "+1",
+                                                        "=" + left + std::to_string(r + 3) + "&\"-\"",
+                                                        "=$A$5*2",
+                                                        "=SUM(" + left + "1:" + left + "10)",
+                                                        "=$" + left + "$7",
+                                                        "=ROW()",
+                                                        "=" + left + std::to_string(std::max(r, 2u) - 1) + "*2",
+                                                        "=1/0"};
+                        const unsigned pick = rng() % 3;
+                        const std::string input = col == 0 ? std::to_string(r % 50)
+                                                  : col == COLS - 1
+                                                      ? (rng() % 4 == 0 ? "=C" + n + "&B7" : std::to_string(r))
+                                                  : pick == 0 ? formulas[rng() % std::size(formulas)]
+                                                              : values[rng() % values.size()];
+                        (void)a.book.set_input(0, r, col, input);
+                    }
+                book::CellStyle look;
+                look.bold = true;
+                look.fill = 0x336699;
+                for (std::uint32_t r = 0; r < ROWS; r += 1 + rng() % 20) {
+                    const std::uint32_t col = rng() % COLS;
+                    (void)a.book.set_style(0, r, col, r, std::min(col + 2, COLS - 1), look);
+                    (void)a.book.set_format(0, r, col, codes[rng() % codes.size()]);
+                    if (rng() % 3 == 0) (void)a.book.set_cell_protection(0, r, col, r, col, false, rng() % 2 == 0);
+                }
+                std::vector<std::uint32_t> sources;
+                for (std::uint32_t r = c.first; r <= c.last; ++r)
+                    if (!c.subset || rng() % 3 != 0) sources.push_back(r);
+                if (!c.subset) std::shuffle(sources.begin(), sources.end(), rng);
+                return sources;
+            };
+            App carried = blank_app(), written = blank_app();
+            const std::vector<std::uint32_t> sources = fill(carried);
+            ASSERT_EQ(fill(written), sources);
+            const auto sheet = [](const App& a) {
+                std::vector<std::string> out;
+                const auto styles = a.book.range_styles(0, 0, 0, ROWS - 1, COLS - 1);
+                for (std::uint32_t r = 0; r < ROWS; ++r)
+                    for (std::uint32_t col = 0; col < COLS; ++col) {
+                        const auto locks = a.book.cell_protection(0, r, col);
+                        const book::CellStyle& look = styles[r * COLS + col];
+                        out.push_back(a.book.input(0, r, col) + " | " + a.book.text(0, r, col) + " | " +
+                                      a.book.format(0, r, col) + " | " + (look.bold ? "b" : "") +
+                                      std::to_string(look.fill.value_or(0)) + " | " +
+                                      (locks ? std::to_string(locks->first) + std::to_string(locks->second) : "?"));
+                    }
+                return out;
+            };
+            const auto same = [&](const char* when) {
+                const auto a = sheet(carried), b = sheet(written);
+                for (std::size_t i = 0; i < a.size(); ++i)
+                    ASSERT_EQ(a[i], b[i]) << c.what << ", seed " << seed << ", " << when << ": row " << i / COLS + 1
+                                          << " column " << i % COLS;
+            };
+            const auto before = sheet(carried);
+            const auto done = carried.carry_rows(1, COLS - 2, c.first, sources, c.last);
+            ASSERT_TRUE(done) << c.what << ": refused";
+            ASSERT_FALSE(*done) << c.what << ": " << **done;
+            ASSERT_FALSE(written.apply(written.row_edits(1, COLS - 2, c.first, sources, c.last)));
+            same("after");
+            ASSERT_EQ(carried.undo.size(), 1u);
+            ASSERT_TRUE(carried.undo_step());
+            ASSERT_TRUE(written.undo_step());
+            same("undone");
+            EXPECT_EQ(sheet(carried), before) << c.what;
+            ASSERT_TRUE(carried.redo_step());
+            ASSERT_TRUE(written.redo_step());
+            same("redone");
+        }
+}
+
+// The kernel refuses what it cannot carry (a spill's cells are no cells of
+// its own), and the sort writes edits then.
+TEST(Sort, ASpillOnTheSheetTakesTheEdits) {
+    App a = blank_app();
+    put(a, 0, 0, {{"3"}, {"1"}, {"2"}});
+    put(a, 0, 3, {{"=SEQUENCE(2)"}});
+    const std::vector<std::uint32_t> sources = {1, 2, 0};
+    EXPECT_FALSE(a.carry_rows(0, 0, 0, sources, 2));
+    const SortLevel levels[] = {{.key = 0}};
+    ASSERT_FALSE(a.sort_rows_ex({0, 0, 2, 0}, false, levels, false));
+    EXPECT_EQ(column(a, 0, 0, 2), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(a.book.text(0, 1, 3), "2");
+}
+
 // The warning before a sort.
 // Seeded sheets sorted as the dialog's OK runs it, against the order the
 // keys read cell by cell give through sorted_sources: more rows than one
