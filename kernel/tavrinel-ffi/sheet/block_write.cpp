@@ -327,9 +327,9 @@ extern "C" int tavrinel_book_write_block(TavrinelBook* book, uint32_t sheet, uin
         auto converted = styles::from_records(styles, style_count);
         if (!converted) return render::BAD_ARGUMENT;
         const std::vector<CellStyle>& looks = *converted;
-        std::vector<TavrinelCellStyle> records;
-        if (undo != nullptr) records.resize(count);
-        const Before before = before_images(b, sheet, r, inputs, undo != nullptr ? records.data() : nullptr);
+        // The style records go straight into the caller's array: a refusal
+        // for room below leaves the book as it was, whatever that array holds.
+        const Before before = before_images(b, sheet, r, inputs, undo != nullptr ? undo->styles : nullptr);
         if (undo != nullptr) {
             undo->byte_count = before.packed.size();
             if (before.packed.size() > undo->capacity)
@@ -337,7 +337,6 @@ extern "C" int tavrinel_book_write_block(TavrinelBook* book, uint32_t sheet, uin
                               std::to_string(before.packed.size()) + " / buffer too small");
             if (!before.packed.empty()) std::memcpy(undo->bytes, before.packed.data(), before.packed.size());
             std::memcpy(undo->lengths, before.lengths.data(), before.lengths.size() * sizeof(std::uint64_t));
-            std::memcpy(undo->styles, records.data(), count * sizeof(TavrinelCellStyle));
             std::memset(undo->done, 0, count);
         }
         b.changed();
