@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "tavrinel-base/ascii.h"
@@ -210,8 +211,14 @@ std::string full_number(double x, char32_t decimal) {
     if (!std::isfinite(x)) return std::string(numfmt::NOT_FINITE);
     if (x == 0) return "0";
     char buf[64];
-    auto w = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
     const double a = std::fabs(x);
+    // A whole number under 1e15 has at most 15 digits, so the cut below
+    // keeps it whole: its digits are the text.
+    if (a < 1e15 && x == std::trunc(x)) {
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(x));
+        return std::string(buf, r.ptr);
+    }
+    auto w = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
     if (a >= 1e-9 && a < 1e15) {
         double cut = x;
         std::from_chars(buf, w.ptr, cut);

@@ -191,9 +191,9 @@ class RowWriter {
         return rc;
     }
 
-    // Both maps are read through their shared entries; a map is made this
+    // Both maps are read through their shared pages; a page is made this
     // book's own at its first write only, so a block of inputs alone leaves
-    // the maps a snapshot holds shared instead of copying them whole.
+    // the pages a snapshot holds shared.
     const StyleMap& style_map() const { return b_.cell_styles; }
     const FormatMap& format_map() const { return b_.cell_formats; }
 
@@ -201,16 +201,6 @@ class RowWriter {
     template <class Map>
     static void seek(const Map& map, typename Map::const_iterator& it, const CellKey& key) {
         while (it != map.end() && it->first < key) ++it;
-    }
-
-    // The writable entry at `it` (on `key` or the first key past it), the
-    // map made this book's own first; a copy made then is sought afresh.
-    template <class Map>
-    static typename Map::iterator writable(Map& map, typename Map::const_iterator& it, const CellKey& key) {
-        const void* shared = map.identity();
-        auto& own = map.own();
-        if (map.identity() != shared) it = own.lower_bound(key);
-        return own.erase(it, it);
     }
 
     void put_style(const CellKey& key, const CellStyle& look) {
@@ -221,15 +211,15 @@ class RowWriter {
             next.hidden = sit_->second.hidden;
         }
         if (next.is_default() && !held) return;
-        const auto it = writable(b_.cell_styles, sit_, key);
-        auto& map = b_.cell_styles.own();
+        auto& map = b_.cell_styles;
         if (next.is_default()) {
-            sit_ = map.erase(it);
+            sit_ = map.erase(sit_);
         } else if (held) {
+            const auto it = map.writable(sit_);
             it->second = std::move(next);
             sit_ = it;
         } else {
-            sit_ = map.emplace_hint(it, key, std::move(next));
+            sit_ = map.emplace_hint(sit_, key, std::move(next));
         }
     }
 
@@ -237,15 +227,15 @@ class RowWriter {
         const bool held = fit_ != format_map().end() && fit_->first == key;
         const bool plain = code.empty() || styles::general(code);
         if (plain && !held) return;
-        const auto it = writable(b_.cell_formats, fit_, key);
-        auto& map = b_.cell_formats.own();
+        auto& map = b_.cell_formats;
         if (plain) {
-            fit_ = map.erase(it);
+            fit_ = map.erase(fit_);
         } else if (held) {
+            const auto it = map.writable(fit_);
             it->second.assign(code);
             fit_ = it;
         } else {
-            fit_ = map.emplace_hint(it, key, std::string(code));
+            fit_ = map.emplace_hint(fit_, key, std::string(code));
         }
     }
 
@@ -337,9 +327,9 @@ extern "C" int tavrinel_book_write_block(TavrinelBook* book, uint32_t sheet, uin
         auto converted = styles::from_records(styles, style_count);
         if (!converted) return render::BAD_ARGUMENT;
         const std::vector<CellStyle>& looks = *converted;
-        std::vector<TavrinelCellStyle> records;
-        if (undo != nullptr) records.resize(count);
-        const Before before = before_images(b, sheet, r, inputs, undo != nullptr ? records.data() : nullptr);
+        // The style records go straight into the caller's array: a refusal
+        // for room below leaves the book as it was, whatever that array holds.
+        const Before before = before_images(b, sheet, r, inputs, undo != nullptr ? undo->styles : nullptr);
         if (undo != nullptr) {
             undo->byte_count = before.packed.size();
             if (before.packed.size() > undo->capacity)
@@ -347,7 +337,6 @@ extern "C" int tavrinel_book_write_block(TavrinelBook* book, uint32_t sheet, uin
                               std::to_string(before.packed.size()) + " / buffer too small");
             if (!before.packed.empty()) std::memcpy(undo->bytes, before.packed.data(), before.packed.size());
             std::memcpy(undo->lengths, before.lengths.data(), before.lengths.size() * sizeof(std::uint64_t));
-            std::memcpy(undo->styles, records.data(), count * sizeof(TavrinelCellStyle));
             std::memset(undo->done, 0, count);
         }
         b.changed();

@@ -149,16 +149,20 @@ void TavrinelBook::weigh(tavrinel_calc::memory::Counter& c) const {
     namespace xm = tavrinel_calc_xlsx::memory;
     c.add(sizeof(TavrinelBook));
     tavrinel_calc::memory::heap(workbook, c);
-    // The maps copies share are counted once.
-    if (c.first(cell_formats.identity())) {
-        map_nodes(cell_formats, c);
-        for (const auto& [key, code] : cell_formats) text(code, c);
-    }
-    if (c.first(cell_styles.identity())) {
-        map_nodes(cell_styles, c);
-        for (const auto& [key, style] : cell_styles)
+    // The pages copies share are counted once.
+    cell_formats.for_each_page([&](const void* id, const FormatMap::Map& page) {
+        if (!c.first(id)) return;
+        c.allocation(2 * sizeof(std::uint64_t) + sizeof(page));
+        map_nodes(page, c);
+        for (const auto& [key, code] : page) text(code, c);
+    });
+    cell_styles.for_each_page([&](const void* id, const StyleMap::Map& page) {
+        if (!c.first(id)) return;
+        c.allocation(2 * sizeof(std::uint64_t) + sizeof(page));
+        map_nodes(page, c);
+        for (const auto& [key, style] : page)
             if (style.font_name) text(*style.font_name, c);
-    }
+    });
     if (default_font) text(default_font->first, c);
     buffer(layouts, c);
     for (const auto& layout : layouts) xm::heap(layout, c);

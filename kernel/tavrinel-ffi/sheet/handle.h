@@ -4,8 +4,8 @@
 // back. Theme, drawing, passthrough and notices are shared immutable values
 // (copied before a change); the saved-file cell is shared by a handle and
 // every snapshot of it; the cell pages, the dependency graph and the format
-// and style maps are shared until one side writes; everything else a copy
-// owns outright.
+// and style maps' pages are shared until one side writes; everything else a
+// copy owns outright.
 
 #include <cstdint>
 #include <map>
@@ -30,6 +30,7 @@
 #include "tavrinel-ffi/files/saved_file.h"
 #include "tavrinel-ffi/runtime/handles.h"
 #include "tavrinel-ffi/sandbox/decoded_book.h"
+#include "tavrinel-ffi/sheet/cell_pages.h"
 #include "tavrinel-ffi/tavrinel.h"
 
 namespace tavrinel_ffi::sheet {
@@ -40,11 +41,10 @@ using tavrinel_calc_xlsx::style::CellStyle;
 using CellKey = sandbox::CellKey;  // (sheet, row, column)
 using Bytes = std::vector<std::uint8_t>;
 
-// Ordered by sheet first, so one sheet's entries are one range of the map
-// and the writer takes the maps as they are. A copy of the handle shares
-// them until one side writes.
-using FormatMap = tavrinel_base::SharedMap<std::map<CellKey, std::string>>;
-using StyleMap = tavrinel_base::SharedMap<std::map<CellKey, CellStyle>>;
+// Ordered by sheet first, so one sheet's entries are one range of the map.
+// A copy of the handle shares their pages until one side writes a page.
+using FormatMap = CellPages<std::string>;
+using StyleMap = CellPages<CellStyle>;
 
 inline constexpr std::uint32_t MAX_ROWS = 1'048'576;
 inline constexpr std::uint32_t MAX_COLS = 16'384;

@@ -1,6 +1,8 @@
 // Moving blocks of cells and copying cells with their formats and styles.
 #include "tavrinel-ffi/sheet/move.h"
 
+#include <algorithm>
+#include <iterator>
 #include <span>
 #include <vector>
 
@@ -18,38 +20,61 @@ using tavrinel_calc::value::Value;
 using tavrinel_calc_xlsx::sheet_layout::Merge;
 
 template <class Map>
-std::vector<std::pair<CellKey, typename Map::mapped_type>> take_out(Map& map, std::uint64_t sheet, Rect r) {
-    std::vector<std::pair<CellKey, typename Map::mapped_type>> out;
-    auto it = map.lower_bound(CellKey{sheet, r.r1, r.c1});
-    // A jump to the next row may land past the block's last row, so the
-    // bound is a key, not an iterator.
-    const CellKey end{sheet, std::uint64_t(r.r2) + 1, 0};
-    while (it != map.end() && it->first < end) {
+using Entries = std::vector<std::pair<CellKey, typename Map::mapped_type>>;
+
+bool inside(const Rect& r, std::uint32_t row, std::uint32_t col) {
+    return row >= r.r1 && row <= r.r2 && col >= r.c1 && col <= r.c2;
+}
+
+// The entries of rows first..last of `sheet`, in key order, but those in
+// either rectangle.
+template <class Map>
+Entries<Map> rows_but(const Map& map, std::uint64_t sheet, std::uint32_t first, std::uint32_t last, const Rect& a,
+                      const Rect& b) {
+    Entries<Map> out;
+    const CellKey end{sheet, last + 1, 0};
+    for (auto it = map.lower_bound(CellKey{sheet, first, 0}); it != map.end() && it->first < end; ++it) {
         const auto [s, row, col] = it->first;
-        if (col < r.c1) {
-            it = map.lower_bound(CellKey{s, row, r.c1});
-        } else if (col > r.c2) {
-            it = map.lower_bound(CellKey{s, row + 1, r.c1});
-        } else {
-            out.emplace_back(it->first, std::move(it->second));
-            it = map.erase(it);
-        }
+        if (!inside(a, row, col) && !inside(b, row, col)) out.emplace_back(*it);
     }
     return out;
 }
 
+// Two runs in key order with no key in both, as one.
+template <class Map>
+Entries<Map> merged(Entries<Map> a, Entries<Map> b) {
+    Entries<Map> out;
+    out.reserve(a.size() + b.size());
+    std::merge(std::make_move_iterator(a.begin()), std::make_move_iterator(a.end()), std::make_move_iterator(b.begin()),
+               std::make_move_iterator(b.end()), std::back_inserter(out),
+               [](const auto& x, const auto& y) { return x.first < y.first; });
+    return out;
+}
+
+// The rows both rectangles span are laid out anew: the pages wholly inside
+// them are made afresh, not copied, and every other page stays shared.
 template <class Map>
 Map carry(const Map& map, std::uint64_t from_sheet, Rect from, std::uint64_t to_sheet, Rect to) {
-    Map out = map;
-    auto taken = take_out(out, from_sheet, from);
-    take_out(out, to_sheet, to);
     const std::int64_t dr = std::int64_t(to.r1) - from.r1, dc = std::int64_t(to.c1) - from.c1;
-    for (auto& [key, value] : taken) {
-        const auto [s, r, c] = key;
-        out.insert_or_assign(
-            CellKey{to_sheet, std::uint64_t(std::int64_t(r) + dr), std::uint64_t(std::int64_t(c) + dc)},
-            std::move(value));
+    // A shift of the whole block keeps its key order.
+    Entries<Map> moved;
+    for (std::uint32_t row = from.r1; row <= from.r2; ++row) {
+        const CellKey end{from_sheet, row, from.c2 + 1};
+        for (auto it = map.lower_bound(CellKey{from_sheet, row, from.c1}); it != map.end() && it->first < end; ++it) {
+            const auto [s, r, c] = it->first;
+            moved.emplace_back(CellKey{to_sheet, std::uint32_t(r + dr), std::uint32_t(c + dc)}, it->second);
+        }
     }
+    Map out = map;
+    if (from_sheet == to_sheet) {
+        const std::uint32_t first = std::min(from.r1, to.r1), last = std::max(from.r2, to.r2);
+        out.replace_rows(from_sheet, first, last,
+                         merged<Map>(rows_but(map, from_sheet, first, last, from, to), std::move(moved)));
+        return out;
+    }
+    out.replace_rows(from_sheet, from.r1, from.r2, rows_but(map, from_sheet, from.r1, from.r2, from, from));
+    out.replace_rows(to_sheet, to.r1, to.r2,
+                     merged<Map>(rows_but(map, to_sheet, to.r1, to.r2, to, to), std::move(moved)));
     return out;
 }
 
@@ -148,7 +173,7 @@ template <class Map>
 std::vector<std::vector<std::pair<std::uint32_t, typename Map::mapped_type>>> rows_of(const Map& map,
                                                                                       std::uint64_t sheet, Rect r) {
     std::vector<std::vector<std::pair<std::uint32_t, typename Map::mapped_type>>> out(std::size_t(r.r2 - r.r1) + 1);
-    const auto& read = map.read();
+    const Map& read = map;
     auto it = read.lower_bound(CellKey{sheet, r.r1, r.c1});
     const CellKey end{sheet, std::uint64_t(r.r2) + 1, 0};
     while (it != read.end() && it->first < end) {
@@ -168,12 +193,12 @@ std::vector<std::vector<std::pair<std::uint32_t, typename Map::mapped_type>>> ro
 FormatMap codes_carried(const FormatMap& map, std::uint64_t sheet, Rect r, std::span<const std::uint32_t> sources) {
     if (map.lower_bound(CellKey{sheet, r.r1, 0}) == map.upper_bound(CellKey{sheet, r.r2, MAX_COLS})) return map;
     const auto by_row = rows_of(map, sheet, r);
-    FormatMap out = map;
-    take_out(out.own(), sheet, r);
-    auto& own = out.own();
+    Entries<FormatMap> block;
     for (std::size_t k = 0; k < sources.size(); ++k)
         for (const auto& [col, code] : by_row[sources[k] - r.r1])
-            if (!styles::general(code)) own.emplace(CellKey{sheet, r.r1 + k, col}, code);
+            if (!styles::general(code)) block.emplace_back(CellKey{sheet, r.r1 + k, col}, code);
+    FormatMap out = map;
+    out.replace_rows(sheet, r.r1, r.r2, merged<FormatMap>(rows_but(map, sheet, r.r1, r.r2, r, r), std::move(block)));
     return out;
 }
 
@@ -181,9 +206,7 @@ FormatMap codes_carried(const FormatMap& map, std::uint64_t sheet, Rect r, std::
 StyleMap styles_carried(const StyleMap& map, std::uint64_t sheet, Rect r, std::span<const std::uint32_t> sources) {
     if (map.lower_bound(CellKey{sheet, r.r1, 0}) == map.upper_bound(CellKey{sheet, r.r2, MAX_COLS})) return map;
     const auto by_row = rows_of(map, sheet, r);
-    StyleMap out = map;
-    take_out(out.own(), sheet, r);
-    auto& own = out.own();
+    Entries<StyleMap> block;
     for (std::uint32_t k = 0; k < by_row.size(); ++k) {
         const auto& held = by_row[k];
         static const std::vector<std::pair<std::uint32_t, CellStyle>> none;
@@ -197,9 +220,11 @@ StyleMap styles_carried(const StyleMap& map, std::uint64_t sheet, Rect r, std::s
             next.unlocked = kept && held[h].second.unlocked;
             next.hidden = kept && held[h].second.hidden;
             if (kept) ++h;
-            if (!next.is_default()) own.emplace(CellKey{sheet, std::uint64_t(r.r1) + k, col}, std::move(next));
+            if (!next.is_default()) block.emplace_back(CellKey{sheet, std::uint64_t(r.r1) + k, col}, std::move(next));
         }
     }
+    StyleMap out = map;
+    out.replace_rows(sheet, r.r1, r.r2, merged<StyleMap>(rows_but(map, sheet, r.r1, r.r2, r, r), std::move(block)));
     return out;
 }
 

@@ -20,16 +20,16 @@ namespace {
 // Sheet protection bits for the four band edits.
 constexpr std::uint32_t INSERT_COLUMNS = 0x20, INSERT_ROWS = 0x40, DELETE_COLUMNS = 0x100, DELETE_ROWS = 0x200;
 
+// The rows above the first one a rule moves keep their pages, shared with
+// the old map; the rest of the sheet is laid out anew.
 template <class Map>
 Map moved(const Map& map, std::uint64_t sheet, bool columns, std::uint32_t at, std::int64_t count, Cross cross) {
     const std::uint32_t limit = columns ? MAX_COLS : MAX_ROWS;
-    Map out;
-    auto lo = map.lower_bound(first_key(sheet)), hi = map.lower_bound(end_key(sheet));
-    for (auto it = map.begin(); it != lo; ++it) out.emplace_hint(out.end(), *it);
+    const std::uint32_t first = columns ? (cross ? cross->first : 0) : at;
     // The rule keeps the order along the axis and never sends two entries
     // to one key, so only the change of order across a block needs a sort.
     std::vector<std::pair<CellKey, typename Map::mapped_type>> sheet_entries;
-    for (auto it = lo; it != hi; ++it) {
+    for (auto it = map.lower_bound(CellKey{sheet, first, 0}), hi = map.lower_bound(end_key(sheet)); it != hi; ++it) {
         auto [s, r, c] = it->first;
         const std::uint32_t row = std::uint32_t(r), col = std::uint32_t(c);
         const std::uint32_t across = columns ? row : col;
@@ -44,27 +44,28 @@ Map moved(const Map& map, std::uint64_t sheet, bool columns, std::uint32_t at, s
     if (cross)
         std::stable_sort(sheet_entries.begin(), sheet_entries.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& e : sheet_entries) out.insert_or_assign(out.end(), e.first, std::move(e.second));
-    for (auto it = hi; it != map.end(); ++it) out.emplace_hint(out.end(), *it);
+    Map out = map;
+    out.replace_rows_from(sheet, first, std::move(sheet_entries));
     return out;
 }
 
 // The map with the entries of `sheet` moved down by one row for every listed
-// row (ascending) at or above theirs; those pushed off the sheet dropped.
+// row (ascending, not empty) at or above theirs; those pushed off the sheet
+// dropped.
 template <class Map>
 Map spread(const Map& map, std::uint64_t sheet, std::span<const std::uint32_t> before) {
-    Map out;
-    auto lo = map.lower_bound(first_key(sheet)), hi = map.lower_bound(end_key(sheet));
-    for (auto it = map.begin(); it != lo; ++it) out.emplace_hint(out.end(), *it);
+    const std::uint32_t first = before.front();
     // The rule keeps the order of the entries.
-    for (auto it = lo; it != hi; ++it) {
+    std::vector<std::pair<CellKey, typename Map::mapped_type>> sheet_entries;
+    for (auto it = map.lower_bound(CellKey{sheet, first, 0}), hi = map.lower_bound(end_key(sheet)); it != hi; ++it) {
         auto [s, r, c] = it->first;
         const auto below = std::upper_bound(before.begin(), before.end(), std::uint32_t(r)) - before.begin();
         const std::uint64_t to = std::uint64_t(r) + std::uint64_t(below);
         if (to >= MAX_ROWS) continue;
-        out.emplace_hint(out.end(), CellKey{s, std::uint32_t(to), c}, it->second);
+        sheet_entries.emplace_back(CellKey{s, std::uint32_t(to), c}, it->second);
     }
-    for (auto it = hi; it != map.end(); ++it) out.emplace_hint(out.end(), *it);
+    Map out = map;
+    out.replace_rows_from(sheet, first, std::move(sheet_entries));
     return out;
 }
 

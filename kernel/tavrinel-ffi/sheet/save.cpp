@@ -23,8 +23,8 @@ bool has_macros(Flavor f) {
 std::expected<std::vector<std::uint8_t>, std::string> package_bytes(const TavrinelBook& b, Flavor flavor,
                                                                     bool leave_out_macros) {
     xlsx::write::XlsxExtras extras;
-    extras.number_formats = b.cell_formats;
-    extras.cell_styles = b.cell_styles;
+    extras.number_formats = b.cell_formats.to_map();
+    extras.cell_styles = b.cell_styles.to_map();
     extras.layouts = b.layouts;
     // The spreadsheet hides filtered rows itself; whatever it did, the file
     // carries them hidden under the filter that hides them.

@@ -287,6 +287,14 @@ Result<BlockWritten> Book::write_block(const BlockWrite& block) {
     out.formats.reserve(count);
     out.styles.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
+        // A cell the block left as it was needs no undo image.
+        if (out.done[k] == 0) {
+            at += static_cast<std::size_t>(std::min<std::uint64_t>(lengths[2 * k] + lengths[2 * k + 1], used - at));
+            out.inputs.emplace_back();
+            out.formats.emplace_back();
+            out.styles.emplace_back();
+            continue;
+        }
         out.inputs.push_back(piece(lengths[2 * k]));
         std::string code = piece(lengths[2 * k + 1]);
         out.formats.push_back(equals_general(code) ? std::string() : std::move(code));

@@ -114,6 +114,7 @@ struct CodeRuns {
 };
 
 // What the cells of a block held before its write, and what was written.
+// The images before the write, empty for a cell nothing was written to.
 struct BlockWritten {
     std::vector<std::string> inputs;
     std::vector<std::string> formats;  // "" for the general one

@@ -31,7 +31,7 @@ struct Maps {
 };
 
 Maps maps(const TavrinelBook* b) {
-    return Maps{b->cell_formats.read(), b->cell_styles.read()};
+    return Maps{b->cell_formats.to_map(), b->cell_styles.to_map()};
 }
 
 // Rows over a span wide enough for edits to meet entries of both maps and
@@ -64,8 +64,8 @@ TavrinelCellStyle style_of(std::uint32_t pick) {
 const char* const CODES[] = {"0.00", "#,##0", "0%", "dd.mm.yyyy", "General", "@"};
 
 // Every path that writes a map: range styles, a reset, codes, typed input
-// that sets a code, protection flags, the block write, row and column edits
-// and moves that carry entries.
+// that sets a code, protection flags, the block write, row and column edits,
+// cells shifted, rows inserted before several and moves that carry entries.
 void apply(TavrinelBook* b, const Edit& e) {
     const std::uint32_t r2 = std::min(e.row + e.rows, SPAN_ROWS - 1), c2 = std::min(e.col + e.cols, SPAN_COLS - 1);
     const int k = e.kind;
@@ -102,8 +102,13 @@ void apply(TavrinelBook* b, const Edit& e) {
         (void)tavrinel_book_delete_rows(b, 0, e.row, 1 + e.rows % 5);
     } else if (k < 89) {
         (void)tavrinel_book_insert_cols(b, 0, e.col, 1);
-    } else if (k < 93) {
+    } else if (k < 91) {
         (void)tavrinel_book_delete_cols(b, 0, e.col, 1);
+    } else if (k < 93) {
+        (void)tavrinel_book_shift_cells(b, 0, e.row, e.col, r2, c2, e.pick % 2, e.pick % 3 == 0);
+    } else if (k < 95) {
+        const std::uint32_t rows[] = {e.row, e.row, std::min(e.row + 1 + e.pick % 40, SPAN_ROWS - 1)};
+        (void)tavrinel_book_insert_rows_before(b, 0, rows, 3);
     } else {
         (void)tavrinel_book_move_range(b, 0, e.row, e.col, r2, c2, 0, (e.row + 37) % SPAN_ROWS, (e.col + 1) % 3);
     }
@@ -187,19 +192,26 @@ TEST(SharedMaps, ASnapshotHoldsTheMapsUntilTheBookWritesThem) {
     tavrinel_calc::memory::Counter alone;
     b.b->weigh(alone);
     // Held once: the snapshot adds its own handle, not the entries again.
-    EXPECT_LT(weigh() - alone.total, alone.total / 4);
+    const std::uint64_t shared_extra = weigh() - alone.total;
+    EXPECT_LT(shared_extra, alone.total / 4);
     // A value typed leaves both maps shared.
     ASSERT_EQ(tavrinel_book_set_input(b, 0, 3, 3, "42"), 0) << last();
     EXPECT_TRUE(copy->cell_styles.shares_with(b.b->cell_styles));
     EXPECT_TRUE(copy->cell_formats.shares_with(b.b->cell_formats));
-    // A style written copies the styles alone.
+    // A style written copies the styles' page it lands in alone.
     const TavrinelCellStyle s = style_of(3);
     ASSERT_EQ(tavrinel_book_set_cell_style(b, 0, 1, 5, 1, 5, &s), 0) << last();
     EXPECT_FALSE(copy->cell_styles.shares_with(b.b->cell_styles));
     EXPECT_TRUE(copy->cell_formats.shares_with(b.b->cell_formats));
     EXPECT_EQ(copy->cell_styles.count({0, 1, 5}), 0u);
     EXPECT_EQ(b.b->cell_styles.count({0, 1, 5}), 1u);
-    EXPECT_GT(weigh() - alone.total, b.b->cell_styles.size() * sizeof(Styles::value_type));
+    const std::size_t pages = b.b->cell_styles.page_count();
+    ASSERT_GT(pages, 2u);
+    EXPECT_EQ(copy->cell_styles.pages_shared_with(b.b->cell_styles), pages - 1);
+    // The copy now holds one page of its own, far less than all the styles.
+    tavrinel_calc::memory::Counter after;
+    b.b->weigh(after);
+    EXPECT_LT(weigh() - after.total - shared_extra, b.b->cell_styles.size() * sizeof(Styles::value_type) / 4);
     tavrinel_book_free(copy);
 }
 
