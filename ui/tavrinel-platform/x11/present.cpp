@@ -188,6 +188,19 @@ bool Presenter::present_rects(std::span<const std::uint8_t> rgba, std::uint32_t 
         if (r.x >= width || r.y >= height) continue;
         const std::uint32_t w = std::min(r.width, width - r.x), h = std::min(r.height, height - r.y);
         if (w == 0 || h == 0) continue;
+        if (shm_.shmaddr != nullptr && w == width) {
+            // Whole rows lie end to end: swapped a strip at a time without
+            // reading the segment first, each strip sent while the next swaps.
+            const std::size_t rows = std::max<std::size_t>(1, strip_bytes / row);
+            for (std::uint32_t y = r.y; y < r.y + h; y += static_cast<std::uint32_t>(rows)) {
+                const auto strip = static_cast<unsigned>(std::min<std::size_t>(rows, r.y + h - y));
+                swap_red_blue_streaming(rgba.subspan(y * row, strip * row), dst.subspan(y * row));
+                XShmPutImage(display_, window_, gc_, image, 0, static_cast<int>(y), 0, static_cast<int>(y), w, strip,
+                             False);
+                XFlush(display_);
+            }
+            continue;
+        }
         for (std::uint32_t y = r.y; y < r.y + h; ++y) {
             const std::size_t at = y * row + static_cast<std::size_t>(r.x) * 4;
             swap_red_blue(rgba.subspan(at, static_cast<std::size_t>(w) * 4), dst.subspan(at));

@@ -730,7 +730,45 @@ void Painter::replay(const DrawList& list, const std::optional<DeviceBox>& windo
     record = nullptr;
     const std::optional<DeviceBox> saved = window_;
     window_ = window ? std::optional(meet(*window, canvas_box())) : std::nullopt;
+    // The largest opaque fill after the last clear overwrites its pixels
+    // whatever lies beneath: the clear leaves them alone, not written twice.
+    const DeviceBox area = window_ ? *window_ : canvas_box();
+    DeviceBox cover{};
+    {
+        const auto last_clear = std::find_if(list.ops.rbegin(), list.ops.rend(),
+                                             [](const DrawOp& op) { return op.kind == DrawOp::Kind::Clear; });
+        const auto after = static_cast<std::size_t>(list.ops.rend() - last_clear);
+        bool under = false;
+        std::int64_t most = 0;
+        for (std::size_t i = 0; last_clear != list.ops.rend() && i < list.ops.size(); ++i) {
+            const DrawOp& op = list.ops[i];
+            if (op.kind == DrawOp::Kind::UnderBegin) under = true;
+            if (op.kind == DrawOp::Kind::UnderEnd) under = false;
+            if (i < after || under || op.kind != DrawOp::Kind::Rect || op.pre[3] != 255) continue;
+            const DeviceBox b = meet(op.bounds, area);
+            if (b.empty()) continue;
+            const std::int64_t size = (b.right - b.left) * (b.bottom - b.top);
+            if (size > most) most = size, cover = b;
+        }
+    }
+    const auto clear_around = [&](const raster::pixmap::Rgba& pre) {
+        std::uint8_t* const base = canvas.data_mut().data();
+        const auto set = [&](std::int64_t top, std::int64_t bottom, std::int64_t left, std::int64_t right) {
+            for (std::int64_t y = top; y < bottom; ++y)
+                for (std::int64_t x = left; x < right; ++x)
+                    std::memcpy(base + (static_cast<std::size_t>(y) * canvas.width() + static_cast<std::size_t>(x)) * 4,
+                                pre.data(), 4);
+        };
+        set(area.top, cover.top, area.left, area.right);
+        set(cover.top, cover.bottom, area.left, cover.left);
+        set(cover.top, cover.bottom, cover.right, area.right);
+        set(cover.bottom, area.bottom, area.left, area.right);
+    };
     for (const DrawOp& op : list.ops) {
+        if (op.kind == DrawOp::Kind::Clear && !cover.empty()) {
+            clear_around(op.pre);
+            continue;
+        }
         if (op.kind == DrawOp::Kind::UnderBegin) {
             covered = *op.covered;
             continue;

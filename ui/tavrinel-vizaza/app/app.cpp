@@ -1,8 +1,10 @@
 #include "tavrinel-vizaza/app/app.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
+#include <unordered_map>
 
 #include "tavrinel-calc/format/display.h"
 #include "tavrinel-calc/format/number_text.h"
@@ -37,21 +39,75 @@ std::string swap_case(std::string_view text) {
     return out;
 }
 
-std::string fit_number(const tavrinel_ui::text::Fonts& fonts, std::string_view text,
-                       const tavrinel_ui::text::TextStyle& font, float width, std::optional<double> general) {
-    if (width >= fonts.width(text, font)) return std::string(text);
-    if (general) {
-        // The window shows numbers with the workbook locale's decimal comma.
-        auto fitted = tavrinel_calc::display::fit_general(
-            *general, U',', [&](std::string_view shown) { return width >= fonts.width(shown, font); });
-        if (fitted) return std::move(*fitted);
-    }
+namespace {
+
+std::string hashes(const tavrinel_ui::text::Fonts& fonts, const tavrinel_ui::text::TextStyle& font, float width) {
     float hash = std::max(1.f, fonts.width("#", font));
     // The room is below the text's own width here, so the count stays small;
     // a room of not-a-number or below one hash gives one.
     double room = std::floor(double{width} / hash);
     std::size_t count = room >= 1 ? static_cast<std::size_t>(room) : 1;
     return std::string(count, '#');
+}
+
+std::string fit_general_or_hashes(const tavrinel_ui::text::Fonts& fonts, const tavrinel_ui::text::TextStyle& font,
+                                  float width, double general) {
+    // The window shows numbers with the workbook locale's decimal comma.
+    auto fitted = tavrinel_calc::display::fit_general(
+        general, U',', [&](std::string_view shown) { return width >= fonts.width(shown, font); });
+    if (fitted) return std::move(*fitted);
+    return hashes(fonts, font, width);
+}
+
+// A General number's fitted text by everything it is made from: each try of
+// the fit is a shaping lookup, and every frame fits the same cells again.
+struct FitKey {
+    const tavrinel_ui::text::Fonts* fonts;
+    std::uint64_t value;
+    std::uint32_t width, size;
+    int weight, family;
+    bool italic;
+    std::string text;
+    bool operator==(const FitKey&) const = default;
+};
+
+struct FitHash {
+    std::size_t operator()(const FitKey& k) const {
+        std::size_t h = std::hash<std::string>{}(k.text);
+        for (std::uint64_t v : {std::uint64_t{k.width} << 32 | k.size, k.value,
+                                static_cast<std::uint64_t>(k.weight) << 8 | static_cast<std::uint64_t>(k.family) << 1 |
+                                    static_cast<std::uint64_t>(k.italic),
+                                static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(k.fonts))})
+            h = (h ^ std::hash<std::uint64_t>{}(v)) * 0x9E3779B97F4A7C15ull;
+        return h;
+    }
+};
+
+// Enough for the cells of a few screens; past it the store starts again.
+constexpr std::size_t FITS_KEPT = 1 << 15;
+
+}  // namespace
+
+std::string fit_number(const tavrinel_ui::text::Fonts& fonts, std::string_view text,
+                       const tavrinel_ui::text::TextStyle& font, float width, std::optional<double> general) {
+    if (width >= fonts.width(text, font)) return std::string(text);
+    if (general) {
+        thread_local std::unordered_map<FitKey, std::string, FitHash> kept;
+        FitKey key{&fonts,
+                   std::bit_cast<std::uint64_t>(*general),
+                   std::bit_cast<std::uint32_t>(width),
+                   std::bit_cast<std::uint32_t>(font.size),
+                   static_cast<int>(font.weight),
+                   static_cast<int>(font.family),
+                   font.italic,
+                   std::string(text)};
+        if (const auto hit = kept.find(key); hit != kept.end()) return hit->second;
+        std::string fitted = fit_general_or_hashes(fonts, font, width, *general);
+        if (kept.size() >= FITS_KEPT) kept.clear();
+        kept.emplace(std::move(key), fitted);
+        return fitted;
+    }
+    return hashes(fonts, font, width);
 }
 
 std::string general_text(double value) {

@@ -1247,6 +1247,8 @@ struct App {
     bool hide_row_header = false;
     bool hide_col_header = false;
     bool passive_pane = false;
+    // This frame's wheel only scrolled the one pane, drawn after it moved.
+    bool wheel_scrolled_sheet = false;
     std::optional<WidenRequest> widen_request;
     std::optional<FitRequest> fit_rows_request;
     std::optional<FitRequest> fit_cols_request;

@@ -276,6 +276,7 @@ Requests run_frame(App& app, Ui& outer, const Plan& plan) {
               {0, 0, static_cast<float>(canvas.width()) / scale, static_cast<float>(canvas.height()) / scale}};
     app.now = ui.interaction.now;
     ++app.frames;
+    app.wheel_scrolled_sheet = false;
     // A press or a release changes what this frame draws after its regions
     // read it (a tab chosen, a fill dropped): the next frame shows it, as a
     // key's does, without waiting for more input.
@@ -333,9 +334,11 @@ void end_of_frame(App& app, Pass& pass) {
         pass.requests.ime_area = caret;
     pass.requests.cursor = static_cast<std::uint8_t>(ia.cursor());
     // A right click may move the selection after the bars above the grid
-    // were drawn: the next frame shows them for the new cell.
-    if (ia.button_down || ia.pressed || !ia.keys.empty() || !ia.text.empty() || ia.wheel_dx != 0 || ia.wheel_dy != 0 ||
-        ia.clicked || ia.context_menu_at)
+    // were drawn: the next frame shows them for the new cell. A wheel that
+    // only scrolled the sheet was drawn whole by this frame.
+    const bool wheel = (ia.wheel_dx != 0 || ia.wheel_dy != 0) && !app.wheel_scrolled_sheet;
+    if (ia.button_down || ia.pressed || !ia.keys.empty() || !ia.text.empty() || wheel || ia.clicked ||
+        ia.context_menu_at)
         pass.requests.repaint = true;
     if (app.bulk_job) {
         pass.requests.repaint = true;

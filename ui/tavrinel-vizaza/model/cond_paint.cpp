@@ -467,7 +467,14 @@ Paints evaluate(const std::vector<CondRule>& rules, const Source& sheet, const g
         }
     }
     if (cache) {
-        cache->painted = PrepCache::Painted{visible, minute, rules, out};
+        // A scroll keeps the list: comparing it costs far less than a copy.
+        if (cache->painted && cache->painted->rules == rules) {
+            cache->painted->visible = visible;
+            cache->painted->minute = minute;
+            cache->painted->paints = out;
+        } else {
+            cache->painted = PrepCache::Painted{visible, minute, rules, out};
+        }
         ++cache->painted_anew;
     }
     return out;

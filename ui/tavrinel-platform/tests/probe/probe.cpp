@@ -13,11 +13,13 @@
 //   present-once presents on the first frame only; later paints repaint it
 //   off-paint    F4 fills the frame with #204060 and presents it from the key's
 //                event, then the next paint presents only its top-left pixel
+//   bands W H    at W × H; F4 changes the frame inside `band_rects` and each
+//                later paint presents only those rectangles
 // Every mode prints the theme it read on the first frame.
 // --probe-portal: reads the portal's preferences without a window and
 //   prints them with the time it took.
-// --probe-frame FILE W H: writes the frame the window presents at W × H as
-//   raw RGB bytes, for comparing with a capture.
+// --probe-frame FILE W H [bands]: writes the frame the window presents at
+//   W × H (after F4 in mode bands) as raw RGB bytes, for comparing with a capture.
 // --probe-spawn N TEXT ARG..: starts itself N times with the arguments (one
 //   written "path:X" goes as the path X), standard input TEXT's bytes ("-":
 //   none); prints "spawned PID" for each, then holds until
@@ -62,6 +64,25 @@ std::vector<std::uint8_t> pattern(std::uint32_t w, std::uint32_t h) {
             p[2] = static_cast<std::uint8_t>(y ^ (v >> 16));
             p[3] = 255;
         }
+    return rgba;
+}
+
+// Whole rows across the window, and a rectangle within rows, as a scrolled
+// sheet's damage is.
+std::vector<tp::PixelRect> band_rects(std::uint32_t w, std::uint32_t h) {
+    return {{0, h / 4, w, h / 2}, {w / 3, h / 8, 40, 30}, {0, h - 3, w, 3}};
+}
+
+// The pattern with its colours inverted inside `band_rects`.
+std::vector<std::uint8_t> banded(std::uint32_t w, std::uint32_t h) {
+    auto rgba = pattern(w, h);
+    for (const tp::PixelRect& r : band_rects(w, h))
+        for (std::uint32_t y = r.y; y < r.y + r.height; ++y)
+            for (std::uint32_t x = r.x; x < r.x + r.width; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    std::uint8_t& v = rgba[(static_cast<std::size_t>(y) * w + x) * 4 + c];
+                    v = static_cast<std::uint8_t>(255 - v);
+                }
     return rgba;
 }
 
@@ -161,6 +182,12 @@ class Probe : public tp::Handler {
             changed_ = true;
             window.request_redraw();
         }
+        if (const auto* k = std::get_if<tp::event::Key>(&e);
+            k != nullptr && mode_ == "bands" && k->key == tp::key::function_key(4) && frame_w_ != 0) {
+            frame_ = banded(frame_w_, frame_h_);
+            changed_ = true;
+            window.request_redraw();
+        }
         if (const auto* b = std::get_if<tp::event::MouseButton>(&e); b != nullptr && b->down && mode_ == "chrome")
             window.begin_drag();
         if (const auto* k = std::get_if<tp::event::Key>(&e); k != nullptr && k->key == tp::key::function_key(9)) {
@@ -254,6 +281,11 @@ class Probe : public tp::Handler {
             std::printf("presented rects\n");
             return;
         }
+        if (mode_ == "bands" && changed_ && w == frame_w_ && h == frame_h_) {
+            window.present_rects(frame_, w, h, band_rects(w, h));
+            std::printf("presented bands\n");
+            return;
+        }
         if (w != frame_w_ || h != frame_h_) {
             frame_ = pattern(w, h);
             frame_w_ = w;
@@ -325,7 +357,7 @@ int run_window(const std::string& mode, std::vector<std::string> args) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<std::thread> threads;
     tp::Config config{.title = "Проба / Probe", .menus = {}, .width = 400, .height = 300};
-    if (mode == "size" && args.size() >= 2) {
+    if ((mode == "size" || mode == "bands") && args.size() >= 2) {
         config.width = std::stod(args[0]);
         config.height = std::stod(args[1]);
     }
@@ -369,7 +401,7 @@ int main(int argc, char** argv) {
     if (argc >= 5 && std::strcmp(argv[1], "--probe-frame") == 0) {
         const auto w = static_cast<std::uint32_t>(std::stoul(argv[3]));
         const auto h = static_cast<std::uint32_t>(std::stoul(argv[4]));
-        const auto rgba = pattern(w, h);
+        const auto rgba = argc >= 6 && std::strcmp(argv[5], "bands") == 0 ? banded(w, h) : pattern(w, h);
         std::ofstream out(argv[2], std::ios::binary);
         for (std::size_t i = 0; i < rgba.size(); i += 4) out.write(reinterpret_cast<const char*>(&rgba[i]), 3);
         return out ? 0 : 1;

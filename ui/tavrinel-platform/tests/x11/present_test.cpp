@@ -18,12 +18,12 @@ bool has(const x11_session::Result& r, const std::string& line) {
 const char* capture_and_compare = R"(
 KEEP_POINTER=1
 capture() {
-  local w=$1 h=$2 tag=$3
+  local w=$1 h=$2 tag=$3 kind=${4:-}
   sleep 0.5
   import -window $win -depth 8 rgb:$work/import.rgb
   xwd -silent -id $win -out $work/window.xwd
   convert xwd:$work/window.xwd -depth 8 rgb:$work/xwd.rgb
-  "$PROBE" --probe-frame $work/frame.rgb $w $h
+  "$PROBE" --probe-frame $work/frame.rgb $w $h $kind
   cmp -s $work/import.rgb $work/frame.rgb && echo "$tag import same"
   cmp -s $work/xwd.rgb $work/frame.rgb && echo "$tag xwd same"
 }
@@ -102,6 +102,27 @@ TEST(X11Present, AFramePresentedBetweenPaintsIsShownByTheNext) {
         EXPECT_FALSE(has(r, "rects 0")) << server << "\n" << r.text;
         EXPECT_TRUE(has(r, "middle #204060")) << server << "\n" << r.text;
     }
+}
+
+// Damage presented alone, whole rows among it, over either copy path and
+// at sizes whose bands span one or several of the copy's strips.
+TEST(X11Present, DamagedRectanglesShowTheirNewPixels) {
+    REQUIRE_X11_TOOLS();
+    for (const char* size : {"800 600", "1920 1080", "3840 2160"})
+        for (const char* server : {"", "-extension MIT-SHM"}) {
+            std::string w(size), h;
+            h = w.substr(w.find(' ') + 1);
+            w = w.substr(0, w.find(' '));
+            const auto r = x11_session::run(
+                std::string(capture_and_compare) + "start_probe bands " + size +
+                    "\nsettle\nxdotool key --window $win F4\n"
+                    "for _ in $(seq 400); do grep -q 'presented bands' $work/out.txt && break; sleep 0.05; done\n"
+                    "settle\ncapture " +
+                    w + " " + h + " bands bands\nstop_probe\n",
+                server);
+            EXPECT_TRUE(has(r, "bands import same")) << size << " " << server << "\n" << r.text;
+            EXPECT_TRUE(has(r, "bands xwd same")) << size << " " << server << "\n" << r.text;
+        }
 }
 
 TEST(X11Present, PaintBeforePresentCopiesNothing) {

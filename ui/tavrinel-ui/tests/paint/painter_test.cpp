@@ -687,4 +687,63 @@ TEST_F(PainterTest, UnderAnOpaquePanelTheCanvasIsAsIfPaintedTwice) {
         }
 }
 
+// A replay leaves out the clear where a later opaque fill overwrites the
+// pixels: what shows is still the clear and every call drawn in order.
+TEST_F(PainterTest, AClearReplayedUnderAnOpaqueFillIsTheClearDrawnNow) {
+    struct Case {
+        const char* name;
+        Rect fill;
+        Color color;
+        bool under_panel, clear_after;
+    };
+    const Case cases[] = {
+        {"a fill inside the canvas", {30, 20, 120, 80}, {250, 250, 248, 255}, false, false},
+        {"a fill past the canvas", {-20, -10, 300, 90}, {10, 20, 30, 255}, false, false},
+        {"a translucent fill", {30, 20, 120, 80}, {250, 250, 248, 120}, false, false},
+        {"a fill beneath an opaque panel", {30, 20, 120, 80}, {10, 20, 30, 255}, true, false},
+        {"a second clear after the fill", {30, 20, 120, 80}, {10, 20, 30, 255}, false, true},
+    };
+    const std::optional<DeviceBox> windows[] = {std::nullopt, DeviceBox{0, 0, 200, 150}, DeviceBox{40, 10, 90, 60},
+                                                DeviceBox{140, 90, 200, 150}, DeviceBox{60, 40, 70, 50}};
+    std::mt19937 random(5);
+    Pixmap ground = *Pixmap::create(200, 150);
+    for (auto& byte : ground.data_mut()) byte = static_cast<std::uint8_t>(random());
+    for (const Case& c : cases) {
+        auto draw = [&](Painter& p) {
+            p.clear({0, 90, 0, 128});
+            p.fill_rect({0, 0, 200, 150}, {0, 0, 200, 60});
+            auto inner = [&] {
+                p.fill_rect({c.fill.x + 5, c.fill.y + 5, 30, 30}, {200, 0, 0, 100});
+                p.fill_rect(c.fill, c.color);
+                p.text(c.fill.x + 3, c.fill.y + 20, "Ёж 42", TextStyle{12}, {20, 40, 60, 230});
+            };
+            if (c.under_panel)
+                p.under_rrect({25, 15, 140, 100}, 8, {240, 240, 240, 255}, inner);
+            else
+                inner();
+            if (c.clear_after) p.clear({90, 0, 0, 255});
+            p.fill_rect({c.fill.x + 40, c.fill.y + 10, 20, 20}, {0, 120, 0, 100});
+        };
+        Pixmap now = ground;
+        Painter direct{{}, now, ui_test::fonts(), icons, masks, 1};
+        draw(direct);
+        DrawList list;
+        Pixmap unused = ground;
+        Painter recorder{{}, unused, ui_test::fonts(), icons, masks, 1};
+        recorder.record = &list;
+        draw(recorder);
+        for (const auto& window : windows) {
+            Pixmap replayed = ground;
+            Painter p{{}, replayed, ui_test::fonts(), icons, masks, 1};
+            p.replay(list, window);
+            Pixmap expected = ground;
+            const DeviceBox w = window.value_or(DeviceBox{0, 0, 200, 150});
+            for (std::int64_t y = w.top; y < w.bottom; ++y)
+                std::memcpy(expected.data_mut().data() + (y * 200 + w.left) * 4,
+                            now.data().data() + (y * 200 + w.left) * 4, static_cast<std::size_t>(w.right - w.left) * 4);
+            EXPECT_TRUE(same(replayed, expected)) << c.name << " in " << w.left << "," << w.top;
+        }
+    }
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL

@@ -287,12 +287,13 @@ void paint(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geome
             }
             if (kind == NUMBER) {
                 // The value and format are read only for a number that overflows.
+                // A number that fits is measured once: each width is a shaping lookup.
                 const float room = inner - indent;
+                const float whole = fonts.width(text, face);
+                const bool fits = room >= whole;
                 const std::string shown =
-                    room >= fonts.width(text, face)
-                        ? text
-                        : fit_number(fonts, text, face, room, general_value(app, r.index, c.index));
-                const float w = fonts.width(shown, face);
+                    fits ? text : fit_number(fonts, text, face, room, general_value(app, r.index, c.index));
+                const float w = fits ? whole : fonts.width(shown, face);
                 const float x = side == 1   ? left + indent
                                 : side == 2 ? left + 0.5f * (inner - w)
                                             : left + (inner - indent) - w;

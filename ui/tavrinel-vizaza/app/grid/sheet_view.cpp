@@ -333,7 +333,8 @@ void App::grid(tavrinel_ui::widgets::Ui& ui, Box pane) {
         }
     }
     if (auto request = std::exchange(fit_rows_request, std::nullopt)) cell_text::fit_rows(*this, fonts, *request);
-    sheet_view::wheel(*this, pane, ui.interaction);
+    if (sheet_view::wheel(*this, pane, ui.interaction) && !ui.interaction.mods.ctrl && !split)
+        wheel_scrolled_sheet = true;
     if (frozen() != std::pair<std::uint32_t, std::uint32_t>{0, 0}) snap_scroll();
     auto g = pane_geometry(*this, pane);
     cells_rect = g.cells;

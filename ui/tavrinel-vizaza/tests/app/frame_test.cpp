@@ -259,6 +259,59 @@ TEST(Frame, PendingInputAsksForRepaint) {
     }
 }
 
+// A notch that only scrolled the sheet was drawn whole: a second frame
+// would draw the same pixels and delay the next notch.
+TEST(Frame, AWheelAsksForTheFrameAfterOnlyWhenItLeftSomethingUndrawn) {
+    struct Case {
+        const char* input;
+        std::function<void(Window&)> feed;
+        bool repaint;
+    } cases[] = {
+        {"a notch over the grid", [](Window& w) { w.wheel(40); }, false},
+        {"a notch with Shift",
+         [](Window& w) {
+             w.ia.mods = shift;
+             w.wheel(40);
+         },
+         false},
+        {"a notch with Ctrl zooms",
+         [](Window& w) {
+             w.ia.mods = ctrl;
+             w.wheel(-40);
+         },
+         true},
+        {"a notch over a split sheet",
+         [](Window& w) {
+             ASSERT_TRUE(w.app.toggle_split());
+             w.frame();
+             w.wheel(40);
+         },
+         true},
+        {"a notch with a right click",
+         [](Window& w) {
+             w.move(700, 500);
+             w.ia.on_context_menu(tavrinel_ui::ui::Point{700, 500});
+             w.wheel(40);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        Window w(frame_app());
+        w.frame();
+        w.move(600, 400);
+        c.feed(w);
+        const auto before = w.app.scroll;
+        const Requests r = w.frame();
+        EXPECT_EQ(r.repaint, c.repaint);
+        if (c.repaint) continue;
+        EXPECT_NE(w.app.scroll, before);
+        const std::vector<std::uint8_t> drawn(w.canvas.data().begin(), w.canvas.data().end());
+        EXPECT_FALSE(w.frame().repaint);
+        EXPECT_TRUE(std::ranges::equal(w.canvas.data(), drawn));
+    }
+}
+
 TEST(Frame, TinyAndVeryWideWindowsDrawWithinTheirBuffer) {
     struct Case {
         float w, h;

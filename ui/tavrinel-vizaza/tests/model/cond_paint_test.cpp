@@ -408,9 +408,15 @@ TEST(CondPaint, KeptLooksAskFormulasAgainOnlyOnAChange) {
         std::uint64_t generation, minute;
         std::uint64_t asked;
     } cases[] = {
-        {"nothing moved", &rules, VIEW, 1, 5, 0},         {"the next minute", &rules, VIEW, 1, 6, 3},
-        {"another view", &rules, {0, 0, 1, 25}, 1, 6, 2}, {"a rule added", &more, {0, 0, 1, 25}, 1, 6, 4},
-        {"an edit", &more, {0, 0, 1, 25}, 2, 6, 4},       {"nothing moved again", &more, {0, 0, 1, 25}, 2, 6, 0},
+        {"nothing moved", &rules, VIEW, 1, 5, 0},
+        {"the next minute", &rules, VIEW, 1, 6, 3},
+        {"another view", &rules, {0, 0, 1, 25}, 1, 6, 2},
+        {"a rule added", &more, {0, 0, 1, 25}, 1, 6, 4},
+        {"an edit", &more, {0, 0, 1, 25}, 2, 6, 4},
+        {"nothing moved again", &more, {0, 0, 1, 25}, 2, 6, 0},
+        {"a rule dropped, another view", &rules, VIEW, 2, 6, 3},
+        {"the dropped rule back, the same view", &more, VIEW, 2, 6, 6},
+        {"nothing moved at the end", &more, VIEW, 2, 6, 0},
     };
     for (const auto& c : cases) {
         const std::uint64_t before = s.asked;

@@ -49,8 +49,7 @@ TEST(FitNumber, Table) {
 }
 
 // General numbers shorten to the room before hashes; fixed formats do not.
-TEST(FitNumber, GeneralShortensBeforeHashes) {
-    const TextStyle font{};
+void general_shortens(const TextStyle& font) {
     const auto w = [&](const char* text) { return fonts().width(text, font); };
     struct Case {
         double value;
@@ -76,6 +75,14 @@ TEST(FitNumber, GeneralShortensBeforeHashes) {
         else
             EXPECT_EQ(got, c.want) << c.value;
         EXPECT_LE(fonts().width(got, font), std::max(c.width, fonts().width("#", font))) << c.value;
+    }
+}
+
+// Asked again, in another size or after other rooms, the answers stay.
+TEST(FitNumber, GeneralShortensBeforeHashes) {
+    for (const TextStyle font : {TextStyle{}, TextStyle{20}, TextStyle{}}) {
+        SCOPED_TRACE(font.size);
+        general_shortens(font);
     }
 }
 
