@@ -446,6 +446,7 @@ class App {
     std::map<std::pair<std::uint64_t, std::uint32_t>, std::deque<SquiggleEntry>> squiggle_cache;
     // Revisions of marks kept a page: a picture some keys old still finds its own.
     static constexpr std::size_t SQUIGGLE_REVISIONS = 8;
+    spell::LineMisses line_misses;
     // The marks drawn in the last frame, in window pixels.
     std::vector<std::pair<Rect, spell::Squiggle>> spell_hits;
     tavrinel_ui::menu::MenuState doc_menu_state;

@@ -324,7 +324,7 @@ void App::squiggles(Ui& ui, std::uint32_t first, const std::vector<std::optional
             {
                 auto guard = doc.document->lock();
                 if (!guard) continue;
-                now = spell::page_squiggles(speller, **guard, i);
+                now = spell::page_squiggles(speller, **guard, i, &line_misses);
             }
             std::erase_if(kept, [&](const SquiggleEntry& e) { return e.revision == doc.revision; });
             kept.push_back(SquiggleEntry{doc.revision, speller.generation, std::move(now)});

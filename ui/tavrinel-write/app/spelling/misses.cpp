@@ -78,10 +78,29 @@ std::vector<Miss> para_misses(const Speller& speller, const kernel::KernelDoc& d
     return text_misses(speller, text, doc.para_lang(paragraph), paragraph);
 }
 
-std::vector<Squiggle> page_squiggles(const Speller& speller, const kernel::KernelDoc& doc, std::uint32_t page) {
+const std::vector<tavrinel_spell::WordRange>& LineMisses::of(const Speller& speller, const std::string& text,
+                                                             const std::string& lang) {
+    // The dictionaries are compared too: a test may swap them without a new generation.
+    if (speller.generation != generation_ || speller.dicts != dicts_ || kept_.size() >= LIMIT) {
+        kept_.clear();
+        generation_ = speller.generation;
+        dicts_ = speller.dicts;
+    }
+    std::string key = lang;
+    key += '\0';
+    key += text;
+    const auto it = kept_.find(key);
+    if (it != kept_.end()) return it->second;
+    return kept_.emplace(std::move(key), speller.misses(text, lang)).first->second;
+}
+
+std::vector<Squiggle> page_squiggles(const Speller& speller, const kernel::KernelDoc& doc, std::uint32_t page,
+                                     LineMisses* memo) {
     std::vector<Squiggle> out;
+    std::vector<tavrinel_spell::WordRange> fresh;
     for (const auto& line : doc.page_lines(page)) {
-        for (const auto& [b0, b1] : speller.misses(line.text, line.lang)) {
+        if (!memo) fresh = speller.misses(line.text, line.lang);
+        for (const auto& [b0, b1] : memo ? memo->of(speller, line.text, line.lang) : fresh) {
             const auto span =
                 doc.line_span(page, line.line, static_cast<std::uint32_t>(b0), static_cast<std::uint32_t>(b1));
             if (!span) continue;

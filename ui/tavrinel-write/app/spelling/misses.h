@@ -2,8 +2,10 @@
 // Misspellings of a text, of a document paragraph with its context for the
 // spelling panel, and of a page's lines as marks in page coordinates.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "tavrinel-ui/ui.h"
@@ -43,8 +45,25 @@ std::vector<Miss> para_misses(const Speller& speller, const kernel::KernelDoc& d
 // The same over a paragraph's text and language, for callers without a document.
 std::vector<Miss> text_misses(const Speller& speller, std::string_view text, std::string_view lang,
                               std::uint32_t paragraph);
-// The marks of one page; the caller holds the document's lock.
-std::vector<Squiggle> page_squiggles(const Speller& speller, const kernel::KernelDoc& doc, std::uint32_t page);
+// The misses of line texts, kept while the speller's words stay the same, so
+// a key rechecks only the lines whose text it changed.
+class LineMisses {
+  public:
+    const std::vector<tavrinel_spell::WordRange>& of(const Speller& speller, const std::string& text,
+                                                     const std::string& lang);
+
+  private:
+    // Enough for the lines of a few screens of pages; emptied when reached.
+    static constexpr std::size_t LIMIT = 4096;
+    std::uint64_t generation_ = 0;
+    std::shared_ptr<const Dicts> dicts_;
+    std::unordered_map<std::string, std::vector<tavrinel_spell::WordRange>> kept_;
+};
+
+// The marks of one page; the caller holds the document's lock. With `memo`,
+// lines checked before are not checked again.
+std::vector<Squiggle> page_squiggles(const Speller& speller, const kernel::KernelDoc& doc, std::uint32_t page,
+                                     LineMisses* memo = nullptr);
 
 // The identity of a spelling control: "spell" continued over the key.
 tavrinel_ui::ui::Id id(std::string_view key);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -236,6 +237,86 @@ TEST(Misses, MarkedWordsEqualHunspellsList) {
         if (!ours.contains(w)) only_theirs += w + " ";
     EXPECT_EQ(only_ours, "");
     EXPECT_EQ(only_theirs, "");
+}
+
+// Page marks worked out with the kept line misses, after each edit, equal the
+// marks worked out afresh.
+TEST(Misses, KeptLineMissesGiveTheFreshMarks) {
+    using tavrinel_write::kernel::KernelDoc;
+    using Edit = std::function<bool(KernelDoc&, spell::Speller&)>;
+    struct Case {
+        const char* name;
+        Edit edit;
+        std::vector<std::string> page0, page1;  // the words marked after the edit
+    };
+    const auto replace = [](std::uint32_t para, std::uint32_t start, std::uint32_t end, std::string text) {
+        return [=](KernelDoc& d, spell::Speller&) {
+            return d.select_para(para, start, end).has_value() && d.insert_text(text).has_value();
+        };
+    };
+    const Case cases[] = {
+        {"nothing",
+         [](KernelDoc&, spell::Speller&) { return true; },
+         {"Превет", "helo", "ошибко"},
+         {"ашибкой", "helo"}},
+        {"the marked word mended", replace(0, 0, 6, "Привет"), {"helo", "ошибко"}, {"ашибкой", "helo"}},
+        {"the marked word made another miss",
+         replace(0, 0, 6, "Прывет"),
+         {"Прывет", "helo", "ошибко"},
+         {"ашибкой", "helo"}},
+        {"a word added before the mark",
+         replace(0, 0, 0, "Большой "),
+         {"Превет", "helo", "ошибко"},
+         {"ашибкой", "helo"}},
+        {"another line", replace(1, 0, 0, "Ошипка "), {"Превет", "helo", "Ошипка", "ошибко"}, {"ашибкой", "helo"}},
+        {"another page",
+         [](KernelDoc& d, spell::Speller&) {
+             const std::uint32_t last = d.para_count() - 1;
+             return d.select_para(last, 0, 0).has_value() && d.insert_text("Нет ").has_value();
+         },
+         {"Превет", "helo", "ошибко"},
+         {"ашибкой", "helo"}},
+        {"a word added to the dictionary",
+         [](KernelDoc&, spell::Speller& s) {
+             s.add_word("helo");
+             return true;
+         },
+         {"Превет", "ошибко"},
+         {"ашибкой"}},
+        {"a word ignored",
+         [](KernelDoc&, spell::Speller& s) {
+             s.ignore_all("ашибкой");
+             return true;
+         },
+         {"Превет", "helo", "ошибко"},
+         {"helo"}},
+    };
+    const auto words = [](const std::vector<spell::Squiggle>& marks) {
+        std::vector<std::string> out;
+        for (const auto& m : marks) out.push_back(m.word);
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = KernelDoc::new_locale("ru-RU");
+        ASSERT_TRUE(doc);
+        ASSERT_TRUE(doc->insert_text("Превет мир, helo world"));
+        ASSERT_TRUE(doc->key(3, 0));
+        ASSERT_TRUE(doc->insert_text("Текст с ошибко"));
+        ASSERT_TRUE(doc->key(3, 2));  // a page break
+        ASSERT_TRUE(doc->insert_text("Страница с ашибкой, helo"));
+        ASSERT_EQ(doc->page_count(), 2u);
+        auto s = loaded_speller();
+        spell::LineMisses memo;
+        for (std::uint32_t page = 0; page < 2; ++page) spell::page_squiggles(s, *doc, page, &memo);
+        ASSERT_TRUE(c.edit(*doc, s));
+        for (std::uint32_t page = 0; page < 2; ++page) {
+            SCOPED_TRACE(page);
+            const auto kept = spell::page_squiggles(s, *doc, page, &memo);
+            EXPECT_EQ(kept, spell::page_squiggles(s, *doc, page));
+            EXPECT_EQ(words(kept), page == 0 ? c.page0 : c.page1);
+        }
+    }
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
