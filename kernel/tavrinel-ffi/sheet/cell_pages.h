@@ -279,10 +279,31 @@ class CellPages {
     void clear() {
         sheets_.assign(Sheets());
         size_ = 0;
+        extents_.clear();
     }
     void swap(CellPages& other) noexcept {
         std::swap(sheets_, other.sheets_);
         std::swap(size_, other.size_);
+        std::swap(extents_, other.extents_);
+    }
+
+    // One past the last row and column the sheet's entries reach, kept
+    // until the next write: every frame asks, and few frames write styles.
+    // Like writes, it runs on the map's own thread only.
+    std::pair<std::uint64_t, std::uint64_t> extent(std::uint64_t sheet) const {
+        if (sheet < extents_.size() && extents_[sheet].first != UNKNOWN) return extents_[sheet];
+        std::uint64_t rows = 0, cols = 0;
+        const Sheets& all = sheets_.read();
+        if (sheet < all.size())
+            for (const auto& page : all[sheet])
+                if (page)
+                    for (const auto& entry : *page) {
+                        rows = std::max<std::uint64_t>(rows, std::uint64_t(std::get<1>(entry.first)) + 1);
+                        cols = std::max<std::uint64_t>(cols, std::uint64_t(std::get<2>(entry.first)) + 1);
+                    }
+        if (sheet >= extents_.size()) extents_.resize(sheet + 1, {UNKNOWN, 0});
+        extents_[sheet] = {rows, cols};
+        return {rows, cols};
     }
 
     // Both read through one list of pages.
@@ -333,7 +354,11 @@ class CellPages {
         return index < all[sheet].size() ? all[sheet][index].get() : nullptr;
     }
 
-    Sheets& own_list() { return sheets_.own(); }
+    // Every write reaches its pages through here.
+    Sheets& own_list() {
+        extents_.clear();
+        return sheets_.own();
+    }
 
     Page& own_page(std::size_t sheet, std::size_t index) {
         Sheets& all = own_list();
@@ -370,8 +395,11 @@ class CellPages {
         return Iter<MUT>(self);
     }
 
+    static constexpr std::uint64_t UNKNOWN = ~std::uint64_t{0};
+
     tavrinel_base::CopyOnWrite<Sheets> sheets_;
     std::size_t size_ = 0;
+    mutable std::vector<std::pair<std::uint64_t, std::uint64_t>> extents_;  // by sheet, UNKNOWN rows if not kept
 };
 
 }  // namespace tavrinel_ffi::sheet

@@ -495,13 +495,8 @@ extern "C" int tavrinel_book_used_range(const TavrinelBook* book, uint32_t sheet
             if (anchor.sheet == sheet) reach(area.row2, area.col2);
         for (const auto& [covered, anchor] : b.workbook.sheets[sheet].spill_anchors)
             reach(covered >> 32, covered & 0xFFFFFFFFu);
-        auto keys = [&](const auto& map) {
-            const auto end = map.lower_bound(end_key(sheet));
-            for (auto it = map.lower_bound(first_key(sheet)); it != end; ++it)
-                reach(std::get<1>(it->first), std::get<2>(it->first));
-        };
-        keys(b.cell_formats);
-        keys(b.cell_styles);
+        for (const auto [rows_reached, cols_reached] : {b.cell_formats.extent(sheet), b.cell_styles.extent(sheet)})
+            if (rows_reached > 0) reach(rows_reached - 1, cols_reached - 1);
         *rows = static_cast<int32_t>(r);
         *cols = static_cast<int32_t>(c);
         return render::OK;

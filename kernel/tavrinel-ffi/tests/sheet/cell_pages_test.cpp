@@ -3,11 +3,13 @@
 // and every copy keeps reading as it was when taken.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tavrinel-ffi/sheet/cell_pages.h"
@@ -30,6 +32,16 @@ Key draw_key(std::mt19937& rng) {
 void expect_same(const Pages& pages, const Reference& ref, const std::string& where) {
     ASSERT_EQ(pages.size(), ref.size()) << where;
     ASSERT_EQ(pages.to_map(), ref) << where;
+    // The kept extent of each sheet follows every write.
+    for (std::uint64_t s = 0; s < 4; ++s) {
+        std::pair<std::uint64_t, std::uint64_t> reached{0, 0};
+        for (const auto& [key, value] : ref)
+            if (std::get<0>(key) == s) {
+                reached.first = std::max<std::uint64_t>(reached.first, std::uint64_t(std::get<1>(key)) + 1);
+                reached.second = std::max<std::uint64_t>(reached.second, std::uint64_t(std::get<2>(key)) + 1);
+            }
+        ASSERT_EQ(pages.extent(s), reached) << where << " sheet " << s;
+    }
     // Found and bounded alike, on held keys and others.
     for (std::uint64_t s = 0; s < 4; ++s)
         for (std::uint32_t r : {0u, 31u, 32u, 33u, 150u, ROWS_SPAN, FAR_ROW + 1})
