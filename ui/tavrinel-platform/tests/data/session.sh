@@ -9,8 +9,15 @@ trap 'rm -rf "$work"' EXIT
 start_probe() {
   "$PROBE" --probe-window "$@" >"$work/out.txt" 2>"$work/err.txt" &
   probe_pid=$!
-  for _ in $(seq 400); do grep -q '^presented\|^size' "$work/out.txt" 2>/dev/null && break; sleep 0.05; done
-  win=$(xdotool search --class TavrinelWindow | head -1)
+  # Up to a minute each, as the waits below: a loaded machine can hold a
+  # sanitized start, or the server's answer naming its window, that long.
+  for _ in $(seq 1200); do grep -q '^presented\|^size' "$work/out.txt" 2>/dev/null && break; sleep 0.05; done
+  win=
+  for _ in $(seq 600); do
+    win=$(xdotool search --class TavrinelWindow | head -1)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
   # Without a window manager the keyboard follows the pointer.
   [ -n "${KEEP_POINTER:-}" ] || xdotool mousemove --window "$win" 100 100
 }
