@@ -322,7 +322,9 @@ std::expected<void, Error> WindowImpl::run(Handler& handler) {
             timeout = static_cast<int>(std::max<std::int64_t>(0, left.count()));
         }
         const int ready = poll(fds, 3, timeout);
-        if (const auto deadline = drop_->deadline(); deadline && std::chrono::steady_clock::now() >= *deadline)
+        // A chunk already come is read before the clock is looked at.
+        if (const auto deadline = drop_->deadline();
+            deadline && std::chrono::steady_clock::now() >= *deadline && XPending(display_) == 0)
             drop_->expire();
         if (fds[2].fd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) && portal_->read_changes()) {
             emit(handler, event::ThemeChanged{.dark = is_dark()});

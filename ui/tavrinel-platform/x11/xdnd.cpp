@@ -106,7 +106,7 @@ DropTarget::~DropTarget() = default;
 
 std::optional<std::chrono::steady_clock::time_point> DropTarget::deadline() const {
     if (!reading_) return std::nullopt;
-    return deadline_;
+    return std::min(heard_ + max_drop_silence, started_ + max_drop_read);
 }
 
 void DropTarget::expire() {
@@ -143,6 +143,7 @@ bool DropTarget::handle(const XEvent& ev, std::vector<std::string>& dropped) {
                 }
                 // The deletion just made asks for the first chunk.
                 incr_ = true;
+                heard_ = std::chrono::steady_clock::now();
             } else {
                 const auto bytes = p->bytes();
                 list_.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -167,6 +168,7 @@ bool DropTarget::handle(const XEvent& ev, std::vector<std::string>& dropped) {
                 return true;
             }
             list_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            heard_ = std::chrono::steady_clock::now();
             return true;
         }
         default:
@@ -201,7 +203,7 @@ void DropTarget::client_message(const XClientMessageEvent& m) {
         reading_ = true;
         incr_ = false;
         list_.clear();
-        deadline_ = std::chrono::steady_clock::now() + max_drop_read;
+        started_ = heard_ = std::chrono::steady_clock::now();
     }
 }
 

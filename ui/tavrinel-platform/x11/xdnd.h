@@ -14,8 +14,11 @@
 
 namespace tavrinel_platform::x11 {
 
-// A source gets this long from its drop to the list's last byte.
-inline constexpr std::chrono::milliseconds max_drop_read{5000};
+// A source that says nothing this long after the drop or its last chunk
+// has gone; a loaded machine can stretch a lively INCR transfer past it.
+inline constexpr std::chrono::milliseconds max_drop_silence{5000};
+// However lively, a source gets this long from its drop to the list's end.
+inline constexpr std::chrono::milliseconds max_drop_read{60000};
 // A longer list is refused whole rather than read in part.
 inline constexpr std::size_t max_uri_list_bytes = std::size_t{16} << 20;
 // More files than anyone drops by hand; the rest of a list is ignored.
@@ -62,7 +65,8 @@ class DropTarget {
     bool offered_ = false;  // the source offers text/uri-list
     bool reading_ = false;
     bool incr_ = false;
-    std::chrono::steady_clock::time_point deadline_;
+    std::chrono::steady_clock::time_point started_;
+    std::chrono::steady_clock::time_point heard_;  // the drop, the INCR start or the last chunk
     std::string list_;
 };
 

@@ -20,7 +20,8 @@
   drop WIN MODE URI...
                   drags the URIs onto WIN as a drag-and-drop source and drops
                   them; MODE is "plain" (one property), "incr" (small INCR
-                  chunks), "many-types" (the offer in XdndTypeList), "huge N"
+                  chunks), "slow-incr" (the same, each chunk half a second
+                  after its ask, six seconds in all), "many-types" (the offer in XdndTypeList), "huge N"
                   (N bytes by INCR), "flood N" (the same, announcing one
                   byte), "silent" (never answers the request) or "forged" (first a Drop and a Position with no drag, and a
                   drag from a second window cutting in, then a plain drop);
@@ -239,7 +240,7 @@ def drop(d, target_id, mode, args):
     client_message(d, target, source, "XdndDrop", [0, X.CurrentTime, 0, 0])
     start = time.monotonic()
     # A request's length is 16 bits of 4-byte units without BIG-REQUESTS.
-    chunk = 7 if mode == "incr" else 256 * 1024 - 64
+    chunk = 7 if mode in ("incr", "slow-incr") else 256 * 1024 - 64
     transfer = None
     while True:
         e = next_event_within(d, 60)
@@ -249,7 +250,7 @@ def drop(d, target_id, mode, args):
         if e.type == X.SelectionRequest and mode != "silent":
             if e.target != uri_list:
                 refuse(e)
-            elif mode in ("incr", "huge", "flood"):
+            elif mode in ("incr", "slow-incr", "huge", "flood"):
                 e.requestor.change_attributes(event_mask=X.PropertyChangeMask)
                 e.requestor.change_property(e.property, incr, 32, [1 if mode == "flood" else len(data)])
                 transfer = [e.requestor, e.property, 0]
@@ -260,6 +261,10 @@ def drop(d, target_id, mode, args):
             d.flush()
         elif (e.type == X.PropertyNotify and e.state == X.PropertyDelete and transfer is not None
               and e.window.id == transfer[0].id and e.atom == transfer[1]):
+            if mode == "slow-incr":
+                # A source slow but alive: the whole list takes longer than
+                # the silence a target allows between chunks.
+                time.sleep(0.5)
             n = min(chunk, len(data) - transfer[2])
             transfer[0].change_property(transfer[1], uri_list, 8, data[transfer[2]:transfer[2] + n])
             transfer[2] += n

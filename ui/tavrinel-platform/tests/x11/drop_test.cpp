@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "x11_session.h"
@@ -26,6 +27,7 @@ struct DropCase {
 const DropCase drop_cases[] = {
     {"one property", "plain", true},
     {"INCR in small chunks", "incr", true},
+    {"a slow INCR source that keeps answering is read whole", "slow-incr", true},
     {"the offer in the type list", "many-types", true},
     {"forged messages around a drag change nothing", "forged", true},
     {"a list announced over 16 MiB is refused", "huge 17000000", false},
@@ -58,9 +60,11 @@ TEST_P(Drop, GivesItsFilesInOrder) {
     if (c.files) expected.insert(expected.end(), three_paths.begin(), three_paths.end());
     expected.push_back("DroppedFile /after");
     EXPECT_EQ(got, expected) << c.what << "\n" << r.text;
-    // The limit is five seconds from the drop; the rest is slack for a loaded machine.
-    for (const std::string& l : r.lines)
-        if (l.starts_with("finished")) EXPECT_LT(std::stod(l.substr(l.find("seconds=") + 8)), 7.0) << c.what;
+    // A source that never answers is given up five seconds after the drop;
+    // the rest is slack for a loaded machine. One that answers is not timed.
+    if (std::string_view(c.mode) == "silent")
+        for (const std::string& l : r.lines)
+            if (l.starts_with("finished")) EXPECT_LT(std::stod(l.substr(l.find("seconds=") + 8)), 7.0) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, Drop, testing::ValuesIn(drop_cases),
