@@ -126,7 +126,9 @@ void compute_chain(void* p) {
     Eval ev(book, call.cells.front().sheet, call.cells.front().row, call.cells.front().col);
     for (const CellKey& k : call.cells) {
         if (ev.cancelled()) break;
-        book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+        // Found once: evaluating writes no cell, so the store goes to this one.
+        book::Cell* cell = book.sheets[k.sheet].cells.find(k.row, k.col);
+        book::Formula* f = cell ? cell->formula.get() : nullptr;
         if (!f) continue;
         f->state = book::FormulaState::InProgress;
         // The tree is read through the formula, not a counted copy of it: a
@@ -146,7 +148,7 @@ void compute_chain(void* p) {
             --ev.depth;
             ev.bindings.resize(ev.frame);
         }
-        store(book, k.sheet, k.row, k.col, std::move(v));
+        store_in(book, k.sheet, k.row, k.col, cell, std::move(v));
     }
     call.bounded = shared->stopped() || shared->refused();
 }

@@ -286,6 +286,16 @@ Value Eval::operand(const Expr& e) {
     const ast::Reference& written = e.as<Expr::Ref>()->ref;
     if (written.kind != ast::RefKind::Cell || !written.sheet.is_own()) return deref(eval(e));
     if (cancelled() || stack_exhausted()) return Value(ErrorKind::Calc);
+    // One cell in offset form, its place counted without a moved copy of
+    // the reference: a filled chain reads one such cell per formula.
+    if (offsets && written.row1 == written.row2 && written.col1 == written.col2) {
+        const ast::Coord& wr = written.row1;
+        const ast::Coord& wc = written.col1;
+        const std::uint32_t r = wr.absolute ? wr.index : std::uint32_t(wr.index + row);
+        const std::uint32_t c = wc.absolute ? wc.index : std::uint32_t(wc.index + col);
+        if ((!wr.absolute && r >= ast::MAX_ROWS) || (!wc.absolute && c >= ast::MAX_COLS)) return Value(ErrorKind::Ref);
+        return cell_value(sheet, r, c);
+    }
     std::optional<ast::Reference> moved;
     if (offsets) {
         moved = ast::at_cell(written, row, col);

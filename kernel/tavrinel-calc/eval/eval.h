@@ -240,6 +240,9 @@ std::string fold(std::string_view s);
 
 // Stores a computed result into its formula cell, spilling arrays.
 void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c, Value v);
+// The same where the caller found the cell already, in a page of the book's
+// own (null where the sheet holds none there).
+void store_in(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c, book::Cell* cell, Value v);
 // `first`: see Workbook::recalc_first; empty for the whole recalculation.
 book::RecalcStatus recalc_inner(book::Workbook& book, std::span<const graph::Area> first);
 // Runs `f` on a thread with the recalculation stack and waits for it;

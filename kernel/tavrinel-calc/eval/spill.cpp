@@ -51,12 +51,16 @@ bool blocked_by_cells(const book::Workbook& book, std::size_t s, std::uint32_t r
 }  // namespace
 
 void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c, Value v) {
+    store_in(book, s, r, c, book.sheets[s].cells.find(r, c), std::move(v));
+}
+
+void store_in(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c, book::Cell* cell, Value v) {
     if (book.cancelled()) return;
     // Stores run on the recalculation thread alone: one writer.
     if (book.progress) book.progress->done.fetch_add(1, std::memory_order_relaxed);
     keep(v);  // the cell's result is the workbook's memory, not the evaluation's
     book::Sheet& sh = book.sheets[s];
-    const book::Formula* before = book.formula_at(s, r, c);
+    const book::Formula* before = cell ? cell->formula.get() : nullptr;
     std::optional<book::Extent> prev = before ? before->spill : std::nullopt;
     std::optional<book::Extent> legacy = before ? before->array : std::nullopt;
     if (legacy) v = fit_legacy(v, *legacy);
@@ -116,11 +120,11 @@ void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c
             book.clear_spill(s, r, c, prev->rows, prev->cols);
             touched = true;
         }
-        book.spills.erase({s, r, c});
+        if (!book.spills.empty()) book.spills.erase({s, r, c});
         shown = v;
-        result = v;
+        result = std::move(v);
     }
-    if (book::Cell* cell = sh.cells.find(r, c)) {
+    if (cell) {
         cell->value = shown;
         if (cell->formula) {
             cell->formula->result = std::move(result);

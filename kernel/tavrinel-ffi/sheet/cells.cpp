@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <expected>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "tavrinel-calc/eval/chain.h"
@@ -86,6 +88,22 @@ bool range_fits(const TavrinelBook& b, std::uint32_t sheet, const Rect& r, std::
     return true;
 }
 
+// What every typed input checks before it is stored, in this order: the
+// sheet's protection, the sheet and cell (and a target the call reads, if
+// any), and the input text. The text, or the code to give.
+std::expected<std::string_view, int> typed_input(const TavrinelBook& b, std::uint32_t sheet, std::uint32_t row,
+                                                 std::uint32_t col, const char* input,
+                                                 std::optional<std::pair<std::uint32_t, std::uint32_t>> target = {}) {
+    using sheet_protect::Action;
+    if (int rc = sheet_protect::guard(b, sheet, Action::cells_of({row, col, row, col})); rc != render::OK)
+        return std::unexpected(rc);
+    if (!sheet_ok(b, sheet) || !cell_ok(row, col) || (target && !cell_ok(target->first, target->second)))
+        return std::unexpected(render::BAD_ARGUMENT);
+    auto text = text_arg(input, arg::INPUT);
+    if (!text) return std::unexpected(render::BAD_ARGUMENT);
+    return *text;
+}
+
 }  // namespace
 
 std::string_view format_of(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
@@ -158,12 +176,8 @@ std::optional<date::Ymd> date_of(const TavrinelBook& book, double x, std::string
 int set_input_impl(TavrinelBook* book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col, const char* input,
                    bool recalculate) {
     return book_call(book, [&](TavrinelBook& b) {
-        using sheet_protect::Action;
-        if (int rc = sheet_protect::guard(b, sheet, Action::cells_of({row, col, row, col})); rc != render::OK)
-            return rc;
-        if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
-        auto text = text_arg(input, arg::INPUT);
-        if (!text) return render::BAD_ARGUMENT;
+        const auto text = typed_input(b, sheet, row, col, input);
+        if (!text) return text.error();
         const int rc = store_input(b, sheet, row, col, *text);
         if (rc == render::OK && recalculate) b.recalc_now();
         return rc;
@@ -220,12 +234,8 @@ extern "C" int tavrinel_book_set_input_rows(TavrinelBook* book, uint32_t sheet, 
     *count = UINT64_MAX;
     const HeldScope held;
     return book_call(book, [&](TavrinelBook& b) {
-        using sheet_protect::Action;
-        if (int rc = sheet_protect::guard(b, sheet, Action::cells_of({row, col, row, col})); rc != render::OK)
-            return rc;
-        if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
-        auto text = text_arg(input, arg::INPUT);
-        if (!text) return render::BAD_ARGUMENT;
+        const auto text = typed_input(b, sheet, row, col, input);
+        if (!text) return text.error();
         const auto trial = b.trial_chain;
         bool kept = false;
         if (int rc = store_input(b, sheet, row, col, *text, &kept); rc != render::OK) return rc;
@@ -251,12 +261,8 @@ extern "C" int tavrinel_book_chain_trial(TavrinelBook* book, uint32_t sheet, uin
     constexpr int TYPE_IT = 1;
     const HeldScope held;
     return book_call(book, [&](TavrinelBook& b) {
-        using sheet_protect::Action;
-        if (int rc = sheet_protect::guard(b, sheet, Action::cells_of({row, col, row, col})); rc != render::OK)
-            return rc;
-        if (!sheet_ok(b, sheet) || !cell_ok(row, col) || !cell_ok(target_row, target_col)) return render::BAD_ARGUMENT;
-        auto text = text_arg(input, arg::INPUT);
-        if (!text) return render::BAD_ARGUMENT;
+        const auto text = typed_input(b, sheet, row, col, input, std::pair{target_row, target_col});
+        if (!text) return text.error();
         // Only what a typed input would store as a plain number.
         if (b.held || text->empty() || text->front() == '\'' || text->front() == '=') return TYPE_IT;
         const auto x = tavrinel_calc::locale::parse_number_in(*text, *b.locale, b.workbook.date_system);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "tavrinel-calc/book/formula_cache.h"
 #include "tavrinel-calc/eval/eval.h"
 
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace engine_test;
 
@@ -210,6 +213,38 @@ TEST(Logical, Table) {
         {"=TRUE()", "TRUE"},
         {"=IF(A1>0,B1:B2,A1:A2)*1", "10"},
     });
+}
+
+// A tree in offset form read at another cell than the one it was written
+// for: each relative part of an operand's cell moves with the cell, an
+// absolute one stays, and a place moved off the sheet is #REF!. Over the
+// grid (r, c) = 10r + c + 1.
+TEST(OffsetReads, ACellReadMovesWithItsRelativeParts) {
+    struct Place {
+        std::uint32_t row, col;
+    };
+    const struct {
+        const char* text;
+        Place written, placed;
+        const char* want;
+    } cases[] = {
+        {"B2+0", {2, 6}, {3, 6}, "22"},     {"$B$2+0", {2, 6}, {4, 7}, "12"},  {"$B2+0", {2, 6}, {3, 7}, "22"},
+        {"B$2+0", {2, 6}, {3, 7}, "13"},    {"A1+0", {1, 6}, {0, 6}, "#REF!"}, {"A1+0", {0, 6}, {0, 5}, "#REF!"},
+        {"$A1+0", {1, 6}, {0, 9}, "#REF!"}, {"A$1+0", {1, 6}, {3, 7}, "2"},
+    };
+    for (const auto& k : cases) {
+        Book b;
+        for (std::uint32_t r = 0; r < 5; ++r)
+            for (std::uint32_t c = 0; c < 5; ++c) ASSERT_TRUE(b.wb.set_input(0, r, c, std::to_string(10 * r + c + 1)));
+        tavrinel_calc::book::FormulaCache cache(std::size_t(1) << 20);
+        auto tree = cache.tree(k.text, k.written.row, k.written.col);
+        ASSERT_TRUE(tree) << k.text;
+        std::vector<tavrinel_calc::book::FormulaTree> one = {{k.placed.row, k.placed.col, tree->expr, tree->offsets}};
+        b.wb.set_formula_trees(0, one);
+        b.recalc();
+        EXPECT_EQ(show(b.wb.value(0, k.placed.row, k.placed.col)), k.want)
+            << k.text << " written at " << k.written.row << "," << k.written.col;
+    }
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

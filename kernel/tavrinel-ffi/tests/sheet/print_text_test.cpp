@@ -370,6 +370,47 @@ TEST(PrintRowHeights, ASearchsFinalWriteNamesTheRowsItMayHaveMoved) {
     EXPECT_EQ(count, UNKNOWN);
 }
 
+// The search's two entries refuse what a typed input refuses, with its
+// code and text, and the try checks its target after the input's cell.
+TEST(PrintRowHeights, TheSearchsEntriesRefuseAsATypedInput) {
+    struct Case {
+        const char* name;
+        bool locked;
+        uint32_t sheet, row, col;
+        const char* input;
+        uint32_t target_row;
+        int want;
+    } cases[] = {
+        {"a locked cell", true, 0, 0, 0, "5", 0, -3},
+        {"no such sheet", false, 4, 0, 0, "5", 0, -3},
+        {"past the last row", false, 0, 1'048'576, 0, "5", 0, -3},
+        {"past the last column", false, 0, 0, 16'384, "5", 0, -3},
+        {"not UTF-8", false, 0, 0, 0, "\xff", 0, -3},
+        {"a locked cell, the target outside", true, 0, 0, 0, "5", 1'048'576, -3},
+        {"not UTF-8, the target outside", false, 0, 0, 0, "\xff", 1'048'576, -3},
+    };
+    for (const Case& c : cases) {
+        Book b;
+        ASSERT_EQ(tavrinel_book_set_input(b, 0, 0, 0, "1"), 0);
+        ASSERT_EQ(tavrinel_book_set_input(b, 0, 0, 1, "=A1+1"), 0);
+        if (c.locked) ASSERT_EQ(tavrinel_book_protect_sheet(b, 0, 1, nullptr, 0), 0) << last();
+        EXPECT_EQ(tavrinel_book_set_input(b, c.sheet, c.row, c.col, c.input), c.want) << c.name;
+        const std::string typed = last();
+        // Only the try reads a target: outside the sheet, it is what it names.
+        const bool target_out = c.target_row >= 1'048'576 && !c.locked;
+        int32_t kind = 0;
+        double number = 0;
+        EXPECT_EQ(tavrinel_book_chain_trial(b, c.sheet, c.row, c.col, c.input, c.target_row, 1, &kind, &number), c.want)
+            << c.name;
+        EXPECT_EQ(last(), target_out ? "ячейка (1048576, 1) вне листа / cell out of the sheet" : typed) << c.name;
+        uint32_t rows[4] = {};
+        uint64_t count = 0;
+        EXPECT_EQ(tavrinel_book_set_input_rows(b, c.sheet, c.row, c.col, c.input, rows, 4, &count), c.want) << c.name;
+        EXPECT_EQ(last(), typed) << c.name;
+        EXPECT_EQ(text(b, 0, 0, 1), "2") << c.name;
+    }
+}
+
 TEST(PrintRowHeights, ArgumentsAreCheckedBeforeTheHandle) {
     Book b;
     std::vector<double> h(1'000'000);
