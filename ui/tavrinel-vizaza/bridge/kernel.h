@@ -24,6 +24,7 @@ struct Kernel {
     decltype(&tavrinel_book_cell_format) cell_format = &tavrinel_book_cell_format;
     decltype(&tavrinel_book_range_cells) range_cells = &tavrinel_book_range_cells;
     decltype(&tavrinel_book_range_values) range_values = &tavrinel_book_range_values;
+    decltype(&tavrinel_book_column_texts) column_texts = &tavrinel_book_column_texts;
     decltype(&tavrinel_book_write_block) write_block = &tavrinel_book_write_block;
     decltype(&tavrinel_book_used_range) used_range = &tavrinel_book_used_range;
     decltype(&tavrinel_book_sheet_count) sheet_count = &tavrinel_book_sheet_count;

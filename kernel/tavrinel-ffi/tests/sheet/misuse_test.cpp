@@ -67,6 +67,11 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
          double x[4];
          return tavrinel_book_range_values(b, 0, 0, 0, 1, 1, k, x, 4);
      }},
+    {"column_texts",
+     [](TavrinelBook* b) {
+         uint64_t l[2], n;
+         return tavrinel_book_column_texts(b, 0, 0, 0, 1, l, 2, nullptr, 0, &n);
+     }},
     {"used_range",
      [](TavrinelBook* b) {
          int32_t r, c;
