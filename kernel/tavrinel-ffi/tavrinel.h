@@ -452,6 +452,12 @@ int tavrinel_book_restore(TavrinelBook* book, const TavrinelBookSnapshot* snapsh
 /* The bytes the handle keeps alive by the workbook model's own estimate, each
  * shared value once: what a history holding the handle as a copy weighs. */
 int tavrinel_book_retained_bytes(const TavrinelBook* book, uint64_t* out) TAVRINEL_NOEXCEPT;
+/* By the same estimate, what the copy (a snapshot, never written) keeps alive that the
+ * book does not share, less what earlier calls on the copy gave: asked after each change
+ * of the book, the answers add up to what the copy has come to own alone. 0 when both
+ * are one handle. */
+int tavrinel_book_retained_apart(const TavrinelBookSnapshot* copy, const TavrinelBook* book,
+                                 uint64_t* out) TAVRINEL_NOEXCEPT;
 
 /* Cells. */
 int tavrinel_book_set_input(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,

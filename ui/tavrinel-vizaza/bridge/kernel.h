@@ -81,6 +81,7 @@ struct Kernel {
     decltype(&tavrinel_formula_hint) formula_hint = &tavrinel_formula_hint;
     // Structure, notes and weights of the window's undo steps (edits.h).
     decltype(&tavrinel_book_retained_bytes) retained_bytes = &tavrinel_book_retained_bytes;
+    decltype(&tavrinel_book_retained_apart) retained_apart = &tavrinel_book_retained_apart;
     decltype(&tavrinel_book_cell_style) cell_style = &tavrinel_book_cell_style;
     decltype(&tavrinel_book_delete_sheet) delete_sheet = &tavrinel_book_delete_sheet;
     decltype(&tavrinel_book_sheet_hidden) sheet_hidden = &tavrinel_book_sheet_hidden;
