@@ -452,6 +452,12 @@ int tavrinel_book_restore(TavrinelBook* book, const TavrinelBookSnapshot* snapsh
 /* The bytes the handle keeps alive by the workbook model's own estimate, each
  * shared value once: what a history holding the handle as a copy weighs. */
 int tavrinel_book_retained_bytes(const TavrinelBook* book, uint64_t* out) TAVRINEL_NOEXCEPT;
+/* By the same estimate, what the copy (a snapshot, never written) keeps alive that the
+ * book does not share, less what earlier calls on the copy gave: asked after each change
+ * of the book, the answers add up to what the copy has come to own alone. 0 when both
+ * are one handle. */
+int tavrinel_book_retained_apart(const TavrinelBookSnapshot* copy, const TavrinelBook* book,
+                                 uint64_t* out) TAVRINEL_NOEXCEPT;
 
 /* Cells. */
 int tavrinel_book_set_input(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
@@ -501,6 +507,13 @@ int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t sheet, uint32_t
 /* The kinds and numbers alone of range_cells, no text made; the same limits. */
 int tavrinel_book_range_values(const TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
                                uint32_t col2, int32_t* kinds, double* numbers, uint64_t capacity) TAVRINEL_NOEXCEPT;
+/* One column's shown texts, rows row1..row2, each as cell_text gives it: a length per row
+ * and the bytes packed in row order, written only when all fit, their count given
+ * whatever the capacity. A formula there that waits is computed first; on a held book
+ * the call is refused instead. The same limits as range_cells. */
+int tavrinel_book_column_texts(const TavrinelBook* book, uint32_t sheet, uint32_t col, uint32_t row1, uint32_t row2,
+                               uint64_t* lengths, uint64_t capacity, char* bytes, uint64_t byte_capacity,
+                               uint64_t* out_bytes) TAVRINEL_NOEXCEPT;
 /* 0 editable, 1 locked by sheet protection, 2 in a password range not unlocked. */
 int32_t tavrinel_book_cell_edit_state(const TavrinelBook* book, uint32_t sheet, uint32_t row,
                                       uint32_t col) TAVRINEL_NOEXCEPT;

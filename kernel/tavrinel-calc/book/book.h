@@ -194,6 +194,7 @@ class CellMap {
 
   private:
     friend void memory::heap(const CellMap& cells, memory::Counter& c);
+    friend void memory::mark(const CellMap& cells, memory::Counter& c);
     static constexpr std::uint32_t PAGE_ROWS = 1024;
     struct Entry {
         std::uint32_t col;

@@ -188,6 +188,15 @@ void heap(const book::CellMap& cells, Counter& c) {
     for (const auto& [key, cell] : cells.beyond_) heap(cell, c);
 }
 
+void mark(const book::CellMap& cells, Counter& c) {
+    for (const auto& page : cells.pages_) c.first(page.get());
+}
+
+void mark(const book::Workbook& wb, Counter& c) {
+    for (const book::Sheet& sh : wb.sheets) mark(sh.cells, c);
+    c.first(wb.graph.identity());
+}
+
 void heap(const book::Sheet& sh, Counter& c) {
     owned_text(sh.name, c);
     heap(sh.cells, c);

@@ -56,6 +56,11 @@ struct Counter {
 };
 
 void heap(const book::Workbook& wb, Counter& c);
+// The workbook's parts copies share whole (cell pages, the graph) marked
+// seen without weighing them: weighing a copy after this counts only what
+// it does not share with `wb`.
+void mark(const book::Workbook& wb, Counter& c);
+void mark(const book::CellMap& cells, Counter& c);
 void heap(const book::Sheet& sh, Counter& c);
 void heap(const book::CellMap& cells, Counter& c);
 void heap(const book::Cell& cell, Counter& c);

@@ -347,6 +347,32 @@ extern "C" int tavrinel_book_cell_format(const TavrinelBook* book, uint32_t shee
     });
 }
 
+namespace {
+
+// Each distinct format code of one read made ready once.
+class ReadyFormats {
+  public:
+    explicit ReadyFormats(const TavrinelBook& b) : b_(b) {}
+    const tavrinel_calc::display::CellFormat& operator()(std::string_view code) {
+        if (last_ && code == last_code_) return *last_;
+        auto it = formats_.find(code);
+        if (it == formats_.end())
+            it = formats_.emplace(code, tavrinel_calc::display::CellFormat(code, *b_.locale, b_.workbook.date_system))
+                     .first;
+        last_code_ = code;
+        last_ = &it->second;
+        return it->second;
+    }
+
+  private:
+    const TavrinelBook& b_;
+    std::unordered_map<std::string_view, tavrinel_calc::display::CellFormat> formats_;
+    std::string_view last_code_;
+    const tavrinel_calc::display::CellFormat* last_ = nullptr;
+};
+
+}  // namespace
+
 extern "C" int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1,
                                          uint32_t row2, uint32_t col2, int32_t* kinds, double* numbers,
                                          uint64_t* lengths, uint64_t cell_capacity, char* bytes, uint64_t byte_capacity,
@@ -367,19 +393,7 @@ extern "C" int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t shee
         // One pass over the cells, as the four single-cell reads give them:
         // a row's stored cells and format codes found in one walk each, each
         // value read once, each distinct format code made ready once.
-        std::unordered_map<std::string_view, tavrinel_calc::display::CellFormat> formats;
-        std::string_view last_code;
-        const tavrinel_calc::display::CellFormat* last_format = nullptr;
-        const auto format_for = [&](std::string_view code) -> const tavrinel_calc::display::CellFormat& {
-            if (last_format && code == last_code) return *last_format;
-            auto it = formats.find(code);
-            if (it == formats.end())
-                it = formats.emplace(code, tavrinel_calc::display::CellFormat(code, *b.locale, b.workbook.date_system))
-                         .first;
-            last_code = code;
-            last_format = &it->second;
-            return it->second;
-        };
+        ReadyFormats format_for(b);
         const tavrinel_calc::book::CellMap& stored = b.workbook.sheets[sheet].cells;
         std::vector<const tavrinel_calc::book::Cell*> row_cells(r.c2 - r.c1 + 1);
         std::string packed;
@@ -473,6 +487,50 @@ extern "C" int tavrinel_book_range_values(const TavrinelBook* book, uint32_t she
                 }
                 value_kind(first_of(b.workbook.value(sheet, row, col)), kinds[k], numbers[k]);
             }
+        return render::OK;
+    });
+}
+
+extern "C" int tavrinel_book_column_texts(const TavrinelBook* book, uint32_t sheet, uint32_t col, uint32_t row1,
+                                          uint32_t row2, uint64_t* lengths, uint64_t capacity, char* bytes,
+                                          uint64_t byte_capacity, uint64_t* out_bytes) noexcept {
+    if (out_bytes == nullptr || lengths == nullptr || (bytes == nullptr && byte_capacity > 0)) {
+        render::fail(NULL_POINTER_TEXT);
+        return render::BAD_ARGUMENT;
+    }
+    const Rect area = normalised(row1, col, row2, col);
+    // A waiting formula in the column is computed first, or refused on a held book.
+    const ReadScope read({{sheet, area.r1, area.c1, area.r2, area.c2}, true});
+    return book_call(book, [&](const TavrinelBook& b) {
+        if (!range_fits(b, sheet, area, capacity)) return render::BAD_ARGUMENT;
+        ReadyFormats format_for(b);
+        const tavrinel_calc::book::CellMap& stored = b.workbook.sheets[sheet].cells;
+        std::vector<const tavrinel_calc::book::Cell*> cells(area.r2 - area.r1 + 1);
+        stored.for_each_in(area.r1, col, area.r2, col,
+                           [&](std::uint32_t row, std::uint32_t, const auto& cell) { cells[row - area.r1] = &cell; });
+        std::string packed;
+        auto coded = b.cell_formats.lower_bound(CellKey{sheet, area.r1, col});
+        for (std::uint32_t row = area.r1; row <= area.r2; ++row) {
+            const tavrinel_calc::book::Cell* cell = cells[row - area.r1];
+            // Other columns' codes lie between this column's: a search, not a walk.
+            const CellKey key{sheet, row, col};
+            if (coded != b.cell_formats.end() && coded->first < key) coded = b.cell_formats.lower_bound(key);
+            const bool has_code = coded != b.cell_formats.end() && coded->first == key;
+            const Value first = first_of(cell ? cell->value : b.workbook.value(sheet, row, col));
+            const std::size_t start = packed.size();
+            if (!has_code && cell && !cell->formula && first.is_number() && plain_whole(first.number())) {
+                // General shows a whole number below 1e10 as its digits.
+                char digits[24];
+                const auto end =
+                    std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(first.number())).ptr;
+                packed.append(digits, static_cast<std::size_t>(end - digits));
+            } else {
+                packed += format_for(has_code ? std::string_view(coded->second) : GENERAL).display(first);
+            }
+            lengths[row - area.r1] = packed.size() - start;
+        }
+        *out_bytes = packed.size();
+        if (packed.size() <= byte_capacity && !packed.empty()) std::memcpy(bytes, packed.data(), packed.size());
         return render::OK;
     });
 }

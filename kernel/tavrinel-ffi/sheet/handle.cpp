@@ -191,6 +191,33 @@ std::uint64_t TavrinelBook::estimated_retained_bytes() const {
     return c.total;
 }
 
+void TavrinelBook::mark_shared(Counter& c) const {
+    tavrinel_calc::memory::mark(workbook, c);
+    cell_formats.for_each_page([&](const void* id, const FormatMap::Map&) { c.first(id); });
+    cell_styles.for_each_page([&](const void* id, const StyleMap::Map&) { c.first(id); });
+}
+
+std::uint64_t TavrinelBook::weigh_apart(const TavrinelBook& book) const {
+    if (this == &book) return 0;
+    Counter mine;
+    mark_shared(mine);
+    const bool first = !apart_own;
+    if (first) {
+        Counter own = mine;
+        weigh(own);
+        apart_own = own.total;
+    }
+    Counter theirs;
+    book.mark_shared(theirs);
+    Counter c = theirs;
+    c.seen.insert(apart_given.begin(), apart_given.end());
+    weigh(c);
+    for (const std::uintptr_t id : mine.seen)
+        if (!theirs.seen.contains(id)) apart_given.insert(id);
+    if (first) return c.total;
+    return c.total > *apart_own ? c.total - *apart_own : 0;
+}
+
 extern "C" int tavrinel_book_new(const char* locale, TavrinelBook** out) noexcept {
     return render::guarded([&] {
         if (out == nullptr) {
@@ -261,6 +288,41 @@ extern "C" int tavrinel_book_restore(TavrinelBook* book, const TavrinelBookSnaps
             copy.saved_version = target.saved_version;
             static_cast<BookParts&>(target) = std::move(copy);
             target.changed();
+            return render::OK;
+        });
+    });
+}
+
+extern "C" int tavrinel_book_retained_apart(const TavrinelBookSnapshot* copy, const TavrinelBook* book,
+                                            uint64_t* out) noexcept {
+    // Weighing computes nothing: a waiting formula stays waiting.
+    const ReadScope read({{}, false});
+    const HeldScope held;
+    return render::guarded([&] {
+        if (out == nullptr) {
+            render::fail(NULL_OUT_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        if (copy == book)
+            return on_book(book, [&](const TavrinelBook&) {
+                *out = 0;
+                return render::OK;
+            });
+        handles::Entered<TavrinelBook> source(copy);
+        if (source.entry() == handles::Entry::Unknown) {
+            render::fail(NULL_BOOK_OR_SNAPSHOT_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        if (source.entry() == handles::Entry::Busy) {
+            render::fail(handles::BUSY_TEXT);
+            return render::PANIC;
+        }
+        if (source.entry() == handles::Entry::Refused) {
+            render::fail(source.refusal());
+            return render::REFUSED;
+        }
+        return on_book(book, [&](const TavrinelBook& b) {
+            *out = source->weigh_apart(b);
             return render::OK;
         });
     });

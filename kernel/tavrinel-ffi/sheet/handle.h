@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -161,8 +162,16 @@ struct TavrinelBook : tavrinel_ffi::handles::Handle, tavrinel_ffi::sheet::BookPa
     // handles with one counter counts what they share once over all of them.
     std::uint64_t estimated_retained_bytes() const;
     void weigh(tavrinel_calc::memory::Counter& counter) const;
+    // What this copy, never written, keeps alive that `book` does not share,
+    // less what earlier calls on it gave: asked after each change of the
+    // book, the answers add up to what the copy has come to own alone.
+    std::uint64_t weigh_apart(const TavrinelBook& book) const;
 
   private:
+    // The parts copies share whole marked seen.
+    void mark_shared(tavrinel_calc::memory::Counter& counter) const;
+    mutable std::unordered_set<std::uintptr_t> apart_given;  // shared parts weighed apart already
+    mutable std::optional<std::uint64_t> apart_own;          // the rest, its own from the start
     mutable std::map<std::uint32_t, std::unique_ptr<tavrinel_calc_xlsx::filter::RowFilter>> filters;
 };
 

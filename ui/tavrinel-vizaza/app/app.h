@@ -485,6 +485,9 @@ struct App {
     // Undo history.
     std::vector<Step> undo, redo;
     std::vector<std::uint64_t> undo_weights, redo_weights;
+    // The kept copy the book was last taken as or restored from: the pages
+    // a change makes the history own alone are ones this copy still holds.
+    std::weak_ptr<const book::Snapshot> lineage;
     std::vector<std::string> undo_names, redo_names;
     std::uint64_t history_byte_limit = HISTORY_BYTES;
     std::size_t history_step_limit = HISTORY_STEPS;
@@ -594,6 +597,11 @@ struct App {
     // History limits (app/history_budget.cpp).
     book::Result<> set_history_limits(std::uint64_t bytes, std::size_t steps);
     void enforce_history_limits();
+    // After a change of the book: the pages it made `lineage` own alone
+    // added to the weight of the step keeping that copy.
+    void charge_lineage();
+    // After a step was replayed: the charge, and the copy it restored as the lineage.
+    void replayed(Step& step, bool redo);
 
     // Background jobs (app/bulk.cpp, app/bulk_history.cpp): the common
     // start, the poll that applies a finished job, and the entry points that

@@ -2,9 +2,12 @@
 
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -178,6 +181,17 @@ void heap(const Step& step, memory::Counter& c) {
     std::visit(Walk{c}, step);
 }
 
+std::vector<book::Kept*> kept_copies(Step& step) {
+    std::vector<book::Kept*> out;
+    if (auto* s = std::get_if<step::WholeBook>(&step)) {
+        out.push_back(&s->before);
+        if (s->after.copy != s->before.copy) out.push_back(&s->after);
+    } else if (auto* s = std::get_if<step::Lines>(&step); s && s->copy) {
+        out.push_back(&*s->copy);
+    }
+    return out;
+}
+
 std::uint64_t name_weight(std::string_view name) {
     return name.empty() ? 24 : name.size() + 40;
 }
@@ -189,6 +203,29 @@ std::uint64_t step_weight(const Step& step, std::string_view name) {
     c.add(name_weight(name));
     c.add(WEIGHT_ENTRY);
     return c.total;
+}
+
+void App::charge_lineage() {
+    const auto copy = lineage.lock();
+    if (!copy) return;
+    const auto more = book::retained_apart(*copy, book);
+    if (!more || *more == 0) return;
+    for (auto [steps, weights] : {std::pair{&undo, &undo_weights}, std::pair{&redo, &redo_weights}})
+        for (std::size_t i = 0; i < steps->size() && i < weights->size(); ++i)
+            for (book::Kept* k : kept_copies((*steps)[i]))
+                if (k->copy == copy) {
+                    k->bytes = weight_plus(k->bytes, *more);
+                    (*weights)[i] = weight_plus((*weights)[i], *more);
+                    return;
+                }
+}
+
+void App::replayed(Step& step, bool redo) {
+    charge_lineage();
+    if (auto* s = std::get_if<step::WholeBook>(&step))
+        lineage = (redo ? s->after : s->before).copy;
+    else if (auto* s = std::get_if<step::Lines>(&step); s && !redo && !s->inserted && s->copy)
+        lineage = s->copy->copy;
 }
 
 void App::enforce_history_limits() {

@@ -24,6 +24,17 @@ void heap(const AutoFilter& filter, memory::Counter& c);
 void heap(const FilterState& state, memory::Counter& c);
 void heap(const book::Kept& copy, memory::Counter& c);
 
+// a + b, saturating as the counter does.
+inline std::uint64_t weight_plus(std::uint64_t a, std::uint64_t b) {
+    memory::Counter c;
+    c.add(a);
+    c.add(b);
+    return c.total;
+}
+
+// The copies a step keeps, each once, the one taken last at the end.
+std::vector<book::Kept*> kept_copies(Step& step);
+
 // 24 for no name, else its length and 40.
 std::uint64_t name_weight(std::string_view name);
 // The record, the footprint, the name and the weight's entry.

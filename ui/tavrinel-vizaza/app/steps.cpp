@@ -382,6 +382,7 @@ void App::clear_history() {
     redo_weights.clear();
     undo_names.clear();
     redo_names.clear();
+    lineage.reset();
     dropped_steps = 0;
 }
 
@@ -389,11 +390,19 @@ void App::push_step(Step step) {
     traces.reset();
     ++edit_revision;
     std::string name = pending_step_name ? *pending_step_name : std::string(DEFAULT_STEP_NAME);
-    undo_weights.push_back(step_weight(step, name));
-    undo.push_back(std::move(step));
+    // The step's copies weighed by what the change made them own alone; any
+    // other page it made the book copy, the lineage still holds (unless the
+    // redo chain it was in goes now).
+    const std::vector<book::Kept*> copies = kept_copies(step);
+    for (book::Kept* k : copies)
+        if (const auto more = book::retained_apart(*k->copy, book)) k->bytes = weight_plus(k->bytes, *more);
     redo.clear();
     redo_weights.clear();
     redo_names.clear();
+    if (std::ranges::none_of(copies, [&](const book::Kept* k) { return k->copy == lineage.lock(); })) charge_lineage();
+    if (!copies.empty()) lineage = copies.back()->copy;
+    undo_weights.push_back(step_weight(step, name));
+    undo.push_back(std::move(step));
     undo_names.push_back(std::move(name));
     enforce_history_limits();
     dirty = true;

@@ -19,6 +19,7 @@ bool App::undo_step() {
     redo.push_back(std::move(step));
     redo_weights.push_back(undo_weights.back());
     undo_weights.pop_back();
+    replayed(redo.back(), false);
     if (!undo_names.empty()) {
         redo_names.push_back(std::move(undo_names.back()));
         undo_names.pop_back();
@@ -34,6 +35,7 @@ bool App::redo_step() {
     undo.push_back(std::move(step));
     undo_weights.push_back(redo_weights.back());
     redo_weights.pop_back();
+    replayed(undo.back(), true);
     if (!redo_names.empty()) {
         undo_names.push_back(std::move(redo_names.back()));
         redo_names.pop_back();

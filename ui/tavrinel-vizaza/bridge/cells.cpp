@@ -22,6 +22,24 @@ bool equals_general(std::string_view code) {
     return true;
 }
 
+// One check of the whole buffer; a piece is then UTF-8 when it starts and
+// ends on a character's first byte. Any other is checked on its own, so one
+// bad text blanks only itself.
+void blank_bad_pieces(const std::string& bytes, const std::vector<std::uint64_t>& starts,
+                      std::vector<std::uint64_t>& lengths) {
+    const bool whole = tavrinel_unicode::utf::valid_utf8(bytes);
+    const auto continues = [&](std::uint64_t i) {
+        return i < bytes.size() && (static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]) & 0xC0) == 0x80;
+    };
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        const std::uint64_t from = starts[i], length = lengths[i];
+        if (length == 0 || (whole && !continues(from) && !continues(from + length))) continue;
+        const std::string_view piece =
+            std::string_view(bytes).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(length));
+        if (!checked_utf8(std::string(piece))) lengths[i] = 0;
+    }
+}
+
 }  // namespace
 
 CellStyle CellStyle::from_ffi(const TavrinelCellStyle& r) {
@@ -192,18 +210,51 @@ CellBlock Book::range_block(std::uint32_t sheet, std::uint32_t row1, std::uint32
         else
             at += out.lengths_[i];
     }
-    // One check of the whole buffer; a piece is then UTF-8 when it starts
-    // and ends on a character's first byte. Any other is checked on its own,
-    // so one bad text blanks only itself.
-    const bool whole = tavrinel_unicode::utf::valid_utf8(bytes);
-    const auto continues = [&](std::uint64_t i) {
-        return i < bytes.size() && (static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]) & 0xC0) == 0x80;
+    blank_bad_pieces(bytes, out.starts_, out.lengths_);
+    return out;
+}
+
+ShownTexts Book::column_texts(std::uint32_t sheet, std::uint32_t col, std::uint32_t row1, std::uint32_t row2) const {
+    ShownTexts out;
+    const std::uint64_t rows = row2 >= row1 ? std::uint64_t{row2} - row1 + 1 : std::uint64_t{row1} - row2 + 1;
+    if (rows > MAX_STYLE_CELLS) return out;
+    out.lengths_.assign(static_cast<std::size_t>(rows), 0);
+    out.starts_.assign(out.lengths_.size(), 0);
+    std::string& bytes = out.bytes_;
+    bytes.assign(out.lengths_.size() * 16, '\0');
+    std::uint64_t needed = 0;
+    const auto call = [&] {
+        return kernel().column_texts(handle_, sheet, col, row1, row2, out.lengths_.data(), rows, bytes.data(),
+                                     bytes.size(), &needed);
     };
-    for (std::size_t i = 0; i < out.lengths_.size(); ++i) {
-        const std::uint64_t from = out.starts_[i], length = out.lengths_[i];
-        if (length == 0 || (whole && !continues(from) && !continues(from + length))) continue;
-        if (!checked_utf8(std::string(out.piece(i)))) out.lengths_[i] = 0;
+    int rc = call();
+    if (rc == 0 && needed > bytes.size()) {
+        bytes.assign(static_cast<std::size_t>(needed), '\0');
+        if (rc = call(); rc == 0 && needed > bytes.size()) rc = -5;
     }
+    if (rc != 0) {
+        // A held book refuses while a formula there waits; the single reads
+        // give what they can.
+        bytes.clear();
+        const std::uint32_t top = std::min(row1, row2);
+        for (std::size_t k = 0; k < out.lengths_.size(); ++k) {
+            const std::string t = text(sheet, top + static_cast<std::uint32_t>(k), col);
+            out.starts_[k] = bytes.size();
+            out.lengths_[k] = t.size();
+            bytes += t;
+        }
+        return out;
+    }
+    bytes.resize(static_cast<std::size_t>(needed));
+    std::uint64_t at = 0;
+    for (std::size_t i = 0; i < out.lengths_.size(); ++i) {
+        out.starts_[i] = at;
+        if (out.lengths_[i] > needed - at)
+            out.lengths_[i] = 0;
+        else
+            at += out.lengths_[i];
+    }
+    blank_bad_pieces(bytes, out.starts_, out.lengths_);
     return out;
 }
 

@@ -64,6 +64,22 @@ class CellBlock {
     std::string bytes_;
 };
 
+// One column's shown texts as one kernel read gives them, views into one
+// buffer; a text that is not UTF-8 reads as blank, as a single read gives it.
+class ShownTexts {
+  public:
+    std::size_t size() const { return lengths_.size(); }
+    std::string_view operator[](std::size_t k) const {
+        return std::string_view(bytes_).substr(static_cast<std::size_t>(starts_[k]),
+                                               static_cast<std::size_t>(lengths_[k]));
+    }
+
+  private:
+    friend class Book;
+    std::vector<std::uint64_t> starts_, lengths_;
+    std::string bytes_;
+};
+
 struct Border {
     std::uint32_t color = 0;  // 0xRRGGBB
     std::uint8_t style = 0;   // 0 none, 1 thin … 13

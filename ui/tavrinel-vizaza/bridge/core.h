@@ -224,6 +224,9 @@ class Book {
     // The same read kept flat, its texts checked as UTF-8 once a call.
     CellBlock range_block(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
                           std::uint32_t col2) const;
+    // Rows row1..row2 of one column as `text` gives each, in one kernel call
+    // (the single reads when the kernel refuses it).
+    ShownTexts column_texts(std::uint32_t sheet, std::uint32_t col, std::uint32_t row1, std::uint32_t row2) const;
     // The same cells' values alone, no text, input or format made; a
     // waiting formula's as range_cells gives it.
     std::vector<CellValue> range_values(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,

@@ -12,10 +12,16 @@ Result<std::uint64_t> retained_bytes(const Snapshot& snapshot) {
     return bytes;
 }
 
+Result<std::uint64_t> retained_apart(const Snapshot& copy, const Book& book) {
+    std::uint64_t bytes = 0;
+    if (kernel().retained_apart(copy.handle(), book.handle(), &bytes) != 0) return std::unexpected(last_error());
+    return bytes;
+}
+
 std::optional<Kept> keep(const Book& book) {
     auto copy = book.snapshot();
     if (!copy) return std::nullopt;
-    auto bytes = retained_bytes(*copy);
+    auto bytes = retained_apart(*copy, book);
     if (!bytes) return std::nullopt;
     return Kept{std::move(copy), *bytes};
 }

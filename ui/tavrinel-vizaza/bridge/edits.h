@@ -14,7 +14,10 @@
 
 namespace tavrinel_vizaza::book {
 
-// A copy of the whole workbook with the bytes it keeps alive, taken together.
+// A copy of the whole workbook with the bytes it keeps alive that the book
+// does not share. Taken, it shares every cell page with the book, so it
+// weighs only its own parts; the pages later changes make it own alone are
+// added as they come (retained_apart).
 struct Kept {
     std::shared_ptr<const Snapshot> copy;
     std::uint64_t bytes = 0;
@@ -23,6 +26,9 @@ struct Kept {
 // None when the kernel makes no copy or cannot weigh it.
 std::optional<Kept> keep(const Book& book);
 Result<std::uint64_t> retained_bytes(const Snapshot& snapshot);
+// What the copy keeps alive that the book does not share, less what earlier
+// calls on the copy gave.
+Result<std::uint64_t> retained_apart(const Snapshot& copy, const Book& book);
 
 // The cell's direct style; the default one when the kernel cannot read it.
 CellStyle cell_style(const Book& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);

@@ -24,6 +24,7 @@ struct Kernel {
     decltype(&tavrinel_book_cell_format) cell_format = &tavrinel_book_cell_format;
     decltype(&tavrinel_book_range_cells) range_cells = &tavrinel_book_range_cells;
     decltype(&tavrinel_book_range_values) range_values = &tavrinel_book_range_values;
+    decltype(&tavrinel_book_column_texts) column_texts = &tavrinel_book_column_texts;
     decltype(&tavrinel_book_write_block) write_block = &tavrinel_book_write_block;
     decltype(&tavrinel_book_used_range) used_range = &tavrinel_book_used_range;
     decltype(&tavrinel_book_sheet_count) sheet_count = &tavrinel_book_sheet_count;
@@ -80,6 +81,7 @@ struct Kernel {
     decltype(&tavrinel_formula_hint) formula_hint = &tavrinel_formula_hint;
     // Structure, notes and weights of the window's undo steps (edits.h).
     decltype(&tavrinel_book_retained_bytes) retained_bytes = &tavrinel_book_retained_bytes;
+    decltype(&tavrinel_book_retained_apart) retained_apart = &tavrinel_book_retained_apart;
     decltype(&tavrinel_book_cell_style) cell_style = &tavrinel_book_cell_style;
     decltype(&tavrinel_book_delete_sheet) delete_sheet = &tavrinel_book_delete_sheet;
     decltype(&tavrinel_book_sheet_hidden) sheet_hidden = &tavrinel_book_sheet_hidden;

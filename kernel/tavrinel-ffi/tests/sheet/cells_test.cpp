@@ -276,6 +276,31 @@ std::vector<Cell> ranged(const TavrinelBook* b, uint32_t r1, uint32_t c1, uint32
     return out;
 }
 
+// One column's shown texts with a byte buffer of `guess` bytes, read again
+// at the given size when short; the status of the last call.
+std::pair<int, std::vector<std::string>> column_texts(const TavrinelBook* b, uint32_t col, uint32_t r1, uint32_t r2,
+                                                      uint64_t guess) {
+    const uint64_t n = uint64_t(r2) - r1 + 1;
+    std::vector<uint64_t> lengths(n);
+    std::string bytes(guess, '\x7f');
+    uint64_t needed = 0;
+    int rc = tavrinel_book_column_texts(b, 0, col, r1, r2, lengths.data(), n, bytes.data(), bytes.size(), &needed);
+    if (rc == 0 && needed > bytes.size()) {
+        EXPECT_EQ(bytes, std::string(guess, '\x7f'));
+        bytes.assign(needed, '\0');
+        rc = tavrinel_book_column_texts(b, 0, col, r1, r2, lengths.data(), n, bytes.data(), bytes.size(), &needed);
+    }
+    std::vector<std::string> out;
+    if (rc != 0) return {rc, out};
+    std::size_t at = 0;
+    for (uint64_t len : lengths) {
+        out.push_back(bytes.substr(at, len));
+        at += len;
+    }
+    EXPECT_EQ(at, needed);
+    return {rc, out};
+}
+
 }  // namespace range_read
 
 TEST(BookCells, RangeReadGivesWhatTheSingleReadsGive) {
@@ -428,6 +453,21 @@ TEST(BookCells, RangeReadEqualsTheSingleReadsOnSeededSheets) {
                 if (got[k].kind == 5 && want.input.starts_with('=')) want.kind = 5, want.number = 0, want.text.clear();
                 EXPECT_EQ(got[k], want) << "seed " << seed << " at " << row << "," << col;
             }
+        // A column's shown texts in one call are the single reads' texts; a
+        // held book refuses while a formula in the column waits.
+        const std::size_t width = c2 - c1 + 1;
+        for (uint32_t col = c1; col <= c2; ++col) {
+            bool waits = false;
+            for (uint32_t row = r1; row <= r2; ++row) waits = waits || got[(row - r1) * width + (col - c1)].kind == 5;
+            const auto [rc, texts] = column_texts(b, col, r1, r2, rng() % 2 ? 4096 : 4);
+            if (waits) {
+                EXPECT_EQ(rc, -2) << "seed " << seed << " column " << col;
+                continue;
+            }
+            ASSERT_EQ(rc, 0) << "seed " << seed << " column " << col << ": " << last();
+            for (uint32_t row = r1; row <= r2; ++row)
+                EXPECT_EQ(texts[row - r1], text(b, 0, row, col)) << "seed " << seed << " at " << row << "," << col;
+        }
     }
 }
 
@@ -475,6 +515,20 @@ TEST(BookCells, RangeReadRefusals) {
                                               &needed);
          },
          "область больше 4 млн ячеек / range too large"},
+        {"texts: no count", [&] { return tavrinel_book_column_texts(b, 0, 0, 0, 1, lengths, 2, bytes, 16, nullptr); },
+         "указатель NULL / null pointer"},
+        {"texts: no lengths", [&] { return tavrinel_book_column_texts(b, 0, 0, 0, 1, nullptr, 2, bytes, 16, &needed); },
+         "указатель NULL / null pointer"},
+        {"texts: no bytes with a capacity",
+         [&] { return tavrinel_book_column_texts(b, 0, 0, 0, 1, lengths, 2, nullptr, 16, &needed); },
+         "указатель NULL / null pointer"},
+        {"texts: too few rows",
+         [&] { return tavrinel_book_column_texts(b, 0, 0, 0, 1, lengths, 1, bytes, 16, &needed); },
+         "буфер 1 ячеек, нужно 2 / buffer too small"},
+        {"texts: no such sheet",
+         [&] { return tavrinel_book_column_texts(b, 1, 0, 0, 1, lengths, 2, bytes, 16, &needed); }, ""},
+        {"texts: past the last column",
+         [&] { return tavrinel_book_column_texts(b, 0, 16'384, 0, 1, lengths, 2, bytes, 16, &needed); }, ""},
         {"values: no numbers", [&] { return tavrinel_book_range_values(b, 0, 0, 0, 1, 1, kinds, nullptr, 4); },
          "указатель NULL / null pointer"},
         {"values: too few cells", [&] { return tavrinel_book_range_values(b, 0, 0, 0, 1, 1, kinds, numbers, 3); },

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <thread>
 
 #include "book_support.h"
@@ -173,6 +174,73 @@ TEST(BookHandle, RetainedBytesAreTheHandlesOwnEstimate) {
     EXPECT_EQ(full, copy.b->estimated_retained_bytes());
     EXPECT_GT(full, empty + 200 * 30);
     EXPECT_EQ(tavrinel_book_retained_bytes(b, nullptr), -3);
+}
+
+// What `copy` keeps alive that `book` does not, by the handles' own walk:
+// the book weighed first, then the copy on the same counter.
+std::uint64_t owned_apart(const Book& copy, const Book& book) {
+    tavrinel_calc::memory::Counter c;
+    book.b->weigh(c);
+    const std::uint64_t base = c.total;
+    copy.b->weigh(c);
+    return c.total - base;
+}
+
+std::uint64_t apart(const Book& copy, const Book& book) {
+    std::uint64_t n = ~std::uint64_t{0};
+    EXPECT_EQ(tavrinel_book_retained_apart(copy, book, &n), 0) << last();
+    return n;
+}
+
+// Seeded writes of cells, styles and formats over several pages, rows
+// inserted and the book put back from the copy: after each change the
+// answers so far add up to at least what the copy owns apart, and asked
+// again with nothing changed the answer is nothing.
+TEST(BookHandle, ACopyWeighsWhatItCameToOwnApart) {
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        std::mt19937 rng(seed);
+        Book b;
+        for (std::uint32_t r = 0; r < 3'000; ++r)
+            ASSERT_EQ(tavrinel_book_set_input(b, 0, r, r % 3, ("текст, что держит блок " + std::to_string(r)).c_str()),
+                      0);
+        Book copy(tavrinel_book_snapshot(b));
+        std::uint64_t whole = 0;
+        ASSERT_EQ(tavrinel_book_retained_bytes(copy, &whole), 0);
+        std::uint64_t sum = apart(copy, b);
+        EXPECT_LT(sum, whole / 4) << "seed " << seed << ": a fresh copy shares its pages";
+        EXPECT_GE(sum, owned_apart(copy, b)) << "seed " << seed;
+        for (int k = 0; k < 12; ++k) {
+            const std::uint32_t row = rng() % 3'000;
+            TavrinelCellStyle bold{};
+            bold.flags = 1;
+            switch (rng() % 5) {
+                case 0:
+                    ASSERT_EQ(tavrinel_book_set_input(b, 0, row, rng() % 4, "правка"), 0) << last();
+                    break;
+                case 1:
+                    ASSERT_EQ(tavrinel_book_set_cell_style(b, 0, row, 0, row + rng() % 100, 2, &bold), 0) << last();
+                    break;
+                case 2:
+                    ASSERT_EQ(tavrinel_book_set_format(b, 0, row, 1, "0.00"), 0) << last();
+                    break;
+                case 3:
+                    ASSERT_EQ(tavrinel_book_insert_rows(b, 0, row, 1 + rng() % 3), 0) << last();
+                    break;
+                default:
+                    ASSERT_EQ(tavrinel_book_restore(b, copy), 0) << last();
+                    break;
+            }
+            sum += apart(copy, b);
+            EXPECT_GE(sum, owned_apart(copy, b)) << "seed " << seed << " step " << k;
+            EXPECT_EQ(apart(copy, b), 0u) << "seed " << seed << " step " << k;
+        }
+    }
+    Book b;
+    std::uint64_t n = 7;
+    EXPECT_EQ(tavrinel_book_retained_apart(b, b, &n), 0);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(tavrinel_book_retained_apart(b, b, nullptr), -3);
+    EXPECT_EQ(tavrinel_book_retained_apart(nullptr, b, &n), -3);
 }
 
 TEST(BookHandle, ASecondThreadIsTurnedAway) {

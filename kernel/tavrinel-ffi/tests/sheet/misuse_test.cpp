@@ -26,6 +26,11 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
          uint64_t n;
          return tavrinel_book_retained_bytes(b, &n);
      }},
+    {"retained_apart",
+     [](TavrinelBook* b) {
+         uint64_t n;
+         return tavrinel_book_retained_apart(b, b, &n);
+     }},
     {"set_input", [](TavrinelBook* b) { return tavrinel_book_set_input(b, 0, 0, 0, "1"); }},
     {"set_input_deferred", [](TavrinelBook* b) { return tavrinel_book_set_input_deferred(b, 0, 0, 0, "1"); }},
     {"cell_input",
@@ -66,6 +71,11 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
          int32_t k[4];
          double x[4];
          return tavrinel_book_range_values(b, 0, 0, 0, 1, 1, k, x, 4);
+     }},
+    {"column_texts",
+     [](TavrinelBook* b) {
+         uint64_t l[2], n;
+         return tavrinel_book_column_texts(b, 0, 0, 0, 1, l, 2, nullptr, 0, &n);
      }},
     {"used_range",
      [](TavrinelBook* b) {

@@ -208,6 +208,7 @@ void App::apply_history_result(HistoryResult& r, const std::string& name) {
     auto& to_w = r.redo ? undo_weights : redo_weights;
     auto& from_n = r.redo ? redo_names : undo_names;
     auto& to_n = r.redo ? undo_names : redo_names;
+    const std::size_t first_moved = to.size();
     for (std::size_t k = 0; k < r.count && !from.empty(); ++k) {
         to.push_back(std::move(from.back()));
         from.pop_back();
@@ -218,6 +219,7 @@ void App::apply_history_result(HistoryResult& r, const std::string& name) {
             from_n.pop_back();
         }
     }
+    for (std::size_t k = first_moved; k < to.size(); ++k) replayed(to[k], r.redo);
     edit_revision += r.count;
     dirty = true;
     say(name + std::string(READY_TEXT), false);

@@ -19,6 +19,8 @@ namespace {
 // Remove duplicates keeps the keys themselves up to this many bytes
 // (beyond, their hashes, and a row of the same hash is read again).
 constexpr std::size_t DEDUP_KEY_BYTES = 64ull << 20;
+// Remove duplicates reads its key columns this many rows a kernel call.
+constexpr std::uint32_t DEDUP_BLOCK_ROWS = 16'384;
 
 SortLevel new_level(std::uint32_t key) {
     SortLevel l;
@@ -87,13 +89,9 @@ std::expected<DedupCount, std::string> App::remove_duplicates(grid::Range range,
         key += tavrinel_unicode::casing::to_lower_utf8(text);
         key.push_back('\0');
     };
-    const auto key_into = [&](std::uint32_t row, std::string& key) {
-        key.clear();
-        for (std::uint32_t col : columns) add_text(key, book.text(sheet, row, col));
-    };
     const auto key_of = [&](std::uint32_t row) {
         std::string key;
-        key_into(row, key);
+        for (std::uint32_t col : columns) add_text(key, book.text(sheet, row, col));
         return key;
     };
     // The keys are kept while they are small, so a repeat is told from its
@@ -116,8 +114,19 @@ std::expected<DedupCount, std::string> App::remove_duplicates(grid::Range range,
     std::vector<First> firsts;
     std::vector<std::uint32_t> kept;
     std::string key;
+    // The key columns read a block of rows a kernel call each.
+    std::vector<book::ShownTexts> texts(columns.size());
+    std::uint64_t block_top = first;
     for (auto row = static_cast<std::uint32_t>(first); row <= range.last_row; ++row) {
-        key_into(row, key);
+        if (row == first || row - block_top >= DEDUP_BLOCK_ROWS) {
+            block_top = row;
+            const auto bottom =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(range.last_row, block_top + DEDUP_BLOCK_ROWS - 1));
+            for (std::size_t j = 0; j < columns.size(); ++j)
+                texts[j] = book.column_texts(sheet, columns[j], row, bottom);
+        }
+        key.clear();
+        for (const book::ShownTexts& column : texts) add_text(key, column[row - block_top]);
         const std::size_t h = std::hash<std::string>()(key);
         std::size_t at = h & mask;
         bool repeated = false;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "app_support.h"
 #include "tavrinel-base/sanitizers.h"
+#include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-vizaza/app/history/step_names.h"
 #include "tavrinel-vizaza/app/history_budget.h"
 #include "tavrinel-vizaza/bridge/edits.h"
@@ -475,7 +478,9 @@ TEST(HistoryLimits, SharedCopyWeighedOnceAndNames) {
     EXPECT_GT(one->bytes, 0u);
     std::uint64_t direct = 0;
     ASSERT_EQ(tavrinel_book_retained_bytes(one->copy->handle(), &direct), 0);
-    EXPECT_EQ(one->bytes, direct);
+    // Just taken, a copy shares every page with the book: it weighs its own parts.
+    EXPECT_LT(one->bytes, direct);
+    EXPECT_EQ(two->bytes, one->bytes);
     const auto shared = app::step_weight(step::WholeBook{*one, *one, 0, 0}, "");
     const auto separate = app::step_weight(step::WholeBook{*one, *two, 0, 0}, "");
     EXPECT_EQ(shared, app::STEP_RECORD + one->bytes + app::SHARED_HOLDER + 24 + app::WEIGHT_ENTRY);
@@ -483,6 +488,101 @@ TEST(HistoryLimits, SharedCopyWeighedOnceAndNames) {
     EXPECT_EQ(app::name_weight(""), 24u);
     EXPECT_EQ(app::name_weight("0123456789"), 50u);
     EXPECT_EQ(app::name_weight("Очистка"), 14u + 40u);
+}
+
+// The history's copies, each once.
+std::vector<const book::Kept*> history_copies(App& a) {
+    std::vector<const book::Kept*> out;
+    for (auto* steps : {&a.undo, &a.redo})
+        for (app::Step& s : *steps)
+            for (const book::Kept* k : app::kept_copies(s))
+                if (std::ranges::none_of(out, [&](const book::Kept* o) { return o->copy == k->copy; }))
+                    out.push_back(k);
+    return out;
+}
+
+// What the copies keep alive together that the book does not, by the
+// kernel's own walk: the book weighed first, then the copies on the same counter.
+std::uint64_t owned_apart(App& a) {
+    tavrinel_calc::memory::Counter c;
+    a.book.handle()->weigh(c);
+    const std::uint64_t base = c.total;
+    for (const book::Kept* k : history_copies(a)) k->copy->handle()->weigh(c);
+    return c.total - base;
+}
+
+// Seeded runs of whole-book steps (sorts, removals of duplicates, row
+// deletions) among cell and style edits, undos and redos: after each, the
+// copies' weights add up to at least what they own apart from the book;
+// and most runs weigh less than the copies as whole books.
+TEST(HistoryLimits, CopiesWeighWhatTheyOwnApartFromTheBook) {
+    constexpr std::uint32_t ROWS = 2'500;
+    const std::vector<std::string> words = {"кот", "Кот", "ёж", "слон", "1", "2,5", "=A1*2", ""};
+    bool lighter = false;
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::mt19937 rng(seed);
+        App a = blank_app();
+        {
+            auto batch = a.book.batch();
+            for (std::uint32_t r = 0; r < ROWS; ++r)
+                for (std::uint32_t c = 0; c < 2; ++c)
+                    (void)a.book.set_input(0, r, c, words[rng() % words.size()] + std::to_string(rng() % 50));
+        }
+        std::vector<std::string> done;
+        for (int k = 0; k < 24; ++k) {
+            const auto row = static_cast<std::uint32_t>(rng() % ROWS);
+            app::Requests req;
+            switch (rng() % 7) {
+                case 0: {
+                    const app::SortLevel level{.key = rng() % 2u, .ascending = rng() % 2 == 0};
+                    EXPECT_FALSE(a.sort_rows_ex({0, 0, ROWS - 1, 1}, false, std::span(&level, 1), false));
+                    done.push_back("sort");
+                    break;
+                }
+                case 1: {
+                    const std::uint32_t cols[] = {rng() % 2u};
+                    EXPECT_TRUE(a.remove_duplicates({0, 0, ROWS - 1, 1}, false, cols));
+                    done.push_back("dedup");
+                    break;
+                }
+                case 2:
+                    EXPECT_FALSE(a.apply({input(row, rng() % 3, "правка " + std::to_string(k))}));
+                    done.push_back("edit");
+                    break;
+                case 3:
+                    select(a, row, 0, std::min<std::uint32_t>(row + rng() % 300, ROWS - 1), 1);
+                    a.run(cmd::Bold{}, req);
+                    done.push_back("bold");
+                    break;
+                case 4:
+                    select(a, row, 0, std::min<std::uint32_t>(row + rng() % 5, ROWS - 1), 1);
+                    a.run(cmd::DeleteRows{}, req);
+                    done.push_back("delete rows");
+                    break;
+                case 5:
+                    a.undo_step();
+                    done.push_back("undo");
+                    break;
+                default:
+                    a.redo_step();
+                    done.push_back("redo");
+                    break;
+            }
+            const auto copies = history_copies(a);
+            std::uint64_t weighed = 0, whole = 0;
+            for (const book::Kept* c : copies) {
+                weighed += c->bytes;
+                std::uint64_t n = 0;
+                ASSERT_EQ(tavrinel_book_retained_bytes(c->copy->handle(), &n), 0);
+                whole += n;
+            }
+            const std::string trail = testing::PrintToString(done);
+            EXPECT_GE(weighed, owned_apart(a)) << "seed " << seed << ": " << trail;
+            // A deletion's copy can come to own every page below it; most steps share.
+            lighter = lighter || (copies.size() >= 2 && weighed < whole);
+        }
+    }
+    EXPECT_TRUE(lighter);
 }
 
 TEST(HistoryLimits, AWeightIsASecondWalkOfTheSameData) {

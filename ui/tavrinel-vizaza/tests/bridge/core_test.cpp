@@ -467,4 +467,55 @@ TEST(BookCore, RangeCellsBlankWhenTheKernelFails) {
     }
 }
 
+int counted_column_texts(const TavrinelBook* book, uint32_t sheet, uint32_t col, uint32_t r1, uint32_t r2,
+                         uint64_t* lengths, uint64_t rows, char* bytes, uint64_t capacity, uint64_t* needed) noexcept {
+    ++counts()["column_texts"];
+    return tavrinel_book_column_texts(book, sheet, col, r1, r2, lengths, rows, bytes, capacity, needed);
+}
+
+int refused_column_texts(const TavrinelBook*, uint32_t, uint32_t, uint32_t, uint32_t, uint64_t*, uint64_t, char*,
+                         uint64_t, uint64_t*) noexcept {
+    ++counts()["column_texts"];
+    return -2;
+}
+
+// Always a byte more than the buffer holds.
+int growing_column_texts(const TavrinelBook*, uint32_t, uint32_t, uint32_t, uint32_t, uint64_t*, uint64_t, char*,
+                         uint64_t capacity, uint64_t* needed) noexcept {
+    ++counts()["column_texts"];
+    *needed = capacity + 1;
+    return 0;
+}
+
+TEST(BookCore, ColumnTextsReadAsTheSingleReads) {
+    KernelGuard guard;
+    Book b = fresh();
+    ASSERT_TRUE(b.set_input(0, 0, 0, "1.5"));
+    ASSERT_TRUE(b.set_input(0, 1, 0, "=A1*2"));
+    ASSERT_TRUE(b.set_input(0, 2, 0, std::string(200, 'w')));
+    ASSERT_TRUE(b.set_input(0, 3, 0, "=1/0"));
+    ASSERT_TRUE(b.set_format(0, 1, 0, "0.00"));
+    ASSERT_TRUE(b.set_input(0, 5, 0, "Ёж"));
+    struct Case {
+        const char* name;
+        decltype(kernel().column_texts) call;
+        std::uint32_t r1, r2;
+        int calls;
+    } cases[] = {
+        {"short texts fit the first guess", &counted_column_texts, 0, 1, 1},
+        {"a long text takes a second call", &counted_column_texts, 0, 6, 2},
+        {"a refusal reads the cells one by one", &refused_column_texts, 0, 6, 1},
+        {"a size that keeps growing reads them one by one", &growing_column_texts, 0, 6, 2},
+    };
+    for (const auto& c : cases) {
+        kernel().column_texts = c.call;
+        counts().clear();
+        const ShownTexts texts = b.column_texts(0, 0, c.r1, c.r2);
+        EXPECT_EQ(counts()["column_texts"], c.calls) << c.name;
+        ASSERT_EQ(texts.size(), std::size_t(c.r2 - c.r1 + 1)) << c.name;
+        for (std::uint32_t row = c.r1; row <= c.r2; ++row)
+            EXPECT_EQ(texts[row - c.r1], b.text(0, row, 0)) << c.name << " row " << row;
+    }
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL
