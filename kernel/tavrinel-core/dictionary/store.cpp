@@ -1,10 +1,10 @@
 #include "tavrinel-core/dictionary/store.h"
 
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -107,9 +107,18 @@ struct WholeHash {
     }
 };
 
+// The high and low halves of a 128-bit product: one multiplication mixes
+// two words.
+std::uint64_t fold(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
+}
+
 // A line's length and sixteen bytes at its start, middle and end: all of a
 // line up to 48 bytes, and enough to tell nearly any two longer words apart,
-// at a cost that does not grow with their length.
+// at a cost that does not grow with their length. The three parts are mixed
+// side by side, so a word waits on two products, not on a chain of seven.
+// No factor is zero: the bytes of each constant are no valid UTF-8.
 struct SampleHash {
     std::uint64_t operator()(std::string_view s) const noexcept {
         const char* p = s.data();
@@ -117,13 +126,13 @@ struct SampleHash {
         if (n < 16) {
             std::uint64_t w[2] = {0, 0};
             std::memcpy(w, p, n);
-            return mix(mix(mix(n, w[0]), w[1]), n);
+            return fold(w[0] ^ 0xA0761D6478BD642F, w[1] ^ 0xE7037ED1A0B428DB ^ n);
         }
         const char* middle = p + n / 2 - 8;
-        std::uint64_t h = mix(mix(n, load8(p)), load8(p + 8));
-        h = mix(mix(h, load8(middle)), load8(middle + 8));
-        h = mix(mix(h, load8(p + n - 16)), load8(p + n - 8));
-        return mix(h, h >> 32);
+        const std::uint64_t head = fold(load8(p) ^ 0xA0761D6478BD642F, load8(p + 8) ^ 0xE7037ED1A0B428DB ^ n);
+        const std::uint64_t centre = fold(load8(middle) ^ 0x8EBC6AF09C88C6E3, load8(middle + 8) ^ 0x589965CC75374CC3);
+        const std::uint64_t tail = fold(load8(p + n - 16) ^ 0x1D8E4E27C47D124F, load8(p + n - 8) ^ 0x9E3779B97F4A7C15);
+        return fold(head ^ 0xA0761D6478BD642F, centre ^ tail ^ 0xE7037ED1A0B428DB);
     }
 };
 
@@ -132,43 +141,85 @@ struct SampleHash {
 // byte, so no list costs more than twice a whole-byte pass.
 constexpr std::size_t FALSE_MATCHES = 256;
 
-// The words of valid UTF-8 as views into it; false when more than
+constexpr std::size_t FIRST_SLOTS = 1024;
+
+// Neither white space nor a control: a line that begins and ends with such
+// bytes is trimmed already.
+bool plain_ascii(char c) {
+    return c > 0x20 && c < 0x7F;
+}
+
+// The check and the split go a piece at a time, so each piece is split
+// while it is still in the nearest cache: the bytes come from memory once.
+// A piece ends after a line feed, where no UTF-8 sequence can be cut.
+constexpr std::size_t PIECE_BYTES = 8192;
+
+std::size_t piece_end(std::string_view bytes, std::size_t start) {
+    if (bytes.size() - start <= PIECE_BYTES) return bytes.size();
+    if (const void* feed = ::memrchr(bytes.data() + start, '\n', PIECE_BYTES))
+        return static_cast<std::size_t>(static_cast<const char*>(feed) - bytes.data()) + 1;
+    const std::size_t next = bytes.find('\n', start + PIECE_BYTES);
+    return next == std::string_view::npos ? bytes.size() : next + 1;
+}
+
+// The words of the bytes as views into them; false when more than
 // `false_matches` pairs of distinct lines hashed alike.
-// `controls`: whether some byte may begin a control character.
 template <class Hash>
-std::expected<bool, Error> split_words(std::string_view bytes, bool controls, std::size_t false_matches,
+std::expected<bool, Error> split_words(std::string_view bytes, std::size_t false_matches,
                                        std::vector<std::string_view>& words) {
     words.clear();
-    // The words kept so far by their hashes: open addressing over twice as
-    // many slots as words can be kept, each slot a word's place plus one.
-    constexpr std::size_t SLOTS = std::bit_ceil(2 * MAX_WORDS);
-    std::vector<std::uint32_t> slots(SLOTS, 0);
+    // The words kept so far by their hashes: open addressing over at least
+    // twice as many slots as words, each slot a word's place plus one. The
+    // table starts small and doubles, so a short list clears no 32 KiB.
+    std::vector<std::uint32_t> slots(FIRST_SLOTS, 0);
+    std::size_t mask = FIRST_SLOTS - 1;
     std::vector<std::uint64_t> hashes;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::string_view line = lines::next_line(bytes, start);
-        line = trim::trim_white_space(line);
-        if (line.empty()) continue;
-        // The whole text is valid UTF-8 and the line is trimmed: what is left
-        // of the word rules is its length and its control characters.
-        if (line.size() > MAX_WORD_BYTES || (controls && has_control_utf8(line))) return std::unexpected(invalid());
-        const std::uint64_t hash = Hash{}(line);
-        std::size_t at = hash & (SLOTS - 1);
-        bool repeat = false;
-        for (; slots[at] != 0; at = (at + 1) & (SLOTS - 1)) {
-            const std::uint32_t kept = slots[at] - 1;
-            if (hashes[kept] != hash) continue;
-            if (words[kept] == line) {
-                repeat = true;
-                break;
+    for (std::size_t from = 0; from < bytes.size();) {
+        const std::size_t to = piece_end(bytes, from);
+        const std::string_view piece = bytes.substr(from, to - from);
+        from = to;
+        // One pass over the piece for its encoding and for the bytes that
+        // may begin a control character.
+        const auto checked = tavrinel_unicode::utf8_check::check_lines(piece);
+        if (!checked.valid) return std::unexpected(invalid());
+        for (std::size_t start = 0; start < piece.size();) {
+            std::string_view line = lines::next_line(piece, start);
+            if (line.empty()) continue;
+            if (!plain_ascii(line.front()) || !plain_ascii(line.back())) {
+                line = trim::trim_white_space(line);
+                if (line.empty()) continue;
             }
-            if (false_matches-- == 0) return false;
+            // The piece is valid UTF-8 and the line is trimmed: what is left
+            // of the word rules is its length and its control characters.
+            if (line.size() > MAX_WORD_BYTES || (checked.may_hold_control && has_control_utf8(line)))
+                return std::unexpected(invalid());
+            const std::uint64_t hash = Hash{}(line);
+            if (words.size() < MAX_WORDS && 2 * (words.size() + 1) > slots.size()) {
+                slots.assign(2 * slots.size(), 0);
+                mask = slots.size() - 1;
+                for (std::size_t kept = 0; kept < hashes.size(); ++kept) {
+                    std::size_t free = hashes[kept] & mask;
+                    while (slots[free] != 0) free = (free + 1) & mask;
+                    slots[free] = static_cast<std::uint32_t>(kept + 1);
+                }
+            }
+            std::size_t at = hash & mask;
+            bool repeat = false;
+            for (; slots[at] != 0; at = (at + 1) & mask) {
+                const std::uint32_t kept = slots[at] - 1;
+                if (hashes[kept] != hash) continue;
+                if (words[kept] == line) {
+                    repeat = true;
+                    break;
+                }
+                if (false_matches-- == 0) return false;
+            }
+            if (repeat) continue;
+            if (words.size() >= MAX_WORDS) return std::unexpected(invalid());
+            slots[at] = static_cast<std::uint32_t>(words.size() + 1);
+            hashes.push_back(hash);
+            words.push_back(line);
         }
-        if (repeat) continue;
-        if (words.size() >= MAX_WORDS) return std::unexpected(invalid());
-        slots[at] = static_cast<std::uint32_t>(words.size() + 1);
-        hashes.push_back(hash);
-        words.push_back(line);
     }
     return true;
 }
@@ -219,13 +270,9 @@ template Words::Words(std::span<const std::string_view>);
 
 std::expected<std::vector<std::string_view>, Error> parse_views(std::string_view bytes) {
     if (bytes.size() > MAX_FILE_BYTES) return std::unexpected(invalid());
-    // One pass over the bytes for their encoding and for the bytes that may
-    // begin a control character.
-    const auto checked = tavrinel_unicode::utf8_check::check_lines(bytes);
-    if (!checked.valid) return std::unexpected(invalid());
     std::vector<std::string_view> words;
-    TAVRINEL_LET(sampled, split_words<SampleHash>(bytes, checked.may_hold_control, FALSE_MATCHES, words));
-    if (!sampled) TAVRINEL_TRY(split_words<WholeHash>(bytes, checked.may_hold_control, SIZE_MAX, words));
+    TAVRINEL_LET(sampled, split_words<SampleHash>(bytes, FALSE_MATCHES, words));
+    if (!sampled) TAVRINEL_TRY(split_words<WholeHash>(bytes, SIZE_MAX, words));
     return words;
 }
 

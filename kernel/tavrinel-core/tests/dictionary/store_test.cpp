@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "support.h"
 #include "tavrinel-core/lines.h"
 #include "tavrinel-core/trim.h"
+#include "tavrinel-unicode/utf.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -143,6 +145,114 @@ TEST(DictionaryStore, WordsOfSeededListsAreThePlainWaysWords) {
         const auto views = store::parse_views(bytes);
         ASSERT_TRUE(views.has_value());
         EXPECT_TRUE(std::ranges::equal(*views, *got));
+    }
+}
+
+// The list read the plain way, refusals included: the whole text's size and
+// encoding first, then each trimmed line held to the word rules, repeats
+// found in a set, the distinct words counted.
+std::expected<std::vector<std::string>, store::Error> plain_parse(std::string_view bytes) {
+    if (bytes.size() > store::MAX_FILE_BYTES || !tavrinel_unicode::utf::valid_utf8(bytes))
+        return std::unexpected(store::invalid());
+    std::vector<std::string> out;
+    std::set<std::string, std::less<>> seen;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::string_view word =
+            tavrinel_core::trim::trim_white_space(tavrinel_core::lines::next_line(bytes, start));
+        if (word.empty()) continue;
+        if (!store::validate_word(word)) return std::unexpected(store::invalid());
+        if (seen.insert(std::string(word)).second) out.emplace_back(word);
+    }
+    if (out.size() > store::MAX_WORDS) return std::unexpected(store::invalid());
+    return out;
+}
+
+void expect_read_the_plain_way(const std::string& bytes) {
+    const auto want = plain_parse(bytes);
+    const auto got = store::parse(bytes);
+    ASSERT_EQ(got.has_value(), want.has_value());
+    if (want) {
+        EXPECT_EQ(*got, *want);
+        const auto views = store::parse_views(bytes);
+        ASSERT_TRUE(views.has_value());
+        EXPECT_TRUE(std::ranges::equal(*views, *want));
+    } else {
+        EXPECT_EQ(got.error(), store::invalid());
+    }
+}
+
+// Seeded lists across many 8 KiB stretches, whole or with one fault placed
+// anywhere, often right at a stretch's edge: broken UTF-8 of each kind, a
+// control character, a word too long, the size or the word count over its
+// limit. The words and the refusals are the plain way's.
+TEST(DictionaryStore, SeededListsAndTheirFaultsReadThePlainWay) {
+    const std::string letters[] = {"a", "z", "0", "-", "\u0436", "\u20ac", "\U0001F600", " ", "\u00a0"};
+    const char* ends[] = {"\n", "\r\n", "  \n", "\n\n", "\t\n"};
+    const std::string faults[] = {
+        "\xC3",                  // a lead byte without its continuation
+        "\x80",                  // a stray continuation
+        "\xC0\xAF",              // overlong
+        "\xE0\x80\xAF",          // overlong
+        "\xED\xA0\x80",          // surrogate
+        "\xF4\x90\x80\x80",      // past U+10FFFF
+        "\xF0\x9F\x98",          // cut short
+        "\x01",                  // C0
+        "\x7F",                  // DEL
+        "\xC2\x85",              // C1
+        std::string(1025, 'w'),  // a word too long
+    };
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        std::vector<std::string> pool;
+        for (int i = 0; i < 900; ++i) {
+            std::string w = "q" + std::to_string(rng() % 5000);
+            const std::size_t n = rng() % 6 == 0 ? rng() % 900 : rng() % 10;
+            while (w.size() < n) w += letters[rng() % std::size(letters)];
+            pool.push_back(w + "z");
+        }
+        std::string bytes;
+        const std::size_t target = seed % 3 == 0 ? store::MAX_FILE_BYTES - 64 : 20000 + rng() % 60000;
+        while (bytes.size() < target) bytes += pool[rng() % pool.size()] + ends[rng() % std::size(ends)];
+        bytes.resize(bytes.rfind('\n', target - 1) + 1);
+        expect_read_the_plain_way(bytes);
+        for (int k = 0; k < 8; ++k) {
+            const std::string& fault = faults[rng() % std::size(faults)];
+            // Half of the faults land within a few bytes of a stretch's edge.
+            std::size_t at = rng() % bytes.size();
+            if (k % 2 == 0) at = std::min(bytes.size(), (1 + rng() % (bytes.size() / 8192)) * 8192 - 4 + rng() % 8);
+            std::string damaged = bytes;
+            damaged.insert(at, fault);
+            SCOPED_TRACE(testing::PrintToString(fault.substr(0, 4)) + " at " + std::to_string(at));
+            expect_read_the_plain_way(damaged);
+        }
+        // Over the size cap by one byte, and a fault at the very end.
+        expect_read_the_plain_way(bytes + std::string(store::MAX_FILE_BYTES + 1 - bytes.size(), 'x'));
+        expect_read_the_plain_way(bytes + "\xE2\x82");
+    }
+}
+
+// Where a line runs past the 8 KiB stretch, or a character sits on its edge.
+TEST(DictionaryStore, ListsAroundTheStretchEdge) {
+    const std::string blank(9000, ' ');
+    const std::string cases[] = {
+        blank + "\nword\n",
+        blank + "\xC3\n",
+        blank,
+        std::string(8191, '\n') + "\u00e9t\u00e9\n",
+        std::string(8190, '\n') + "\u20ac\n",
+        std::string(8190, '\n') + "\xE2\x82\n\xAC\n",
+        std::string(8191, '\n') + "a",
+        std::string(8192, '\n') + "a\r",
+        std::string(8191, '\n') + "\r\nb",
+        "x" + std::string(8191, ' ') + "\ny",
+        std::string(8191, ' ') + "\u00a0\ny",
+        std::string(8192, 'x'),
+        std::string(16385, '\n') + "\x01",
+    };
+    for (const auto& bytes : cases) {
+        SCOPED_TRACE(testing::PrintToString(bytes.substr(bytes.size() > 8 ? bytes.size() - 8 : 0)));
+        expect_read_the_plain_way(bytes);
     }
 }
 
