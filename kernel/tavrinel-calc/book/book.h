@@ -170,6 +170,9 @@ class CellMap {
     void put_run(std::uint32_t row, std::vector<std::pair<std::uint32_t, Cell>>& run);
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    // One past the last row a page can hold: no cell of the sheet lies
+    // from there to the sheet's end.
+    std::uint64_t rows_paged() const { return std::uint64_t(pages_.size()) * PAGE_ROWS; }
     // Largest row and largest column over all cells; the map must not be empty.
     std::pair<std::uint32_t, std::uint32_t> extent() const;
 

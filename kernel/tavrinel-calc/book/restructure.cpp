@@ -448,9 +448,13 @@ EditResult Workbook::move_range(std::size_t from, Area block, std::size_t to, st
     // anything lands on it: no buffer of the whole block, which a large
     // block allocated and faulted in afresh on every move.
     std::vector<std::pair<std::uint32_t, Cell>> run;
-    const std::uint32_t rows = block.row2 - block.row1;
-    for (std::uint32_t k = 0; k <= rows; ++k) {
-        const std::uint32_t r = same && reloc.row_delta > 0 ? block.row2 - k : block.row1 + k;
+    // Rows whose source and landing lie past every page take and land
+    // nothing: a whole column's move walks only the rows held.
+    const std::int64_t held = std::max(std::int64_t(sheets[from].cells.rows_paged()),
+                                       std::int64_t(sheets[to].cells.rows_paged()) - reloc.row_delta);
+    const std::uint32_t last = std::uint32_t(std::min<std::int64_t>(block.row2, held - 1));
+    for (std::uint32_t k = 0; held > block.row1 && k <= last - block.row1; ++k) {
+        const std::uint32_t r = same && reloc.row_delta > 0 ? last - k : block.row1 + k;
         const std::uint32_t at = std::uint32_t(r + reloc.row_delta);
         run.clear();
         sheets[from].cells.take_in(r, block.col1, r, block.col2, [&](std::uint32_t, std::uint32_t c, Cell&& cell) {

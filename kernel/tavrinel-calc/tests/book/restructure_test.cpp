@@ -510,9 +510,9 @@ TEST(Move, Refusals) {
 }
 
 // Seeded moves over rows that cross a page, with cells beside the block in
-// its rows, onto itself in every direction and across sheets: the cells land
-// where a map of them moved the same way puts them, and a copy taken before
-// keeps every cell it had.
+// its rows, onto itself in every direction and across sheets, some reaching
+// rows past every page: the cells land where a map of them moved the same
+// way puts them, and a copy taken before keeps every cell it had.
 TEST(Move, CellsLandAsInAMapOfThem) {
     using Key = std::tuple<std::size_t, std::uint32_t, std::uint32_t>;
     using Ref = std::map<Key, double>;
@@ -524,23 +524,25 @@ TEST(Move, CellsLandAsInAMapOfThem) {
             });
         return out;
     };
-    constexpr std::uint32_t TOP = 1'010, ROWS = 30, COLS = 12;  // rows 1,010..1,039 cross a page
-    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+    // Sheet 1's rows cross a page; sheet 2's lie on one page, below them.
+    constexpr std::uint32_t TOP[] = {1'010, 500}, ROWS = 30, COLS = 12;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
         std::mt19937 rng(seed);
         auto pick = [&](std::uint32_t n) { return std::uint32_t(rng() % n); };
         Three b;
         Ref ref;
         for (std::size_t s = 0; s < 2; ++s)
             for (int k = 0; k < 150; ++k) {
-                const std::uint32_t r = TOP + pick(ROWS), c = pick(COLS);
+                const std::uint32_t r = TOP[s] + pick(ROWS), c = pick(COLS);
                 const double v = double(seed * 1000 + k);
                 b.wb.set_value(s, r, c, v);
                 ref[{s, r, c}] = v;
             }
         const std::size_t from = pick(2), to = pick(3) == 0 ? 1 - from : from;
-        const std::uint32_t r1 = TOP + pick(ROWS), c1 = pick(COLS);
-        const std::uint32_t r2 = r1 + pick(TOP + ROWS - r1), c2 = c1 + pick(COLS - c1);
-        const std::uint32_t to_row = TOP - 5 + pick(ROWS), to_col = pick(COLS);
+        const std::uint32_t r1 = TOP[from] + pick(ROWS), c1 = pick(COLS);
+        const std::uint32_t r2 = r1 + (pick(4) == 0 ? pick(1'200) : pick(TOP[from] + ROWS - r1));
+        const std::uint32_t c2 = c1 + pick(COLS - c1);
+        const std::uint32_t to_row = pick(2) == 0 ? TOP[to] - 5 + pick(ROWS) : pick(1'100), to_col = pick(COLS);
         const tavrinel_calc::book::Workbook before = b.wb;
         const Ref was = ref;
         ASSERT_TRUE(b.wb.move_range(from, {from, r1, c1, r2, c2}, to, to_row, to_col)) << seed;
