@@ -103,6 +103,20 @@ bool CellMap::erase(std::uint32_t row, std::uint32_t col) {
     return true;
 }
 
+void CellMap::put_run(std::uint32_t row, std::vector<std::pair<std::uint32_t, Cell>>& run) {
+    if (run.empty()) return;
+    if (row >= ROWS) {
+        for (auto& [col, cell] : run) set(row, col, std::move(cell));
+        return;
+    }
+    Row& r = own(row / PAGE_ROWS).rows[row % PAGE_ROWS];
+    const std::size_t at = std::size_t(lower(r, run.front().first) - r.cbegin());
+    r.reserve(r.size() + run.size());
+    for (auto& [col, cell] : run) r.push_back(Entry{col, std::move(cell)});
+    std::rotate(r.begin() + std::ptrdiff_t(at), r.end() - std::ptrdiff_t(run.size()), r.end());
+    size_ += run.size();
+}
+
 std::pair<std::uint32_t, std::uint32_t> CellMap::extent() const {
     std::uint32_t max_row = 0, max_col = 0;
     for (std::size_t p = 0; p < pages_.size(); ++p) {

@@ -139,8 +139,40 @@ class CellMap {
     // entered cell by cell grows once.
     void reserve_row(std::uint32_t row, std::size_t count);
     bool erase(std::uint32_t row, std::uint32_t col);
+    // Hands f(row, col, cell) each cell of rows r1..r2 and columns c1..c2,
+    // in key order, to move from, then drops them with one erase a row: a
+    // cell at a time shifted the rest of its row for every cell.
+    template <class F>
+    void take_in(std::uint32_t r1, std::uint32_t c1, std::uint32_t r2, std::uint32_t c2, F&& f) {
+        for (std::uint64_t r = r1; r <= r2 && r < ROWS; ++r) {
+            const std::size_t p = std::size_t(r / PAGE_ROWS);
+            if (p >= pages_.size()) return;
+            if (!pages_[p]) {
+                r = (p + 1) * PAGE_ROWS - 1;
+                continue;
+            }
+            // A row with nothing in the columns copies no page.
+            const Row& seen = pages_[p]->rows[r % PAGE_ROWS];
+            const auto lo = lower(seen, c1);
+            if (lo == seen.end() || lo->col > c2) continue;
+            const std::size_t at = std::size_t(lo - seen.begin());
+            Row& row = own(p).rows[r % PAGE_ROWS];
+            const auto first = row.begin() + std::ptrdiff_t(at);
+            auto last = first;
+            for (; last != row.end() && last->col <= c2; ++last) f(std::uint32_t(r), last->col, std::move(last->cell));
+            size_ -= std::size_t(last - first);
+            row.erase(first, last);
+        }
+    }
+    // Moves in the cells of `run`, by ascending column, into a row that
+    // holds nothing from the run's first column to its last: one insertion
+    // for the run, not one a cell.
+    void put_run(std::uint32_t row, std::vector<std::pair<std::uint32_t, Cell>>& run);
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    // One past the last row a page can hold: no cell of the sheet lies
+    // from there to the sheet's end.
+    std::uint64_t rows_paged() const { return std::uint64_t(pages_.size()) * PAGE_ROWS; }
     // Largest row and largest column over all cells; the map must not be empty.
     std::pair<std::uint32_t, std::uint32_t> extent() const;
 

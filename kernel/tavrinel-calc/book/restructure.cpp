@@ -444,28 +444,35 @@ EditResult Workbook::move_range(std::size_t from, Area block, std::size_t to, st
         if (n.expr) n.expr = std::make_shared<ast::Expr>(ast::relocate(*n.expr, reloc));
     }
 
-    std::vector<std::tuple<std::uint32_t, std::uint32_t, Cell>> kept;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> keys;
-    sheets[from].cells.for_each_in(block.row1, block.col1, block.row2, block.col2,
-                                   [&](std::uint32_t r, std::uint32_t c, const Cell&) { keys.emplace_back(r, c); });
-    for (auto [r, c] : keys) {
-        kept.emplace_back(r, c, std::move(*sheets[from].cells.find(r, c)));
-        sheets[from].cells.erase(r, c);
-    }
-    keys.clear();
-    sheets[to].cells.for_each_in(dest.row1, dest.col1, dest.row2, dest.col2,
-                                 [&](std::uint32_t r, std::uint32_t c, const Cell&) { keys.emplace_back(r, c); });
-    for (auto [r, c] : keys) sheets[to].cells.erase(r, c);
-    for (auto& [r, c, cell] : kept) {
-        if (!same && cell.formula && cell.formula->expr) {
-            ast::Expr pinned = ast::pin_sheet(*cell.formula->expr, source);
-            cell.formula->expr = std::make_shared<ast::Expr>(ast::map_sheets(pinned, [&](const SheetRef& q) {
-                auto* named = std::get_if<SheetRef::Named>(&q.v);
-                return named && casefold::name_equal(named->name.view(), target) ? SheetMap::replace(SheetRef{})
-                                                                                 : SheetMap::keep();
-            }));
-        }
-        sheets[to].cells.set(std::uint32_t(r + reloc.row_delta), std::uint32_t(c + reloc.col_delta), std::move(cell));
+    // A row at a time, in the order that takes each source row before
+    // anything lands on it: no buffer of the whole block, which a large
+    // block allocated and faulted in afresh on every move.
+    std::vector<std::pair<std::uint32_t, Cell>> run;
+    // Rows whose source and landing lie past every page take and land
+    // nothing: a whole column's move walks only the rows held.
+    const std::int64_t held = std::max(std::int64_t(sheets[from].cells.rows_paged()),
+                                       std::int64_t(sheets[to].cells.rows_paged()) - reloc.row_delta);
+    const std::uint32_t last = std::uint32_t(std::min<std::int64_t>(block.row2, held - 1));
+    for (std::uint32_t k = 0; held > block.row1 && k <= last - block.row1; ++k) {
+        const std::uint32_t r = same && reloc.row_delta > 0 ? last - k : block.row1 + k;
+        const std::uint32_t at = std::uint32_t(r + reloc.row_delta);
+        run.clear();
+        sheets[from].cells.take_in(r, block.col1, r, block.col2, [&](std::uint32_t, std::uint32_t c, Cell&& cell) {
+            run.emplace_back(std::uint32_t(c + reloc.col_delta), std::move(cell));
+        });
+        sheets[to].cells.take_in(at, dest.col1, at, dest.col2, [](std::uint32_t, std::uint32_t, Cell&&) {});
+        if (run.empty()) continue;
+        if (!same)
+            for (auto& [c, cell] : run) {
+                if (!cell.formula || !cell.formula->expr) continue;
+                ast::Expr pinned = ast::pin_sheet(*cell.formula->expr, source);
+                cell.formula->expr = std::make_shared<ast::Expr>(ast::map_sheets(pinned, [&](const SheetRef& q) {
+                    auto* named = std::get_if<SheetRef::Named>(&q.v);
+                    return named && casefold::name_equal(named->name.view(), target) ? SheetMap::replace(SheetRef{})
+                                                                                     : SheetMap::keep();
+                }));
+            }
+        sheets[to].cells.put_run(at, run);
     }
     for (tables::Table& t : tables) {
         if (t.sheet != from) continue;

@@ -236,6 +236,12 @@ class CellPages {
     // outside the rows stay shared, and those wholly inside are not copied.
     void replace_rows(std::uint64_t sheet, std::uint32_t first, std::uint32_t last,
                       std::vector<std::pair<key_type, V>> entries) {
+        // Rows holding nothing laid out with nothing: the list stays shared,
+        // and an empty map allocates none.
+        if (entries.empty()) {
+            const auto held = std::as_const(*this).lower_bound(key_type{sheet, first, 0});
+            if (held == end() || std::get<0>(held->first) != sheet || std::get<1>(held->first) > last) return;
+        }
         Sheets& all = own_list();
         if (sheet < all.size()) {
             Pages& pages = all[sheet];

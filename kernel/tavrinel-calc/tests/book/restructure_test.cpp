@@ -2,6 +2,10 @@
 // cells, references, names, tables and hidden rows follow.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <tuple>
+
 #include "engine_fixture.h"
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/formula/print.h"
@@ -503,6 +507,65 @@ TEST(Move, Refusals) {
     b.recalc();
     ASSERT_TRUE(b.wb.move_range(0, {0, 0, 0, 0, 0}, 0, 0, 0));
     EXPECT_TRUE(b.wb.dirty.empty());
+}
+
+// Seeded moves over rows that cross a page, with cells beside the block in
+// its rows, onto itself in every direction and across sheets, some reaching
+// rows past every page: the cells land where a map of them moved the same
+// way puts them, and a copy taken before keeps every cell it had.
+TEST(Move, CellsLandAsInAMapOfThem) {
+    using Key = std::tuple<std::size_t, std::uint32_t, std::uint32_t>;
+    using Ref = std::map<Key, double>;
+    auto cells_of = [](const tavrinel_calc::book::Workbook& wb) {
+        Ref out;
+        for (std::size_t s = 0; s < wb.sheets.size(); ++s)
+            wb.sheets[s].cells.for_each([&](std::uint32_t r, std::uint32_t c, const tavrinel_calc::book::Cell& cell) {
+                out[{s, r, c}] = cell.value.number();
+            });
+        return out;
+    };
+    // Sheet 1's rows cross a page; sheet 2's lie on one page, below them.
+    constexpr std::uint32_t TOP[] = {1'010, 500}, ROWS = 30, COLS = 12;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](std::uint32_t n) { return std::uint32_t(rng() % n); };
+        Three b;
+        Ref ref;
+        for (std::size_t s = 0; s < 2; ++s)
+            for (int k = 0; k < 150; ++k) {
+                const std::uint32_t r = TOP[s] + pick(ROWS), c = pick(COLS);
+                const double v = double(seed * 1000 + k);
+                b.wb.set_value(s, r, c, v);
+                ref[{s, r, c}] = v;
+            }
+        const std::size_t from = pick(2), to = pick(3) == 0 ? 1 - from : from;
+        const std::uint32_t r1 = TOP[from] + pick(ROWS), c1 = pick(COLS);
+        const std::uint32_t r2 = r1 + (pick(4) == 0 ? pick(1'200) : pick(TOP[from] + ROWS - r1));
+        const std::uint32_t c2 = c1 + pick(COLS - c1);
+        const std::uint32_t to_row = pick(2) == 0 ? TOP[to] - 5 + pick(ROWS) : pick(1'100), to_col = pick(COLS);
+        const tavrinel_calc::book::Workbook before = b.wb;
+        const Ref was = ref;
+        ASSERT_TRUE(b.wb.move_range(from, {from, r1, c1, r2, c2}, to, to_row, to_col)) << seed;
+
+        Ref taken;
+        for (auto it = ref.begin(); it != ref.end();) {
+            const auto [s, r, c] = it->first;
+            if (s == from && r >= r1 && r <= r2 && c >= c1 && c <= c2) {
+                taken[{to, r - r1 + to_row, c - c1 + to_col}] = it->second;
+                it = ref.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        std::erase_if(ref, [&](const auto& e) {
+            const auto [s, r, c] = e.first;
+            return s == to && r >= to_row && r <= to_row + (r2 - r1) && c >= to_col && c <= to_col + (c2 - c1);
+        });
+        ref.merge(taken);
+        EXPECT_EQ(cells_of(b.wb), ref) << "seed " << seed;
+        EXPECT_EQ(b.wb.sheets[0].cells.size() + b.wb.sheets[1].cells.size(), ref.size()) << seed;
+        EXPECT_EQ(cells_of(before), was) << "seed " << seed;
+    }
 }
 
 TEST(Edits, LeaveEveryFormulaPendingAndNoCycleRecorded) {

@@ -132,6 +132,16 @@ void write(std::mt19937& rng, Pages& pages, Reference& ref) {
             // A sheet's rows from one on laid out anew, as a row insert does.
             const std::uint64_t sheet = std::get<0>(k);
             const std::uint32_t first = std::get<1>(k) % ROWS_SPAN;
+            if (rng() % 4 == 0) {
+                // Rows emptied: laid out with nothing, whether they held some or none.
+                const std::uint32_t last = first + std::uint32_t(rng() % 40);
+                std::erase_if(ref, [&](const auto& e) {
+                    return std::get<0>(e.first) == sheet && std::get<1>(e.first) >= first &&
+                           std::get<1>(e.first) <= last;
+                });
+                pages.replace_rows(sheet, first, last, {});
+                break;
+            }
             std::vector<std::pair<Key, std::string>> fresh;
             for (std::uint32_t r = first; r < ROWS_SPAN; r += 1 + rng() % 20)
                 fresh.emplace_back(Key{sheet, r, std::uint32_t(rng() % 6)}, v);
@@ -185,6 +195,7 @@ TEST(CellPages, AWriteAfterACopyCopiesOnlyThePageItTouches) {
         const char* name;
         std::function<void(Pages&)> write;
         std::size_t unshared;
+        bool list_shared = false;  // the write changed nothing
     };
     const Case cases[] = {
         {"new entry",
@@ -227,12 +238,16 @@ TEST(CellPages, AWriteAfterACopyCopiesOnlyThePageItTouches) {
              p.replace_rows_from(0, 288, {{Key{0, 300, 0}, "y"}});
          },
          1},
+        {"rows holding nothing laid out with nothing", [](Pages& p) { p.replace_rows(0, 320, 400, {}); }, 0, true},
+        {"rows of a sheet holding nothing laid out with nothing", [](Pages& p) { p.replace_rows(2, 0, 40, {}); }, 0,
+         true},
     };
     for (const Case& c : cases) {
         Pages copy = filled;
         EXPECT_TRUE(copy.shares_with(filled)) << c.name;
         c.write(copy);
         EXPECT_EQ(copy.pages_shared_with(filled), pages - c.unshared) << c.name;
+        if (c.list_shared) EXPECT_TRUE(copy.shares_with(filled)) << c.name;
         EXPECT_EQ(filled.size(), 320u * 4) << c.name;
         EXPECT_EQ(filled.find(Key{0, 40, 1})->second, "x") << c.name;
     }
