@@ -608,6 +608,32 @@ void Painter::icon(std::string_view name, float cx, float cy, float size, Color 
     for (const text::GlyphCoverage& shape : *coverage) blend_rows(shape, pre, mask);
 }
 
+namespace {
+
+constexpr std::int64_t FAR_ROW = std::int64_t{1} << 60;
+
+// The device rows [top, bottom) that source rows (first, count) of a picture
+// drawn at `dest` own: the copied rows one to one; scaled, each run's edges
+// rounded alike, so the runs of a picture share out its rows with none left
+// over, the first and last run reaching past its edges. All rows when count is 0.
+std::pair<std::int64_t, std::int64_t> row_span(float scale, const Pixmap& source, const Rect& dest,
+                                               std::pair<std::uint32_t, std::uint32_t> rows) {
+    if (rows.second == 0) return {-FAR_ROW, FAR_ROW};
+    const float fdy = std::round(scale * dest.y);
+    const float sy = scale * dest.h / static_cast<float>(source.height());
+    const bool one_to_one =
+        std::fabs(scale * dest.w / static_cast<float>(source.width()) - 1) < 0.001f && std::fabs(sy - 1) < 0.001f;
+    const auto at = [&](std::uint32_t row) -> std::int64_t {
+        const float y = one_to_one ? fdy + static_cast<float>(row) : fdy + sy * static_cast<float>(row);
+        return std::isfinite(y) ? static_cast<std::int64_t>(std::clamp(std::round(y), -4.0e9f, 4.0e9f)) : 0;
+    };
+    const std::int64_t top = rows.first == 0 ? -FAR_ROW : at(rows.first);
+    const std::int64_t bottom = rows.first + rows.second >= source.height() ? FAR_ROW : at(rows.first + rows.second);
+    return {top, bottom};
+}
+
+}  // namespace
+
 void Painter::image(const Pixmap& source, const Rect& dest, bool opaque) {
     if (record) return image(std::make_shared<const Pixmap>(source), dest, opaque);
     const std::optional<DeviceKey> key = clips.empty() ? std::nullopt : std::optional(device_key(clips.back().rect));
@@ -628,8 +654,22 @@ void Painter::image(const std::shared_ptr<const Pixmap>& source, const Rect& des
     record_image(source, dest, opaque, mix(mix(KEY_NAMED_IMAGE, identity), mix(source->width(), source->height())));
 }
 
+void Painter::image_rows(const std::shared_ptr<const Pixmap>& source, std::uint32_t top, std::uint32_t rows,
+                         const Rect& dest, std::uint64_t identity) {
+    if (!source || top >= source->height() || rows == 0) return;
+    rows = std::min(rows, source->height() - top);
+    if (!record) {
+        const std::optional<DeviceKey> key =
+            clips.empty() ? std::nullopt : std::optional(device_key(clips.back().rect));
+        const Clip clip = clip_for(dest);
+        return draw_image(*source, dest, true, key, clip, mask_for(clip), {top, rows});
+    }
+    record_image(source, dest, true, mix(mix(KEY_NAMED_IMAGE, identity), mix(source->width(), source->height())),
+                 {top, rows});
+}
+
 void Painter::record_image(const std::shared_ptr<const Pixmap>& source, const Rect& dest, bool opaque,
-                           std::uint64_t content) {
+                           std::uint64_t content, std::pair<std::uint32_t, std::uint32_t> rows) {
     const std::optional<DeviceKey> clip_key =
         clips.empty() ? std::nullopt : std::optional(device_key(clips.back().rect));
     const Clip clip = clip_for(dest);
@@ -641,6 +681,9 @@ void Painter::record_image(const std::shared_ptr<const Pixmap>& source, const Re
         const auto dy = static_cast<std::int64_t>(std::clamp(fdy, -4.0e9f, 4.0e9f));
         op.bounds = join(op.bounds, meet({dx, dy, dx + source->width(), dy + source->height()}, clip_box()));
     }
+    // Rows drawn alone reach theirs, with the same margin.
+    const auto [span_top, span_bottom] = row_span(scale, *source, dest, rows);
+    op.bounds = meet(op.bounds, {op.bounds.left, span_top - 2, op.bounds.right, span_bottom + 2});
     op.key =
         mix(mix(mix(KEY_IMAGE, content), mix(fbits(dest.x) << 32 | fbits(dest.y), fbits(dest.w) << 32 | fbits(dest.h))),
             mix(mix(opaque, fbits(scale)), mix(static_cast<std::uint64_t>(clip), under_key_)));
@@ -651,13 +694,14 @@ void Painter::record_image(const std::shared_ptr<const Pixmap>& source, const Re
     op.clip_kind = static_cast<std::uint8_t>(clip);
     if (clip == Clip::Masked) op.mask = clips.back().mask;
     op.image = source;
+    op.image_rows = rows;
     op.rect = dest;
     op.opaque = opaque;
     push_op(std::move(op));
 }
 
 void Painter::draw_image(const Pixmap& source, const Rect& dest, bool opaque, const std::optional<DeviceKey>& clip_key,
-                         Clip clip, const Mask* mask) {
+                         Clip clip, const Mask* mask, std::pair<std::uint32_t, std::uint32_t> rows) {
     const float fdx = std::round(scale * dest.x), fdy = std::round(scale * dest.y);
     const float sx = scale * dest.w / static_cast<float>(source.width());
     const float sy = scale * dest.h / static_cast<float>(source.height());
@@ -670,6 +714,9 @@ void Painter::draw_image(const Pixmap& source, const Rect& dest, bool opaque, co
         std::int64_t left = std::max<std::int64_t>(dx, 0), top = std::max<std::int64_t>(dy, 0);
         std::int64_t right = std::min<std::int64_t>(dx + source.width(), canvas.width());
         std::int64_t bottom = std::min<std::int64_t>(dy + source.height(), canvas.height());
+        const auto [span_top, span_bottom] = row_span(scale, source, dest, rows);
+        top = std::max(top, span_top);
+        bottom = std::min(bottom, span_bottom);
         if (clip_key) {
             const DeviceKey& k = *clip_key;
             left = std::max<std::int64_t>(left, k[0]);
@@ -696,8 +743,15 @@ void Painter::draw_image(const Pixmap& source, const Rect& dest, bool opaque, co
     }
     if (clip == Clip::Skip) return;
     if (dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN || dy > INT32_MAX) return;
+    // Scaled rows of a picture: the whole drawn inside their device rows only.
+    const std::optional<DeviceBox> saved = window_;
+    if (rows.second) {
+        const auto [span_top, span_bottom] = row_span(scale, source, dest, rows);
+        window_ = meet(window_.value_or(canvas_box()), {-FAR_ROW, span_top, FAR_ROW, span_bottom});
+    }
     std::optional<Mask> scratch;
     const std::optional<const Mask*> m = windowed(mask, scratch);
+    window_ = saved;
     if (!m) return;
     if (one_to_one)
         canvas.draw_pixmap(static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), source, false, 255,
@@ -811,7 +865,8 @@ void Painter::replay_op(const DrawOp& op) {
             std::optional<DeviceKey> key;
             if (op.clip_key)
                 key = DeviceKey{(*op.clip_key)[0], (*op.clip_key)[1], (*op.clip_key)[2], (*op.clip_key)[3]};
-            return draw_image(*op.image, op.rect, op.opaque, key, static_cast<Clip>(op.clip_kind), op.mask.get());
+            return draw_image(*op.image, op.rect, op.opaque, key, static_cast<Clip>(op.clip_kind), op.mask.get(),
+                              op.image_rows);
         }
         case DrawOp::Kind::UnderBegin:
         case DrawOp::Kind::UnderEnd:
