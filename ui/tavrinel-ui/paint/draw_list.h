@@ -58,6 +58,8 @@ struct DrawOp {
     std::shared_ptr<const tavrinel_raster::pixmap::Mask> mask;
     // Path: the outline, its fill or stroke, under the clip it was drawn in.
     std::shared_ptr<const tavrinel_raster::path::Path> path;
+    // Path: outlines stroked one after the other instead, when set.
+    std::shared_ptr<const std::vector<tavrinel_raster::path::Path>> paths;
     std::optional<tavrinel_raster::stroke::Stroke> stroke;
     Color color{};
     geom::Rect rect{};  // Image: where it goes

@@ -528,6 +528,42 @@ void Painter::line(float x0, float y0, float x1, float y1, float width, Color co
     stroke_shape(*std::move(b).finish(), bounds, width, true, color, key);
 }
 
+void Painter::lines(std::span<const std::array<float, 4>> segments, float width, Color color) {
+    if (color.a == 0 || !(width > 0) || segments.empty()) return;
+    if (!record) {
+        for (const auto& [x0, y0, x1, y1] : segments) line(x0, y0, x1, y1, width, color);
+        return;
+    }
+    // One op for them all: a segment inside the clip drawn through its mask,
+    // or one outside it, gives the pixels `line` gives it.
+    std::vector<Path> paths;
+    paths.reserve(segments.size());
+    float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    std::uint64_t key = mix(KEY_STROKE, segments.size());
+    for (const auto& [x0, y0, x1, y1] : segments) {
+        PathBuilder b;
+        b.move_to(x0, y0);
+        b.line_to(x1, y1);
+        paths.push_back(*std::move(b).finish());
+        left = std::min(left, std::min(x0, x1) - width);
+        top = std::min(top, std::min(y0, y1) - width);
+        right = std::max(right, std::max(x0, x1) + width);
+        bottom = std::max(bottom, std::max(y0, y1) + width);
+        key = mix(key, mix(fbits(x0) << 32 | fbits(y0), fbits(x1) << 32 | fbits(y1)));
+    }
+    const Rect bounds{left, top, right - left, bottom - top};
+    const Clip clip = clip_for(bounds);
+    if (clip == Clip::Skip) return;
+    DrawOp op{.kind = DrawOp::Kind::Path, .bounds = device_bounds(bounds, 2)};
+    op.key = mix(mix(mix(mix(KEY_STROKE, key), pack({color.r, color.g, color.b, color.a})), fbits(scale)),
+                 mix(mix(address(mask_for(clip)), under_key_), mix(fbits(width), 1)));
+    op.color = color;
+    op.paths = std::make_shared<const std::vector<Path>>(std::move(paths));
+    op.stroke = raster::stroke::Stroke{width, 4, raster::stroke::LineCap::Round, raster::stroke::LineJoin::Miter};
+    if (clip == Clip::Masked) op.mask = clips.back().mask;
+    push_op(std::move(op));
+}
+
 float Painter::text(float x, float y, std::string_view str, const text::TextStyle& style, Color color) {
     if (str.empty()) return 0;
     const auto shaped = fonts.shape(str, style);
@@ -855,7 +891,9 @@ void Painter::replay_op(const DrawOp& op) {
             const std::optional<const Mask*> m = windowed(op.mask.get(), scratch, op.bounds);
             if (!m) return;
             const Transform t = Transform::scale_by(scale, scale);
-            if (op.stroke)
+            if (op.paths) {
+                for (const Path& path : *op.paths) canvas.stroke_path(path, paint_of(op.color), *op.stroke, t, *m);
+            } else if (op.stroke)
                 canvas.stroke_path(*op.path, paint_of(op.color), *op.stroke, t, *m);
             else
                 canvas.fill_path(*op.path, paint_of(op.color), raster::pixmap::FillRule::NonZero, t, *m);

@@ -95,6 +95,9 @@ struct Painter {
     void stroke_circle(float cx, float cy, float radius, float width, Color color);
     void fill_polygon(std::span<const Point> points, Color color);
     void line(float x0, float y0, float x1, float y1, float width, Color color);
+    // Each segment (x0, y0, x1, y1) as `line` draws it, in order: the same
+    // pixels, recorded as one call.
+    void lines(std::span<const std::array<float, 4>> segments, float width, Color color);
     float text(float x, float y, std::string_view text, const text::TextStyle& style, Color color);
     float text_left(const Rect& r, std::string_view text, const text::TextStyle& style, Color color);
     float text_center(const Rect& r, std::string_view text, const text::TextStyle& style, Color color);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -839,6 +841,79 @@ TEST_F(PainterTest, RowsOfAPictureDrawnApartAreThePictureDrawnWhole) {
             EXPECT_GE(b.top, from) << c.name;
             EXPECT_LE(b.bottom, to) << c.name;
         }
+    }
+}
+
+// A zigzag of segments drawn as one call paints what each segment drawn on
+// its own does, in order: zigzags of several lengths at whole and
+// fractional places, scales 1, 1.5 and 2, inside, across and outside a
+// clip, drawn direct and recorded, the recording replayed in any window.
+TEST_F(PainterTest, SegmentsInOneCallAreTheSegmentsDrawnApart) {
+    const auto zigzag = [](float x0, float x1, float base) {
+        std::vector<std::array<float, 4>> out;
+        bool up = true;
+        for (float x = x0; x < x1; up = !up) {
+            const float next = std::min(x + 2, x1);
+            const float t = (next - x) / 2;
+            out.push_back({x, up ? base : base - 1.5f, next, up ? base - 1.5f * t : base - 1.5f + 1.5f * t});
+            x = next;
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        float scale, x0, x1, base;
+        std::optional<Rect> clip;
+    };
+    const Case cases[] = {
+        {"one step", 1, 10, 12, 30, std::nullopt},
+        {"a word", 1, 10, 71, 30, std::nullopt},
+        {"a fractional place", 1, 10.3f, 57.8f, 30.6f, std::nullopt},
+        {"scale 1.5", 1.5f, 7.25f, 90, 20.5f, std::nullopt},
+        {"scale 2", 2, 5, 60.5f, 40, std::nullopt},
+        {"across a clip", 1, 10, 90, 30, Rect{20, 0, 40.5f, 100}},
+        {"outside a clip", 1, 10, 90, 30, Rect{0, 60, 100, 20}},
+        {"past the canvas", 1, 150, 260, 148, std::nullopt},
+    };
+    const std::optional<DeviceBox> windows[] = {std::nullopt, DeviceBox{0, 0, 200, 150}, DeviceBox{25, 20, 40, 35},
+                                                DeviceBox{0, 29, 200, 30}};
+    std::mt19937 random(3);
+    Pixmap ground = *Pixmap::create(200, 150);
+    for (auto& byte : ground.data_mut()) byte = static_cast<std::uint8_t>(random());
+    const Color colour{0xE0, 0x20, 0x20, 0xFF};
+    for (const Case& c : cases) {
+        const auto segments = zigzag(c.x0, c.x1, c.base);
+        const auto apart = [&](Painter& p) {
+            if (c.clip) p.push_clip(*c.clip);
+            for (const auto& [x0, y0, x1, y1] : segments) p.line(x0, y0, x1, y1, 1, colour);
+            if (c.clip) p.pop_clip();
+        };
+        const auto together = [&](Painter& p) {
+            if (c.clip) p.push_clip(*c.clip);
+            p.lines(segments, 1, colour);
+            if (c.clip) p.pop_clip();
+        };
+        const auto drawn = [&](const std::function<void(Painter&)>& draw, const std::optional<DeviceBox>& window,
+                               bool recorded) {
+            Pixmap out = ground;
+            if (!recorded) {
+                Painter p{{}, out, ui_test::fonts(), icons, masks, c.scale};
+                draw(p);
+                return out;
+            }
+            DrawList list;
+            Pixmap unused = ground;
+            Painter recorder{{}, unused, ui_test::fonts(), icons, masks, c.scale};
+            recorder.record = &list;
+            draw(recorder);
+            Painter p{{}, out, ui_test::fonts(), icons, masks, c.scale};
+            p.replay(list, window);
+            return out;
+        };
+        EXPECT_TRUE(same(drawn(together, std::nullopt, false), drawn(apart, std::nullopt, false))) << c.name;
+        for (const auto& window : windows)
+            EXPECT_TRUE(same(drawn(together, window, true), drawn(apart, window, true)))
+                << c.name << " replayed in " << (window ? window->left : -1) << "," << (window ? window->top : -1);
     }
 }
 
