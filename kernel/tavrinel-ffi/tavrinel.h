@@ -137,6 +137,15 @@ int tavrinel_doc_band_prints(const TavrinelDoc* doc, uint32_t page, float zoom, 
    paints them. */
 int tavrinel_doc_render_band(const TavrinelDoc* doc, uint32_t page, float zoom, uint32_t width, uint32_t height,
                              uint32_t band, uint8_t* pixels, uint32_t stride) TAVRINEL_NOEXCEPT;
+/* The same picture in strips of TAVRINEL_STRIP_ROWS rows, top to bottom, a whole number of them a band: for each
+   strip a fingerprint of what paints it, equal for two revisions at the same zoom, width and height only where the
+   strip's pixels are. `count` is always written; the prints only when they fit. */
+#define TAVRINEL_STRIP_ROWS 8u
+int tavrinel_doc_strip_prints(const TavrinelDoc* doc, uint32_t page, float zoom, uint32_t width, uint32_t height,
+                              uint64_t* prints, size_t capacity, size_t* count) TAVRINEL_NOEXCEPT;
+/* Rows [top, top + rows) of that picture alone, as tavrinel_doc_render_page paints them. */
+int tavrinel_doc_render_rows(const TavrinelDoc* doc, uint32_t page, float zoom, uint32_t width, uint32_t height,
+                             uint32_t top, uint32_t rows, uint8_t* pixels, uint32_t stride) TAVRINEL_NOEXCEPT;
 uint32_t tavrinel_doc_line_count(const TavrinelDoc* doc, uint32_t page) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_line(const TavrinelDoc* doc, uint32_t page, uint32_t line, int32_t* paragraph, int64_t* x, int64_t* y,
                       int64_t* width, int64_t* height, char* dst, size_t capacity, size_t* length) TAVRINEL_NOEXCEPT;

@@ -134,8 +134,17 @@ std::optional<Rows> item_rows(const tavrinel_layout::font::FontStore& store, con
 std::vector<std::uint64_t> band_prints(const tavrinel_layout::font::FontStore& store, const doc::Page& page, float dpi,
                                        std::uint32_t width, std::uint32_t height, std::uint64_t generation,
                                        raster::GlyphCache& cache) {
-    const std::size_t bands = (std::size_t{height} + BAND_ROWS - 1) / BAND_ROWS;
-    std::vector<Hasher> prints(bands);
+    return strip_prints(store, page, dpi, width, height, generation, cache, BAND_ROWS, 0, height);
+}
+
+std::vector<std::uint64_t> strip_prints(const tavrinel_layout::font::FontStore& store, const doc::Page& page, float dpi,
+                                        std::uint32_t width, std::uint32_t height, std::uint64_t generation,
+                                        raster::GlyphCache& cache, std::uint32_t strip, std::uint32_t top,
+                                        std::uint32_t bottom) {
+    bottom = std::min(bottom, height);
+    if (strip == 0 || top >= bottom) return {};
+    const std::size_t strips = (std::size_t{bottom - top} + strip - 1) / strip;
+    std::vector<Hasher> prints(strips);
     for (Hasher& h : prints) {
         h.add(generation), h.add(std::uint64_t{width});
         // The paper colour is in every band; white paper adds nothing.
@@ -144,14 +153,14 @@ std::vector<std::uint64_t> band_prints(const tavrinel_layout::font::FontStore& s
     }
     for (const doc::PageItem& item : page.items) {
         const auto rows = item_rows(store, item, dpi, cache);
-        if (!rows || rows->bottom <= 0 || rows->top >= std::int64_t{height}) continue;
+        if (!rows || rows->bottom <= std::int64_t{top} || rows->top >= std::int64_t{bottom}) continue;
         const std::uint64_t print = item_print(item);
-        const auto first = static_cast<std::size_t>(std::max<std::int64_t>(rows->top, 0) / BAND_ROWS);
-        const auto last = static_cast<std::size_t>((std::min<std::int64_t>(rows->bottom, height) - 1) / BAND_ROWS);
+        const auto first = static_cast<std::size_t>((std::max<std::int64_t>(rows->top, top) - top) / strip);
+        const auto last = static_cast<std::size_t>((std::min<std::int64_t>(rows->bottom, bottom) - 1 - top) / strip);
         for (std::size_t b = first; b <= last; ++b) prints[b].add(print);
     }
-    std::vector<std::uint64_t> out(bands);
-    for (std::size_t b = 0; b < bands; ++b) out[b] = prints[b].h;
+    std::vector<std::uint64_t> out(strips);
+    for (std::size_t b = 0; b < strips; ++b) out[b] = prints[b].h;
     return out;
 }
 

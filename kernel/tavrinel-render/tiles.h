@@ -42,6 +42,12 @@ std::optional<Rows> item_rows(const tavrinel_layout::font::FontStore& store,
 std::vector<std::uint64_t> band_prints(const tavrinel_layout::font::FontStore& store,
                                        const tavrinel_layout::document::Page& page, float dpi, std::uint32_t width,
                                        std::uint32_t height, std::uint64_t generation, raster::GlyphCache& cache);
+// The same for strips of `strip` rows of the target's rows [top, bottom):
+// two renders whose strip prints are equal paint equal pixels in that strip.
+std::vector<std::uint64_t> strip_prints(const tavrinel_layout::font::FontStore& store,
+                                        const tavrinel_layout::document::Page& page, float dpi, std::uint32_t width,
+                                        std::uint32_t height, std::uint64_t generation, raster::GlyphCache& cache,
+                                        std::uint32_t strip, std::uint32_t top, std::uint32_t bottom);
 
 struct TileKey {
     std::uint64_t print = 0;

@@ -149,13 +149,19 @@ std::vector<std::uint64_t> prints_of(TavrinelDoc& d, const tavrinel_layout::font
     return prints;
 }
 
-int draw_one_band(TavrinelDoc& d, const tavrinel_layout::font::FontStore& store, std::uint32_t page, float zoom,
-                  std::uint8_t* pixels, std::uint32_t stride, std::uint32_t width, std::uint32_t height,
-                  std::uint32_t band) {
+// Of each strip of the picture, the fingerprint of what paints it, as `prints_of` is a band's.
+std::vector<std::uint64_t> strips_of(TavrinelDoc& d, const tavrinel_layout::font::FontStore& store, std::uint32_t page,
+                                     float zoom, std::uint32_t width, std::uint32_t height) {
+    std::lock_guard lock(d.render_lock);
+    return tavrinel_render::tiles::strip_prints(store, d.pages().at(page), zoom * 72.0f, width, height,
+                                                d.media_generation, d.render_cache, TAVRINEL_STRIP_ROWS, 0, height);
+}
+
+// Rows [top, top + rows) of the picture, as a band's rows are drawn.
+int draw_rows(TavrinelDoc& d, const tavrinel_layout::font::FontStore& store, std::uint32_t page, float zoom,
+              std::uint8_t* pixels, std::uint32_t stride, std::uint32_t width, std::uint32_t top, std::uint32_t rows) {
     std::lock_guard lock(d.render_lock);
     const ld::Page& laid = d.pages().at(page);
-    const std::uint32_t top = band * TAVRINEL_BAND_ROWS;
-    const std::uint32_t rows = std::min(TAVRINEL_BAND_ROWS, height - top);
     const std::size_t row = std::size_t{width} * 4;
     // A band is a render of its own: it gets the whole picture budget.
     d.render_cache.images.restore_budget();
@@ -308,7 +314,36 @@ extern "C" int tavrinel_doc_render_band(const TavrinelDoc* doc, uint32_t page, f
                                            std::to_string(band_count(height)) + " / band out of range");
                               return render::OUT_OF_RANGE;
                           }
-                          return draw_one_band(d, store, page, zoom, pixels, stride, width, height, band);
+                          const std::uint32_t top = band * TAVRINEL_BAND_ROWS;
+                          return draw_rows(d, store, page, zoom, pixels, stride, width, top,
+                                           std::min(TAVRINEL_BAND_ROWS, height - top));
+                      });
+}
+
+extern "C" int tavrinel_doc_strip_prints(const TavrinelDoc* doc, uint32_t page, float zoom, uint32_t width,
+                                         uint32_t height, uint64_t* prints, size_t capacity, size_t* count) noexcept {
+    const bool pointers = count != nullptr && (prints != nullptr || capacity == 0);
+    return on_picture(doc, page, zoom, width, height, pointers ? nullptr : doc::NULL_POINTER_TEXT,
+                      [&](TavrinelDoc& d, const auto& store) {
+                          const std::vector<std::uint64_t> out = strips_of(d, store, page, zoom, width, height);
+                          *count = out.size();
+                          if (out.size() <= capacity) std::copy(out.begin(), out.end(), prints);
+                          return render::OK;
+                      });
+}
+
+extern "C" int tavrinel_doc_render_rows(const TavrinelDoc* doc, uint32_t page, float zoom, uint32_t width,
+                                        uint32_t height, uint32_t top, uint32_t rows, uint8_t* pixels,
+                                        uint32_t stride) noexcept {
+    const bool buffer = pixels != nullptr && std::uint64_t{stride} >= std::uint64_t{width} * 4;
+    return on_picture(doc, page, zoom, width, height, buffer ? nullptr : BAD_BUFFER_TEXT,
+                      [&](TavrinelDoc& d, const auto& store) {
+                          if (rows == 0 || top >= height || rows > height - top) {
+                              render::fail("нет строк " + std::to_string(top) + "+" + std::to_string(rows) + " из " +
+                                           std::to_string(height) + " / rows out of range");
+                              return render::OUT_OF_RANGE;
+                          }
+                          return draw_rows(d, store, page, zoom, pixels, stride, width, top, rows);
                       });
 }
 

@@ -58,6 +58,8 @@ struct DrawOp {
     std::shared_ptr<const tavrinel_raster::pixmap::Mask> mask;
     // Path: the outline, its fill or stroke, under the clip it was drawn in.
     std::shared_ptr<const tavrinel_raster::path::Path> path;
+    // Path: outlines stroked one after the other instead, when set.
+    std::shared_ptr<const std::vector<tavrinel_raster::path::Path>> paths;
     std::optional<tavrinel_raster::stroke::Stroke> stroke;
     Color color{};
     geom::Rect rect{};  // Image: where it goes
@@ -65,6 +67,8 @@ struct DrawOp {
     std::optional<std::array<std::int32_t, 4>> clip_key;
     std::uint8_t clip_kind = 0;
     std::shared_ptr<const tavrinel_raster::pixmap::Pixmap> image;
+    // Image: the source rows drawn (first, count); a count of 0 is all of them.
+    std::pair<std::uint32_t, std::uint32_t> image_rows{};
     bool opaque = false;
     // UnderBegin: the pixels a later opaque fill covers whole.
     std::shared_ptr<const Covered> covered;

@@ -528,6 +528,42 @@ void Painter::line(float x0, float y0, float x1, float y1, float width, Color co
     stroke_shape(*std::move(b).finish(), bounds, width, true, color, key);
 }
 
+void Painter::lines(std::span<const std::array<float, 4>> segments, float width, Color color) {
+    if (color.a == 0 || !(width > 0) || segments.empty()) return;
+    if (!record) {
+        for (const auto& [x0, y0, x1, y1] : segments) line(x0, y0, x1, y1, width, color);
+        return;
+    }
+    // One op for them all: a segment inside the clip drawn through its mask,
+    // or one outside it, gives the pixels `line` gives it.
+    std::vector<Path> paths;
+    paths.reserve(segments.size());
+    float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    std::uint64_t key = mix(KEY_STROKE, segments.size());
+    for (const auto& [x0, y0, x1, y1] : segments) {
+        PathBuilder b;
+        b.move_to(x0, y0);
+        b.line_to(x1, y1);
+        paths.push_back(*std::move(b).finish());
+        left = std::min(left, std::min(x0, x1) - width);
+        top = std::min(top, std::min(y0, y1) - width);
+        right = std::max(right, std::max(x0, x1) + width);
+        bottom = std::max(bottom, std::max(y0, y1) + width);
+        key = mix(key, mix(fbits(x0) << 32 | fbits(y0), fbits(x1) << 32 | fbits(y1)));
+    }
+    const Rect bounds{left, top, right - left, bottom - top};
+    const Clip clip = clip_for(bounds);
+    if (clip == Clip::Skip) return;
+    DrawOp op{.kind = DrawOp::Kind::Path, .bounds = device_bounds(bounds, 2)};
+    op.key = mix(mix(mix(mix(KEY_STROKE, key), pack({color.r, color.g, color.b, color.a})), fbits(scale)),
+                 mix(mix(address(mask_for(clip)), under_key_), mix(fbits(width), 1)));
+    op.color = color;
+    op.paths = std::make_shared<const std::vector<Path>>(std::move(paths));
+    op.stroke = raster::stroke::Stroke{width, 4, raster::stroke::LineCap::Round, raster::stroke::LineJoin::Miter};
+    if (clip == Clip::Masked) op.mask = clips.back().mask;
+    push_op(std::move(op));
+}
+
 float Painter::text(float x, float y, std::string_view str, const text::TextStyle& style, Color color) {
     if (str.empty()) return 0;
     const auto shaped = fonts.shape(str, style);
@@ -608,6 +644,32 @@ void Painter::icon(std::string_view name, float cx, float cy, float size, Color 
     for (const text::GlyphCoverage& shape : *coverage) blend_rows(shape, pre, mask);
 }
 
+namespace {
+
+constexpr std::int64_t FAR_ROW = std::int64_t{1} << 60;
+
+// The device rows [top, bottom) that source rows (first, count) of a picture
+// drawn at `dest` own: the copied rows one to one; scaled, each run's edges
+// rounded alike, so the runs of a picture share out its rows with none left
+// over, the first and last run reaching past its edges. All rows when count is 0.
+std::pair<std::int64_t, std::int64_t> row_span(float scale, const Pixmap& source, const Rect& dest,
+                                               std::pair<std::uint32_t, std::uint32_t> rows) {
+    if (rows.second == 0) return {-FAR_ROW, FAR_ROW};
+    const float fdy = std::round(scale * dest.y);
+    const float sy = scale * dest.h / static_cast<float>(source.height());
+    const bool one_to_one =
+        std::fabs(scale * dest.w / static_cast<float>(source.width()) - 1) < 0.001f && std::fabs(sy - 1) < 0.001f;
+    const auto at = [&](std::uint32_t row) -> std::int64_t {
+        const float y = one_to_one ? fdy + static_cast<float>(row) : fdy + sy * static_cast<float>(row);
+        return std::isfinite(y) ? static_cast<std::int64_t>(std::clamp(std::round(y), -4.0e9f, 4.0e9f)) : 0;
+    };
+    const std::int64_t top = rows.first == 0 ? -FAR_ROW : at(rows.first);
+    const std::int64_t bottom = rows.first + rows.second >= source.height() ? FAR_ROW : at(rows.first + rows.second);
+    return {top, bottom};
+}
+
+}  // namespace
+
 void Painter::image(const Pixmap& source, const Rect& dest, bool opaque) {
     if (record) return image(std::make_shared<const Pixmap>(source), dest, opaque);
     const std::optional<DeviceKey> key = clips.empty() ? std::nullopt : std::optional(device_key(clips.back().rect));
@@ -628,8 +690,22 @@ void Painter::image(const std::shared_ptr<const Pixmap>& source, const Rect& des
     record_image(source, dest, opaque, mix(mix(KEY_NAMED_IMAGE, identity), mix(source->width(), source->height())));
 }
 
+void Painter::image_rows(const std::shared_ptr<const Pixmap>& source, std::uint32_t top, std::uint32_t rows,
+                         const Rect& dest, std::uint64_t identity) {
+    if (!source || top >= source->height() || rows == 0) return;
+    rows = std::min(rows, source->height() - top);
+    if (!record) {
+        const std::optional<DeviceKey> key =
+            clips.empty() ? std::nullopt : std::optional(device_key(clips.back().rect));
+        const Clip clip = clip_for(dest);
+        return draw_image(*source, dest, true, key, clip, mask_for(clip), {top, rows});
+    }
+    record_image(source, dest, true, mix(mix(KEY_NAMED_IMAGE, identity), mix(source->width(), source->height())),
+                 {top, rows});
+}
+
 void Painter::record_image(const std::shared_ptr<const Pixmap>& source, const Rect& dest, bool opaque,
-                           std::uint64_t content) {
+                           std::uint64_t content, std::pair<std::uint32_t, std::uint32_t> rows) {
     const std::optional<DeviceKey> clip_key =
         clips.empty() ? std::nullopt : std::optional(device_key(clips.back().rect));
     const Clip clip = clip_for(dest);
@@ -641,6 +717,9 @@ void Painter::record_image(const std::shared_ptr<const Pixmap>& source, const Re
         const auto dy = static_cast<std::int64_t>(std::clamp(fdy, -4.0e9f, 4.0e9f));
         op.bounds = join(op.bounds, meet({dx, dy, dx + source->width(), dy + source->height()}, clip_box()));
     }
+    // Rows drawn alone reach theirs, with the same margin.
+    const auto [span_top, span_bottom] = row_span(scale, *source, dest, rows);
+    op.bounds = meet(op.bounds, {op.bounds.left, span_top - 2, op.bounds.right, span_bottom + 2});
     op.key =
         mix(mix(mix(KEY_IMAGE, content), mix(fbits(dest.x) << 32 | fbits(dest.y), fbits(dest.w) << 32 | fbits(dest.h))),
             mix(mix(opaque, fbits(scale)), mix(static_cast<std::uint64_t>(clip), under_key_)));
@@ -651,13 +730,14 @@ void Painter::record_image(const std::shared_ptr<const Pixmap>& source, const Re
     op.clip_kind = static_cast<std::uint8_t>(clip);
     if (clip == Clip::Masked) op.mask = clips.back().mask;
     op.image = source;
+    op.image_rows = rows;
     op.rect = dest;
     op.opaque = opaque;
     push_op(std::move(op));
 }
 
 void Painter::draw_image(const Pixmap& source, const Rect& dest, bool opaque, const std::optional<DeviceKey>& clip_key,
-                         Clip clip, const Mask* mask) {
+                         Clip clip, const Mask* mask, std::pair<std::uint32_t, std::uint32_t> rows) {
     const float fdx = std::round(scale * dest.x), fdy = std::round(scale * dest.y);
     const float sx = scale * dest.w / static_cast<float>(source.width());
     const float sy = scale * dest.h / static_cast<float>(source.height());
@@ -670,6 +750,9 @@ void Painter::draw_image(const Pixmap& source, const Rect& dest, bool opaque, co
         std::int64_t left = std::max<std::int64_t>(dx, 0), top = std::max<std::int64_t>(dy, 0);
         std::int64_t right = std::min<std::int64_t>(dx + source.width(), canvas.width());
         std::int64_t bottom = std::min<std::int64_t>(dy + source.height(), canvas.height());
+        const auto [span_top, span_bottom] = row_span(scale, source, dest, rows);
+        top = std::max(top, span_top);
+        bottom = std::min(bottom, span_bottom);
         if (clip_key) {
             const DeviceKey& k = *clip_key;
             left = std::max<std::int64_t>(left, k[0]);
@@ -696,8 +779,15 @@ void Painter::draw_image(const Pixmap& source, const Rect& dest, bool opaque, co
     }
     if (clip == Clip::Skip) return;
     if (dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN || dy > INT32_MAX) return;
+    // Scaled rows of a picture: the whole drawn inside their device rows only.
+    const std::optional<DeviceBox> saved = window_;
+    if (rows.second) {
+        const auto [span_top, span_bottom] = row_span(scale, source, dest, rows);
+        window_ = meet(window_.value_or(canvas_box()), {-FAR_ROW, span_top, FAR_ROW, span_bottom});
+    }
     std::optional<Mask> scratch;
     const std::optional<const Mask*> m = windowed(mask, scratch);
+    window_ = saved;
     if (!m) return;
     if (one_to_one)
         canvas.draw_pixmap(static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), source, false, 255,
@@ -801,7 +891,9 @@ void Painter::replay_op(const DrawOp& op) {
             const std::optional<const Mask*> m = windowed(op.mask.get(), scratch, op.bounds);
             if (!m) return;
             const Transform t = Transform::scale_by(scale, scale);
-            if (op.stroke)
+            if (op.paths) {
+                for (const Path& path : *op.paths) canvas.stroke_path(path, paint_of(op.color), *op.stroke, t, *m);
+            } else if (op.stroke)
                 canvas.stroke_path(*op.path, paint_of(op.color), *op.stroke, t, *m);
             else
                 canvas.fill_path(*op.path, paint_of(op.color), raster::pixmap::FillRule::NonZero, t, *m);
@@ -811,7 +903,8 @@ void Painter::replay_op(const DrawOp& op) {
             std::optional<DeviceKey> key;
             if (op.clip_key)
                 key = DeviceKey{(*op.clip_key)[0], (*op.clip_key)[1], (*op.clip_key)[2], (*op.clip_key)[3]};
-            return draw_image(*op.image, op.rect, op.opaque, key, static_cast<Clip>(op.clip_kind), op.mask.get());
+            return draw_image(*op.image, op.rect, op.opaque, key, static_cast<Clip>(op.clip_kind), op.mask.get(),
+                              op.image_rows);
         }
         case DrawOp::Kind::UnderBegin:
         case DrawOp::Kind::UnderEnd:

@@ -95,6 +95,9 @@ struct Painter {
     void stroke_circle(float cx, float cy, float radius, float width, Color color);
     void fill_polygon(std::span<const Point> points, Color color);
     void line(float x0, float y0, float x1, float y1, float width, Color color);
+    // Each segment (x0, y0, x1, y1) as `line` draws it, in order: the same
+    // pixels, recorded as one call.
+    void lines(std::span<const std::array<float, 4>> segments, float width, Color color);
     float text(float x, float y, std::string_view text, const text::TextStyle& style, Color color);
     float text_left(const Rect& r, std::string_view text, const text::TextStyle& style, Color color);
     float text_center(const Rect& r, std::string_view text, const text::TextStyle& style, Color color);
@@ -108,6 +111,12 @@ struct Painter {
     // `identity` have the same pixels, so a recording keys the call by it
     // instead of reading them every frame.
     void image(const std::shared_ptr<const Pixmap>& source, const Rect& dest, bool opaque, std::uint64_t identity);
+    // Rows [top, top + rows) alone of an opaque picture so named drawn at
+    // `dest`: the pixels the whole picture gives there. A recording keys them
+    // as the whole picture, so rows of it drawn before in one call and now
+    // apart compare equal where their pixels are.
+    void image_rows(const std::shared_ptr<const Pixmap>& source, std::uint32_t top, std::uint32_t rows,
+                    const Rect& dest, std::uint64_t identity);
     void shadow(const Rect& r, float radius, float offset, float blur, Color color);
     // Paints what `beneath` draws (backdrops, shadows), then fills the
     // rounded rectangle over it. When that fill is opaque, the pixels it
@@ -143,10 +152,11 @@ struct Painter {
     // when nothing is replayed. None: nothing to draw.
     std::optional<const Mask*> windowed(const Mask* mask, std::optional<Mask>& scratch,
                                         const std::optional<DeviceBox>& reach = std::nullopt) const;
-    void record_image(const std::shared_ptr<const Pixmap>& source, const Rect& dest, bool opaque,
-                      std::uint64_t content);
+    // `rows`: the source rows drawn, [first, first + count); a count of 0 draws them all.
+    void record_image(const std::shared_ptr<const Pixmap>& source, const Rect& dest, bool opaque, std::uint64_t content,
+                      std::pair<std::uint32_t, std::uint32_t> rows = {});
     void draw_image(const Pixmap& source, const Rect& dest, bool opaque, const std::optional<DeviceKey>& clip_key,
-                    Clip clip, const Mask* mask);
+                    Clip clip, const Mask* mask, std::pair<std::uint32_t, std::uint32_t> rows = {});
     void replay_op(const DrawOp& op);
     const Mask* mask_for(Clip clip) const { return clip == Clip::Masked ? clips.back().mask.get() : nullptr; }
     void fill_shape(tavrinel_raster::path::Path path, const Rect& bounds, Color color, std::uint64_t key);

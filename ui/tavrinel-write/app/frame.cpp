@@ -52,7 +52,13 @@ void draw_picture(Ui& ui, const kernel::PagePicture& picture, const Rect& at) {
             const float height = static_cast<float>(picture.height);
             const Rect r = copied ? Rect{at.x, (top + y) / d, at.w, h / d}
                                   : Rect{at.x, at.y + at.h * y / height, at.w, at.h * h / height};
-            ui.painter.image(band.pixels, r, true, band.serial);
+            if (copied && !band.pieces.empty()) {
+                // Rows a frame showed before keep their names: only the new piece is drawn and presented.
+                for (const kernel::Piece& p : band.pieces)
+                    ui.painter.image_rows(band.pixels, p.top, p.rows, r, p.serial);
+            } else {
+                ui.painter.image(band.pixels, r, true, band.serial);
+            }
         }
         row += rows;
     }

@@ -151,6 +151,7 @@ Result<Pixmap> KernelDoc::render(std::uint32_t page, float zoom, std::uint32_t w
 }
 
 static_assert(BAND_ROWS == TAVRINEL_BAND_ROWS);
+static_assert(STRIP_ROWS == TAVRINEL_STRIP_ROWS);
 
 Result<std::vector<std::uint64_t>> KernelDoc::band_prints(std::uint32_t page, float zoom, std::uint32_t width,
                                                           std::uint32_t height) const {
@@ -173,6 +174,30 @@ Result<Pixmap> KernelDoc::render_band(std::uint32_t page, float zoom, std::uint3
     std::vector<std::uint8_t> bytes(std::size_t{width} * rows * 4);
     TAVRINEL_TRY(
         status(call(tavrinel_doc_render_band, handle_, page, zoom, width, height, band, bytes.data(), width * 4)));
+    auto pixmap = Pixmap::from_vec(std::move(bytes), width, rows);
+    if (!pixmap) return std::unexpected(Error{Error::Kind::Kernel, TOO_LARGE_TEXT});
+    return std::move(*pixmap);
+}
+
+Result<std::vector<std::uint64_t>> KernelDoc::strip_prints(std::uint32_t page, float zoom, std::uint32_t width,
+                                                           std::uint32_t height) const {
+    if (std::uint64_t{width} * height > MAX_RENDER_PIXELS)
+        return std::unexpected(Error{Error::Kind::Kernel, TOO_LARGE_TEXT});
+    std::vector<std::uint64_t> prints((std::size_t{height} + STRIP_ROWS - 1) / STRIP_ROWS);
+    std::size_t count = 0;
+    TAVRINEL_TRY(status(
+        call(tavrinel_doc_strip_prints, handle_, page, zoom, width, height, prints.data(), prints.size(), &count)));
+    if (count != prints.size()) return std::unexpected(Error{Error::Kind::Kernel, TOO_LARGE_TEXT});
+    return prints;
+}
+
+Result<Pixmap> KernelDoc::render_rows(std::uint32_t page, float zoom, std::uint32_t width, std::uint32_t height,
+                                      std::uint32_t top, std::uint32_t rows) const {
+    if (std::uint64_t{width} * height > MAX_RENDER_PIXELS)
+        return std::unexpected(Error{Error::Kind::Kernel, TOO_LARGE_TEXT});
+    std::vector<std::uint8_t> bytes(std::size_t{width} * rows * 4);
+    TAVRINEL_TRY(
+        status(call(tavrinel_doc_render_rows, handle_, page, zoom, width, height, top, rows, bytes.data(), width * 4)));
     auto pixmap = Pixmap::from_vec(std::move(bytes), width, rows);
     if (!pixmap) return std::unexpected(Error{Error::Kind::Kernel, TOO_LARGE_TEXT});
     return std::move(*pixmap);

@@ -148,6 +148,13 @@ class KernelDoc {
     // Band `band` of that picture alone, width × its rows.
     Result<Pixmap> render_band(std::uint32_t page, float zoom, std::uint32_t width, std::uint32_t height,
                                std::uint32_t band) const;
+    // The same picture in strips of STRIP_ROWS rows: each strip's fingerprint,
+    // equal in two revisions only where the strip's pixels are.
+    Result<std::vector<std::uint64_t>> strip_prints(std::uint32_t page, float zoom, std::uint32_t width,
+                                                    std::uint32_t height) const;
+    // Rows [top, top + rows) of that picture alone, width × rows.
+    Result<Pixmap> render_rows(std::uint32_t page, float zoom, std::uint32_t width, std::uint32_t height,
+                               std::uint32_t top, std::uint32_t rows) const;
     // A detached copy to write on another thread (snapshot.h).
     Result<RecoverySnapshot> recovery_snapshot() const;
 
@@ -300,6 +307,9 @@ struct Opened {
 
 // Rows of a band of a page picture, the kernel's.
 inline constexpr std::uint32_t BAND_ROWS = 256;
+// Rows of a strip of a band, the kernel's: what a band drawn again from the
+// one before it redraws at the least.
+inline constexpr std::uint32_t STRIP_ROWS = 8;
 
 inline constexpr char POISONED_TEXT[] = "poisoned lock: another task failed inside";
 

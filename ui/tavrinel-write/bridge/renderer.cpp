@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -47,30 +48,101 @@ const Band* band_with(const std::vector<Band>& bands, std::uint64_t print) {
 struct Head {
     std::uint64_t revision = 0;
     std::vector<std::uint64_t> prints;
+    std::vector<std::uint64_t> strips;
 };
 
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 33);
+}
+
+// A band's print is made of its strips' with its place and the zoom, so one
+// pass over the page's items gives both.
 Result<Head> head_of(const SharedDoc& doc, std::uint32_t page, float zoom, std::uint32_t width, std::uint32_t height) {
     auto head = doc->with([&](KernelDoc& d) -> Result<Head> {
-        TAVRINEL_LET(prints, d.band_prints(page, zoom, width, height));
-        return Head{d.revision(), std::move(prints)};
+        TAVRINEL_LET(strips, d.strip_prints(page, zoom, width, height));
+        Head out{d.revision(), std::vector<std::uint64_t>((std::size_t{height} + BAND_ROWS - 1) / BAND_ROWS),
+                 std::move(strips)};
+        constexpr std::size_t PER_BAND = BAND_ROWS / STRIP_ROWS;
+        for (std::size_t b = 0; b < out.prints.size(); ++b) {
+            std::uint64_t h = mix(mix(std::bit_cast<std::uint32_t>(zoom), std::uint64_t{width} << 32 | height), b);
+            for (std::size_t i = b * PER_BAND; i < std::min(out.strips.size(), (b + 1) * PER_BAND); ++i)
+                h = mix(h, out.strips[i]);
+            out.prints[b] = h;
+        }
+        return out;
     });
     if (!head) return std::unexpected(std::move(head).error());
     return std::move(*head);
 }
 
+// The rows of `was` outside [top, bottom), as they were, and a new piece
+// in their place.
+std::vector<Piece> cut_in(const Band& was, std::uint32_t top, std::uint32_t bottom, std::uint64_t serial) {
+    std::vector<Piece> whole;
+    if (was.pieces.empty())
+        whole.push_back({0, was.pixels->height(), was.serial});
+    else
+        whole = was.pieces;
+    std::vector<Piece> out;
+    for (const Piece& p : whole) {
+        const std::uint32_t end = p.top + p.rows;
+        if (p.top < top) out.push_back({p.top, std::min(end, top) - p.top, p.serial});
+        if (end > top && p.top < bottom) {
+            if (out.empty() || out.back().serial != serial) out.push_back({top, bottom - top, serial});
+        }
+        if (end > bottom) {
+            const std::uint32_t from = std::max(p.top, bottom);
+            out.push_back({from, end - from, p.serial});
+        }
+    }
+    return out;
+}
+
 // One band drawn under the lock while the document is still at `revision`;
-// nothing once an edit moved it on.
+// nothing once an edit moved it on. With `was`, the band drawn before at the
+// same place and size, only the strips whose prints differ are drawn again.
 Result<std::optional<Band>> band_at(const SharedDoc& doc, const PageKey& key, float zoom, std::uint32_t height,
-                                    std::uint64_t revision, std::uint64_t print, std::uint32_t index) {
-    auto drawn = doc->with([&](KernelDoc& d) -> Result<std::optional<Pixmap>> {
-        if (d.revision() != revision) return std::nullopt;
+                                    const Head& head, std::uint32_t index, const Band* was = nullptr) {
+    auto drawn = doc->with([&](KernelDoc& d) -> Result<std::optional<Band>> {
+        if (d.revision() != head.revision) return std::nullopt;
+        const std::uint64_t print = head.prints.at(index);
+        const std::uint32_t rows = std::min(BAND_ROWS, height - std::min(height, index * BAND_ROWS));
+        const std::size_t from = std::size_t{index} * (BAND_ROWS / STRIP_ROWS);
+        const std::size_t count = (std::size_t{rows} + STRIP_ROWS - 1) / STRIP_ROWS;
+        std::vector<std::uint64_t> strips;
+        if (from + count <= head.strips.size())
+            strips.assign(head.strips.begin() + static_cast<std::ptrdiff_t>(from),
+                          head.strips.begin() + static_cast<std::ptrdiff_t>(from + count));
+        if (was && !strips.empty() && was->pixels && was->pixels->width() == key.width &&
+            was->pixels->height() == rows && was->strips.size() == strips.size()) {
+            std::size_t first = 0, last = strips.size();
+            while (first < last && strips[first] == was->strips[first]) ++first;
+            while (last > first && strips[last - 1] == was->strips[last - 1]) --last;
+            if (first == last) return Band{print, was->serial, was->pixels, std::move(strips), was->pieces};
+            const auto top = static_cast<std::uint32_t>(first * STRIP_ROWS);
+            const auto bottom = std::min(rows, static_cast<std::uint32_t>(last * STRIP_ROWS));
+            // Past half the band, copying the rest costs more than drawing it.
+            if (2 * (bottom - top) <= rows) {
+                TAVRINEL_LET(part,
+                             d.render_rows(key.page, zoom, key.width, height, index * BAND_ROWS + top, bottom - top));
+                std::vector<std::uint8_t> bytes(was->pixels->data().begin(), was->pixels->data().end());
+                const std::size_t row = std::size_t{key.width} * 4;
+                std::ranges::copy(part.data(), bytes.begin() + static_cast<std::ptrdiff_t>(top * row));
+                if (auto pixels = Pixmap::from_vec(std::move(bytes), key.width, rows)) {
+                    const std::uint64_t serial = next_serial();
+                    return Band{print, serial, std::make_shared<const Pixmap>(std::move(*pixels)), std::move(strips),
+                                cut_in(*was, top, bottom, serial)};
+                }
+            }
+        }
         TAVRINEL_LET(pixels, d.render_band(key.page, zoom, key.width, height, index));
-        return std::optional<Pixmap>(std::move(pixels));
+        return Band{print, next_serial(), std::make_shared<const Pixmap>(std::move(pixels)), std::move(strips), {}};
     });
     if (!drawn) return std::unexpected(std::move(drawn).error());
     if (!*drawn) return std::unexpected(std::move(*drawn).error());
-    if (!**drawn) return std::nullopt;
-    return Band{print, next_serial(), std::make_shared<const Pixmap>(std::move(***drawn))};
+    return std::move(**drawn);
 }
 
 // The page as the document is now. The lock is taken band by band, so an
@@ -81,6 +153,8 @@ Result<std::optional<Band>> band_at(const SharedDoc& doc, const PageKey& key, fl
 Result<PagePicture> draw_picture(const SharedDoc& doc, const PageKey& key, float zoom, std::uint32_t height,
                                  std::vector<Band> known, const std::function<bool()>& closed,
                                  std::uint64_t* drawn = nullptr) {
+    // `known` comes in as the page's last picture, band by band.
+    const std::vector<Band> before = known;
     for (;;) {
         TAVRINEL_LET(head, head_of(doc, key.page, zoom, key.width, height));
         PagePicture out{key.width, height, head.revision, std::vector<Band>(head.prints.size())};
@@ -91,7 +165,7 @@ Result<PagePicture> draw_picture(const SharedDoc& doc, const PageKey& key, float
                 continue;
             }
             if (closed && closed()) return std::unexpected(Error{Error::Kind::Kernel, THREAD_FAILED_TEXT});
-            TAVRINEL_LET(band, band_at(doc, key, zoom, height, head.revision, head.prints[b], b));
+            TAVRINEL_LET(band, band_at(doc, key, zoom, height, head, b, b < before.size() ? &before[b] : nullptr));
             if (!band) {
                 moved = true;
                 break;
@@ -384,7 +458,7 @@ std::optional<SharedPagePicture> Renderer::draw_here(const PageKey& key, const S
             break;
         }
         const auto band_start = now();
-        auto band = band_at(doc, key, zoom, height, head->revision, head->prints[b], b);
+        auto band = band_at(doc, key, zoom, height, *head, b, b < before->bands.size() ? &before->bands[b] : nullptr);
         band_time_ = now() - band_start;
         if (!band || !*band) {
             whole = false;

@@ -40,11 +40,23 @@ struct PageKeyHash {
     std::size_t operator()(const PageKey& key) const;
 };
 
+// Rows of a band that came unchanged from one drawing: a frame shows a
+// piece it showed before as it was, and only new pieces again.
+struct Piece {
+    std::uint32_t top = 0, rows = 0;  // in the band
+    std::uint64_t serial = 0;
+};
+
 // One band of a page picture: BAND_ROWS rows of it (the last band fewer).
 struct Band {
     std::uint64_t print = 0;   // the kernel's fingerprint of what paints it
     std::uint64_t serial = 0;  // this band's alone, so a frame tells a new band from a kept one unread
     SharedPixmap pixels;
+    // The kernel's prints of its strips of STRIP_ROWS rows, for the band
+    // after it to draw again only the strips that differ.
+    std::vector<std::uint64_t> strips;
+    // Top to bottom, its rows whole; none for a band drawn as one.
+    std::vector<Piece> pieces;
 };
 
 // A page's picture: its bands top to bottom, all of one revision.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <random>
 
 #include "doc/documents.h"
 #include "support.h"
@@ -189,6 +190,86 @@ TEST(DocPages, BandsMakeUpThePage) {
     }
 }
 
+// Any run of rows drawn alone is those rows of the page's picture: runs that
+// start and end inside a band or cross one, at zooms with a fraction.
+TEST(DocPages, RowsDrawnAloneAreThoseOfThePage) {
+    REQUIRE_FONTS();
+    Doc d = make(sample());
+    ASSERT_TRUE(d.get()) << last_error();
+    struct Case {
+        float zoom;
+        std::uint32_t width, height, stride;
+    } cases[] = {{1.0f, 612, 792, 612 * 4}, {1.5f, 918, 1188, 918 * 4 + 12}, {2.0f, 1224, 1584, 1224 * 4}};
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> whole(std::size_t{c.width} * c.height * 4);
+        ASSERT_EQ(tavrinel_doc_render_page(d.get(), 0, c.zoom, whole.data(), c.width * 4, c.width, c.height), 0);
+        for (int i = 0; i < 12; ++i) {
+            const std::uint32_t top = std::uniform_int_distribution<std::uint32_t>(0, c.height - 1)(random);
+            const std::uint32_t rows =
+                std::uniform_int_distribution<std::uint32_t>(1, std::min(300u, c.height - top))(random);
+            std::vector<std::uint8_t> part(std::size_t{c.stride} * rows, 0xAB);
+            ASSERT_EQ(tavrinel_doc_render_rows(d.get(), 0, c.zoom, c.width, c.height, top, rows, part.data(), c.stride),
+                      0)
+                << last_error();
+            for (std::uint32_t y = 0; y < rows; ++y) {
+                ASSERT_EQ(std::memcmp(part.data() + std::size_t{y} * c.stride,
+                                      whole.data() + (std::size_t{top} + y) * c.width * 4, c.width * 4),
+                          0)
+                    << "zoom " << c.zoom << " rows " << top << "+" << rows << " row " << y;
+                for (std::uint32_t x = c.width * 4; x < c.stride; ++x)
+                    ASSERT_EQ(part[std::size_t{y} * c.stride + x], 0xAB) << "row end " << y;
+            }
+        }
+    }
+}
+
+std::vector<std::uint64_t> strips(TavrinelDoc* d, float zoom, std::uint32_t width, std::uint32_t height) {
+    std::size_t count = 0;
+    EXPECT_EQ(tavrinel_doc_strip_prints(d, 0, zoom, width, height, nullptr, 0, &count), 0);
+    std::vector<std::uint64_t> out(count);
+    EXPECT_EQ(tavrinel_doc_strip_prints(d, 0, zoom, width, height, out.data(), out.size(), &count), 0);
+    return out;
+}
+
+// A letter typed on a line changes the strips under that line alone, and the
+// strips it left keep their pixels.
+TEST(DocPages, StripPrintsFollowWhatAnEditChanged) {
+    REQUIRE_FONTS();
+    Doc d = blank();
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(type(d.get(), "Line of words\n"), 0);
+    ASSERT_EQ(type(d.get(), "Last"), 0);
+    constexpr std::uint32_t W = 612, H = 790;  // the last strip shorter
+    const auto picture = [&] {
+        std::vector<std::uint8_t> p(std::size_t{W} * H * 4);
+        EXPECT_EQ(tavrinel_doc_render_page(d.get(), 0, 1.0f, p.data(), W * 4, W, H), 0);
+        return p;
+    };
+    const auto before = strips(d.get(), 1.0f, W, H);
+    ASSERT_EQ(before.size(), (H + TAVRINEL_STRIP_ROWS - 1) / TAVRINEL_STRIP_ROWS);
+    const auto old_pixels = picture();
+    ASSERT_EQ(type(d.get(), "x"), 0);
+    const auto after = strips(d.get(), 1.0f, W, H);
+    const auto new_pixels = picture();
+    ASSERT_EQ(after.size(), before.size());
+    std::size_t changed = 0;
+    for (std::size_t s = 0; s < after.size(); ++s) {
+        if (after[s] != before[s]) {
+            ++changed;
+            continue;
+        }
+        const std::size_t top = s * TAVRINEL_STRIP_ROWS;
+        const std::size_t rows = std::min<std::size_t>(TAVRINEL_STRIP_ROWS, H - top);
+        EXPECT_EQ(std::memcmp(old_pixels.data() + top * W * 4, new_pixels.data() + top * W * 4, W * 4 * rows), 0)
+            << "strip " << s << " kept its print, not its pixels";
+    }
+    EXPECT_GE(changed, 1u);
+    EXPECT_LE(changed, 5u) << "one line's strips";
+    EXPECT_NE(old_pixels, new_pixels);
+    ASSERT_EQ(tavrinel_doc_key(d.get(), 1, 0), 0);
+    EXPECT_EQ(strips(d.get(), 1.0f, W, H), before);
+}
+
 std::vector<std::uint64_t> prints(TavrinelDoc* d, std::uint32_t page, float zoom, std::uint32_t width,
                                   std::uint32_t height) {
     std::size_t count = 0;
@@ -269,6 +350,21 @@ TEST(DocPages, BandArguments) {
         {"band, page", [&] { return tavrinel_doc_render_band(doc, 2, 1.0f, 64, 64, 0, px, 256); }, -4,
          "нет страницы 2 из 1 / page out of range"},
         {"last band", [&] { return tavrinel_doc_render_band(doc, 0, 1.0f, 64, 257, 1, px, 256); }, 0, nullptr},
+        {"strips, NULL count", [&] { return tavrinel_doc_strip_prints(doc, 0, 1.0f, 64, 64, &one, 1, nullptr); }, -3,
+         null_pointer},
+        {"strips, zero height", [&] { return tavrinel_doc_strip_prints(doc, 0, 1.0f, 64, 0, &one, 1, &count); }, -3,
+         bad_buffer},
+        {"strips, page", [&] { return tavrinel_doc_strip_prints(doc, 1, 1.0f, 64, 64, &one, 1, &count); }, -4,
+         "нет страницы 1 из 1 / page out of range"},
+        {"rows, NULL pixels", [&] { return tavrinel_doc_render_rows(doc, 0, 1.0f, 64, 64, 0, 1, nullptr, 256); }, -3,
+         bad_buffer},
+        {"rows, none", [&] { return tavrinel_doc_render_rows(doc, 0, 1.0f, 64, 64, 3, 0, px, 256); }, -4,
+         "нет строк 3+0 из 64 / rows out of range"},
+        {"rows past the picture", [&] { return tavrinel_doc_render_rows(doc, 0, 1.0f, 64, 64, 60, 5, px, 256); }, -4,
+         "нет строк 60+5 из 64 / rows out of range"},
+        {"rows, bad zoom", [&] { return tavrinel_doc_render_rows(doc, 0, -1.0f, 64, 64, 0, 1, px, 256); }, -3,
+         "масштаб -1 вне (0, 100] / bad scale"},
+        {"last rows", [&] { return tavrinel_doc_render_rows(doc, 0, 1.0f, 64, 64, 60, 4, px, 256); }, 0, nullptr},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.call(), c.status) << c.name;

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <random>
 
 #include "support.h"
 #include "tavrinel-base/cpu.h"
 #include "tavrinel-raster/stroke.h"
+#include "tavrinel-ui/paint/bands.h"
 #include "tavrinel-ui/paint/clear_sse2.h"
 
 namespace TAVRINEL_FILE_LOCAL {
@@ -743,6 +746,174 @@ TEST_F(PainterTest, AClearReplayedUnderAnOpaqueFillIsTheClearDrawnNow) {
                             now.data().data() + (y * 200 + w.left) * 4, static_cast<std::size_t>(w.right - w.left) * 4);
             EXPECT_TRUE(same(replayed, expected)) << c.name << " in " << w.left << "," << w.top;
         }
+    }
+}
+
+// A picture drawn as runs of its rows paints what the whole picture drawn in
+// one call does: one to one at whole and odd offsets, scaled, under a clip, drawn direct and replayed in any window.
+// After the picture drawn in one call, its runs drawn apart with one of them named anew damage that run's rows and no
+// others.
+TEST_F(PainterTest, RowsOfAPictureDrawnApartAreThePictureDrawnWhole) {
+    std::mt19937 random(213);
+    auto picture = std::make_shared<Pixmap>(*Pixmap::create(90, 70));
+    for (auto& byte : picture->data_mut()) byte = static_cast<std::uint8_t>(random());
+    for (std::size_t i = 3; i < picture->data().size(); i += 4) picture->data_mut()[i] = 255;
+    const std::shared_ptr<const Pixmap> shared = picture;
+    struct Case {
+        const char* name;
+        float scale;
+        Rect at;
+        std::optional<Rect> clip;
+    };
+    const Case cases[] = {
+        {"one to one", 1, {10, 20, 90, 70}, std::nullopt},
+        {"one to one, scale 2", 2, {5, 10, 45, 35}, std::nullopt},
+        {"one to one past the canvas", 1, {150, -30, 90, 70}, std::nullopt},
+        {"one to one under a clip", 1, {10, 20, 90, 70}, Rect{30, 40, 50, 21.5f}},
+        {"scaled", 1, {10, 20, 120, 93}, std::nullopt},
+        {"scaled, scale 1.5", 1.5f, {7, 9, 70, 61}, std::nullopt},
+    };
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> runs = {{0, 13}, {13, 1}, {14, 40}, {54, 16}};
+    const std::optional<DeviceBox> windows[] = {std::nullopt, DeviceBox{0, 0, 200, 150}, DeviceBox{20, 40, 90, 60},
+                                                DeviceBox{0, 33, 200, 34}};
+    Pixmap ground = *Pixmap::create(200, 150);
+    for (auto& byte : ground.data_mut()) byte = static_cast<std::uint8_t>(random());
+    for (const Case& c : cases) {
+        const auto whole = [&](Painter& p) {
+            if (c.clip) p.push_clip(*c.clip);
+            p.image(shared, c.at, true, 7);
+            if (c.clip) p.pop_clip();
+        };
+        const auto apart = [&](Painter& p, std::uint64_t second) {
+            if (c.clip) p.push_clip(*c.clip);
+            for (std::size_t i = 0; i < runs.size(); ++i)
+                p.image_rows(shared, runs[i].first, runs[i].second, c.at, i == 2 ? second : 7);
+            if (c.clip) p.pop_clip();
+        };
+        Pixmap expected = ground;
+        Painter one{{}, expected, ui_test::fonts(), icons, masks, c.scale};
+        whole(one);
+        const bool copied = std::fabs(c.scale * c.at.w - 90) < 0.001f && std::fabs(c.scale * c.at.h - 70) < 0.001f;
+        Pixmap direct = ground;
+        Painter p{{}, direct, ui_test::fonts(), icons, masks, c.scale};
+        apart(p, 1);
+        EXPECT_TRUE(same(direct, expected)) << c.name;
+        DrawList list;
+        Pixmap unused = ground;
+        Painter recorder{{}, unused, ui_test::fonts(), icons, masks, c.scale};
+        recorder.record = &list;
+        apart(recorder, 1);
+        for (const auto& window : windows) {
+            Pixmap replayed = ground;
+            Painter r{{}, replayed, ui_test::fonts(), icons, masks, c.scale};
+            r.replay(list, window);
+            Pixmap want = ground;
+            const DeviceBox w = window.value_or(DeviceBox{0, 0, 200, 150});
+            for (std::int64_t y = w.top; y < w.bottom; ++y)
+                std::memcpy(want.data_mut().data() + (y * 200 + w.left) * 4,
+                            direct.data().data() + (y * 200 + w.left) * 4,
+                            static_cast<std::size_t>(w.right - w.left) * 4);
+            EXPECT_TRUE(same(replayed, want)) << c.name << " in " << w.left << "," << w.top;
+        }
+        if (!copied || c.clip) continue;
+        // Drawn before in one call, then the third run named anew: the
+        // damage is that run's rows, with the painter's margin.
+        Bands bands;
+        DrawList once;
+        Pixmap unused_once = ground;
+        Painter first{{}, unused_once, ui_test::fonts(), icons, masks, c.scale};
+        first.record = &once;
+        whole(first);
+        bands.compare(once, 200, 150);
+        DrawList again;
+        Pixmap unused_again = ground;
+        Painter second{{}, unused_again, ui_test::fonts(), icons, masks, c.scale};
+        second.record = &again;
+        apart(second, 2);
+        const auto damage = bands.compare(again, 200, 150);
+        ASSERT_FALSE(damage.empty()) << c.name;
+        // The toolkit's bands of rows that the run's rows meet, with its
+        // neighbours' margins, and no others.
+        const std::int64_t top = static_cast<std::int64_t>(std::round(c.scale * c.at.y)) + 14;
+        const std::int64_t from = std::max<std::int64_t>(top - 4, 0) / BAND_ROWS * BAND_ROWS;
+        const std::int64_t to = (top + 40 + 4 + BAND_ROWS - 1) / BAND_ROWS * BAND_ROWS;
+        for (const DeviceBox& b : damage) {
+            EXPECT_GE(b.top, from) << c.name;
+            EXPECT_LE(b.bottom, to) << c.name;
+        }
+    }
+}
+
+// A zigzag of segments drawn as one call paints what each segment drawn on
+// its own does, in order: zigzags of several lengths at whole and
+// fractional places, scales 1, 1.5 and 2, inside, across and outside a
+// clip, drawn direct and recorded, the recording replayed in any window.
+TEST_F(PainterTest, SegmentsInOneCallAreTheSegmentsDrawnApart) {
+    const auto zigzag = [](float x0, float x1, float base) {
+        std::vector<std::array<float, 4>> out;
+        bool up = true;
+        for (float x = x0; x < x1; up = !up) {
+            const float next = std::min(x + 2, x1);
+            const float t = (next - x) / 2;
+            out.push_back({x, up ? base : base - 1.5f, next, up ? base - 1.5f * t : base - 1.5f + 1.5f * t});
+            x = next;
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        float scale, x0, x1, base;
+        std::optional<Rect> clip;
+    };
+    const Case cases[] = {
+        {"one step", 1, 10, 12, 30, std::nullopt},
+        {"a word", 1, 10, 71, 30, std::nullopt},
+        {"a fractional place", 1, 10.3f, 57.8f, 30.6f, std::nullopt},
+        {"scale 1.5", 1.5f, 7.25f, 90, 20.5f, std::nullopt},
+        {"scale 2", 2, 5, 60.5f, 40, std::nullopt},
+        {"across a clip", 1, 10, 90, 30, Rect{20, 0, 40.5f, 100}},
+        {"outside a clip", 1, 10, 90, 30, Rect{0, 60, 100, 20}},
+        {"past the canvas", 1, 150, 260, 148, std::nullopt},
+    };
+    const std::optional<DeviceBox> windows[] = {std::nullopt, DeviceBox{0, 0, 200, 150}, DeviceBox{25, 20, 40, 35},
+                                                DeviceBox{0, 29, 200, 30}};
+    std::mt19937 random(3);
+    Pixmap ground = *Pixmap::create(200, 150);
+    for (auto& byte : ground.data_mut()) byte = static_cast<std::uint8_t>(random());
+    const Color colour{0xE0, 0x20, 0x20, 0xFF};
+    for (const Case& c : cases) {
+        const auto segments = zigzag(c.x0, c.x1, c.base);
+        const auto apart = [&](Painter& p) {
+            if (c.clip) p.push_clip(*c.clip);
+            for (const auto& [x0, y0, x1, y1] : segments) p.line(x0, y0, x1, y1, 1, colour);
+            if (c.clip) p.pop_clip();
+        };
+        const auto together = [&](Painter& p) {
+            if (c.clip) p.push_clip(*c.clip);
+            p.lines(segments, 1, colour);
+            if (c.clip) p.pop_clip();
+        };
+        const auto drawn = [&](const std::function<void(Painter&)>& draw, const std::optional<DeviceBox>& window,
+                               bool recorded) {
+            Pixmap out = ground;
+            if (!recorded) {
+                Painter p{{}, out, ui_test::fonts(), icons, masks, c.scale};
+                draw(p);
+                return out;
+            }
+            DrawList list;
+            Pixmap unused = ground;
+            Painter recorder{{}, unused, ui_test::fonts(), icons, masks, c.scale};
+            recorder.record = &list;
+            draw(recorder);
+            Painter p{{}, out, ui_test::fonts(), icons, masks, c.scale};
+            p.replay(list, window);
+            return out;
+        };
+        EXPECT_TRUE(same(drawn(together, std::nullopt, false), drawn(apart, std::nullopt, false))) << c.name;
+        for (const auto& window : windows)
+            EXPECT_TRUE(same(drawn(together, window, true), drawn(apart, window, true)))
+                << c.name << " replayed in " << (window ? window->left : -1) << "," << (window ? window->top : -1);
     }
 }
 

@@ -1,10 +1,12 @@
 #include "tavrinel-write/app/canvas/paint.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "tavrinel-write/app/app.h"
 #include "tavrinel-write/app/canvas/pointer.h"
@@ -311,6 +313,7 @@ void App::squiggles(Ui& ui, std::uint32_t first, const std::vector<std::optional
     const float s = canvas::scale(zoom);
     const Rect c = canvas_rect;
     const Color colour = Color::from_word(spell::SQUIGGLE_COLOUR);
+    std::vector<std::array<float, 4>> zigzag;
     ui.push_clip(c);
     for (std::uint32_t k = 0; k < shown.size(); ++k) {
         const std::uint32_t i = first + k;
@@ -342,6 +345,7 @@ void App::squiggles(Ui& ui, std::uint32_t first, const std::vector<std::optional
             const float height = sq.height * s;
             // A zigzag of 2-pixel steps, rising first, from one pixel above the line's bottom.
             const float base = bottom - 1;
+            zigzag.clear();
             float x = x0;
             bool up = true;
             while (x < x1) {
@@ -349,10 +353,11 @@ void App::squiggles(Ui& ui, std::uint32_t first, const std::vector<std::optional
                 const float t = (next - x) / 2;
                 const float y0 = up ? base : base - 1.5f;
                 const float y1 = up ? base - 1.5f * t : base - 1.5f + 1.5f * t;
-                ui.painter.line(x, y0, next, y1, 1, colour);
+                zigzag.push_back({x, y0, next, y1});
                 x = next;
                 up = !up;
             }
+            ui.painter.lines(zigzag, 1, colour);
             spell_hits.emplace_back(Rect{x0, bottom - height, x1 - x0, height}, std::move(sq));
         }
     }

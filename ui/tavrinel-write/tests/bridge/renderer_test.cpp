@@ -452,6 +452,106 @@ TEST(KernelRenderer, AnEditDrawsTheBandsItReachedAndSharesTheRest) {
     EXPECT_EQ(shared_bands(**typed, **again), 7u);
 }
 
+// The rows of each band as its pieces say, top to bottom with no gap.
+void expect_whole_pieces(const kernel::PagePicture& picture) {
+    for (std::size_t b = 0; b < picture.bands.size(); ++b) {
+        const kernel::Band& band = picture.bands[b];
+        if (band.pieces.empty()) continue;
+        std::uint32_t row = 0;
+        for (const kernel::Piece& p : band.pieces) {
+            EXPECT_EQ(p.top, row) << "band " << b;
+            EXPECT_GT(p.rows, 0u) << "band " << b;
+            row += p.rows;
+        }
+        EXPECT_EQ(row, band.pixels->height()) << "band " << b;
+    }
+}
+
+// A letter typed draws again only its line's strips of the band under it:
+// the band's other rows keep the piece of the picture before, and the page
+// is still the page drawn whole.
+TEST(KernelRenderer, ALetterDrawsOnlyItsLinesRows) {
+    auto doc = lines_doc(30);
+    Renderer sync(0);
+    const auto first = sync.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc));
+    ASSERT_TRUE(first);
+    edit(doc, [](kernel::KernelDoc& d) { return d.insert_text("ж"); });
+    const auto typed = sync.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc));
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(joined(**typed), whole(doc));
+    expect_whole_pieces(**typed);
+    std::size_t redrawn = 0, rows = 0;
+    for (std::size_t b = 0; b < (*typed)->bands.size(); ++b) {
+        const kernel::Band& band = (*typed)->bands[b];
+        if (band.serial == (*first)->bands[b].serial) continue;
+        ++redrawn;
+        ASSERT_FALSE(band.pieces.empty()) << "band " << b << " drawn whole";
+        for (const kernel::Piece& p : band.pieces) {
+            if (p.serial == band.serial)
+                rows += p.rows;
+            else
+                EXPECT_EQ(p.serial, (*first)->bands[b].serial) << "band " << b;
+        }
+    }
+    EXPECT_GE(redrawn, 1u);
+    EXPECT_GT(rows, 0u);
+    // One line at zoom 2 is some 40 rows, with its strips' rounding.
+    EXPECT_LE(rows, 72u);
+    // A second letter on the line: the rows drawn before it stay the first picture's.
+    edit(doc, [](kernel::KernelDoc& d) { return d.insert_text("ж"); });
+    const auto second = sync.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(joined(**second), whole(doc));
+    expect_whole_pieces(**second);
+}
+
+// Letters, Enter, Backspace and clicks anywhere on the page, in the frame's
+// drawing and the synchronous one: after each, the picture made of kept and
+// redrawn rows is the page drawn whole.
+TEST(KernelRenderer, RowsDrawnAgainMakeThePageUnderRandomEdits) {
+    std::mt19937 random(213);
+    for (const bool frame : {false, true}) {
+        auto doc = lines_doc(24);
+        Wakes wakes;
+        Renderer renderer(frame ? 1 : 0, wakes.callback());
+        // Time stands still: only the count of bands limits a frame.
+        const FakeClock clock;
+        renderer.set_clock(clock.clock());
+        if (frame) {
+            renderer.begin_frame();
+            EXPECT_FALSE(renderer.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc), true));
+            ASSERT_TRUE(wakes.wait_for(1));
+        }
+        for (int step = 0; step < 60; ++step) {
+            switch (random() % 6) {
+                case 0:
+                    edit(doc, [](kernel::KernelDoc& d) { return d.key(3, 0); });
+                    break;
+                case 1:
+                    edit(doc, [](kernel::KernelDoc& d) { return d.key(1, 0); });
+                    break;
+                case 2: {
+                    const auto y = static_cast<std::int64_t>(random() % 9'000'000);
+                    const auto x = static_cast<std::int64_t>(random() % 6'000'000);
+                    edit(doc, [&](kernel::KernelDoc& d) { return d.click(0, x, y, 1, false); });
+                    break;
+                }
+                default:
+                    edit(doc, [&](kernel::KernelDoc& d) { return d.insert_text(step % 2 ? "ж" : "W"); });
+            }
+            if (frame) renderer.begin_frame();
+            const auto got = renderer.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc), frame);
+            if (!got) {
+                // Over the frame's budget: the worker draws it.
+                ASSERT_TRUE(frame) << "step " << step;
+                continue;
+            }
+            ASSERT_EQ(joined(**got), whole(doc)) << "step " << step;
+            expect_whole_pieces(**got);
+        }
+    }
+}
+
 // With `now` a frame draws a typed key's bands itself and gets the new
 // picture at once, also for Enter moving every line below it; bands past
 // the frame's budget go to the workers, which draw them and share the blank

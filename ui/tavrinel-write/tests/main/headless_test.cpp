@@ -234,23 +234,26 @@ TEST(HeadlessBands, ARandomSessionPaintsAsFullFrames) {
 }
 
 // The frame after a key presents the page rows its edit redrew and the
-// caret, inside the page canvas: the title row, the ribbon and the panes
-// beside the page are left as they were. The status bar's rows change only
+// caret, inside the page canvas: a letter or Backspace inside a word that
+// moves no line presents its line's rows alone, not the page band under it;
+// the title row, the ribbon and the panes beside the page are left as they were. The status bar's rows change only
 // with its figures (a space or Enter splitting a word counts one more), and
 // then apart from the page's, not as one box over the panes.
 TEST(HeadlessBands, AKeysFramePresentsOnlyThePageRowsItChanged) {
     namespace key = tavrinel_platform::key;
     constexpr std::int64_t BAND = 256;
     constexpr std::int64_t ANY = std::int64_t{1} << 30;
+    // A line of the page at scale 1, with its strips' rounding, in the toolkit's bands of rows.
+    constexpr std::int64_t LINE = 3 * tavrinel_ui::paint::BAND_ROWS;
     const struct {
         const char* what;
         std::function<void(Headless&)> press;
         std::int64_t most_rows;  // device rows the frame may present at most
         bool status;             // the status bar may change
     } cases[] = {
-        {"a letter mid word", [](Headless& h) { h.interaction().text += "ж"; }, 2 * BAND, false},
+        {"a letter mid word", [](Headless& h) { h.interaction().text += "ж"; }, LINE, false},
         {"a space mid word", [](Headless& h) { h.interaction().text += " "; }, 2 * BAND, true},
-        {"Backspace mid word", [](Headless& h) { h.interaction().on_key(key::Backspace, {}); }, 2 * BAND, false},
+        {"Backspace mid word", [](Headless& h) { h.interaction().on_key(key::Backspace, {}); }, LINE, false},
         {"Enter mid word", [](Headless& h) { h.interaction().on_key(key::Enter, {}); }, ANY, true},
     };
     for (const auto& c : cases) {
