@@ -21,7 +21,7 @@
 
 namespace tavrinel_layout::paragraph {
 
-// Layouts a partial pass handed to the packing thread, handed back packed.
+// Layouts a partial pass handed to the job thread, handed back packed.
 struct PackInbox;
 
 // Layouts held ready: several pages around where the document is edited,
