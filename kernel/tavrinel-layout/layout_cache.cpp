@@ -210,7 +210,7 @@ void LayoutCache::refile_all() {
 
 // The farthest from the focus packed first, then dropped, each down to three
 // quarters of its budget, so the next quarter's layouts come before the next
-// choice. What that frees is freed on another thread.
+// choice. What that frees is freed on another thread, but in a whole pass.
 void LayoutCache::over_budget() {
     if (ready_bytes_ <= ready_budget_ && bytes_ <= budget_) return;
     Freed freed;
@@ -268,7 +268,10 @@ void LayoutCache::over_budget() {
         }
         tavrinel_base::job_thread().hand(std::move(jobs));
     }
-    if (!freed.layouts.empty() || !freed.entries.empty())
+    // A whole pass frees here what it packs: its next layouts take those
+    // blocks back at once, where freed on another thread the two threads
+    // would contend for the allocator through the whole pass.
+    if (!in_full_ && (!freed.layouts.empty() || !freed.entries.empty()))
         tavrinel_base::drop_elsewhere(std::make_shared<const Freed>(std::move(freed)));
 }
 

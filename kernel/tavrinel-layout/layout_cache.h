@@ -106,7 +106,8 @@ class LayoutCache {
         Entry* entry;
         std::uint64_t hash;
     };
-    // What packing and letting go free, handed to another thread at once.
+    // What packing and letting go free, handed to another thread at once
+    // (in a whole pass, freed where it is let go).
     struct Freed {
         std::vector<std::shared_ptr<const ParagraphLayout>> layouts;
         std::vector<Entry> entries;
