@@ -1,18 +1,12 @@
 #include "tavrinel-layout/layout_cache.h"
 
-#if defined(__linux__)
-#include <pthread.h>
-#endif
-
 #include <algorithm>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "tavrinel-base/drop_elsewhere.h"
+#include "tavrinel-base/job_thread.h"
 #include "tavrinel-layout/cache_passes.h"
 #include "tavrinel-layout/layout_cache_pack.h"
 
@@ -33,67 +27,19 @@ struct PackInbox {
 
 namespace {
 
-// One thread for every cache of the process; its queue holds what the
-// caches handed, each with the inbox it goes back to.
-class Packer {
-  public:
-    struct Job {
-        std::shared_ptr<PackInbox> inbox;
-        std::uint64_t hash;
-        std::shared_ptr<const ParagraphLayout> laid;
+// Packs `laid` on the job thread and posts it to the inbox it goes back to.
+tavrinel_base::JobThread::Job packing(std::shared_ptr<PackInbox> inbox, std::uint64_t hash,
+                                      std::shared_ptr<const ParagraphLayout> laid) {
+    return [inbox = std::move(inbox), hash, laid = std::move(laid)]() mutable {
+        PackInbox::Packed out{hash, std::move(laid), {}};
+        out.packed = pack(*out.laid);
+        {
+            std::lock_guard back(inbox->mutex);
+            inbox->results.push_back(std::move(out));
+            --inbox->pending;
+        }
+        inbox->done.notify_all();
     };
-    // False when no thread could start: the caller packs them itself.
-    bool running() {
-        std::lock_guard lock(mutex_);
-        if (!started_) {
-            started_ = true;
-            try {
-                std::thread([this] { run(); }).detach();
-                running_ = true;
-            } catch (const std::system_error&) {}
-        }
-        return running_;
-    }
-    void take(std::vector<Job> jobs) {
-        std::lock_guard lock(mutex_);
-        for (Job& j : jobs) queue_.push_back(std::move(j));
-        wake_.notify_one();
-    }
-
-  private:
-    void run() {
-#if defined(__linux__)
-        pthread_setname_np(pthread_self(), "layout-pack");
-#endif
-        std::unique_lock lock(mutex_);
-        while (true) {
-            wake_.wait(lock, [this] { return !queue_.empty(); });
-            Job job = std::move(queue_.front());
-            queue_.pop_front();
-            lock.unlock();
-            PackInbox::Packed out{job.hash, std::move(job.laid), {}};
-            out.packed = pack(*out.laid);
-            {
-                std::lock_guard back(job.inbox->mutex);
-                job.inbox->results.push_back(std::move(out));
-                --job.inbox->pending;
-            }
-            job.inbox->done.notify_all();
-            job = {};
-            lock.lock();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> queue_;
-    bool started_ = false, running_ = false;
-};
-
-// Never destroyed: its thread waits on it through the process's exit.
-Packer& packer() {
-    static Packer* one = new Packer;
-    return *one;
 }
 
 // Past this many layouts beyond twice the last whole pass's the cache starts over.
@@ -264,14 +210,15 @@ void LayoutCache::refile_all() {
 
 // The farthest from the focus packed first, then dropped, each down to three
 // quarters of its budget, so the next quarter's layouts come before the next
-// choice. What that frees is freed on another thread.
+// choice. What that frees is freed on another thread, but in a whole pass.
 void LayoutCache::over_budget() {
     if (ready_bytes_ <= ready_budget_ && bytes_ <= budget_) return;
     Freed freed;
     // A whole pass packs as it goes: handed on, its layouts would pile up
     // waiting, held twice.
-    const bool elsewhere = !in_full_ && ready_bytes_ > ready_budget_ && bytes_ <= budget_ && packer().running();
-    std::vector<Packer::Job> jobs;
+    const bool elsewhere =
+        !in_full_ && ready_bytes_ > ready_budget_ && bytes_ <= budget_ && tavrinel_base::job_thread().running();
+    std::vector<tavrinel_base::JobThread::Job> jobs;
     while (ready_bytes_ > ready_budget_ / 4 * 3) {
         const auto f = farthest(ready_at_);
         if (!f) break;
@@ -282,7 +229,7 @@ void LayoutCache::over_budget() {
             e.packing = true;
             e.filed = 0;
             if (!mail_.inbox) mail_.inbox = std::make_shared<PackInbox>();
-            jobs.push_back({mail_.inbox, f->hash, e.laid});
+            jobs.push_back(packing(mail_.inbox, f->hash, e.laid));
             continue;
         }
         f->entry->packed = pack(*f->entry->laid);
@@ -319,9 +266,12 @@ void LayoutCache::over_budget() {
             std::lock_guard lock(mail_.inbox->mutex);
             mail_.inbox->pending += jobs.size();
         }
-        packer().take(std::move(jobs));
+        tavrinel_base::job_thread().hand(std::move(jobs));
     }
-    if (!freed.layouts.empty() || !freed.entries.empty())
+    // A whole pass frees here what it packs: its next layouts take those
+    // blocks back at once, where freed on another thread the two threads
+    // would contend for the allocator through the whole pass.
+    if (!in_full_ && (!freed.layouts.empty() || !freed.entries.empty()))
         tavrinel_base::drop_elsewhere(std::make_shared<const Freed>(std::move(freed)));
 }
 

@@ -21,7 +21,7 @@
 
 namespace tavrinel_layout::paragraph {
 
-// Layouts a partial pass handed to the packing thread, handed back packed.
+// Layouts a partial pass handed to the job thread, handed back packed.
 struct PackInbox;
 
 // Layouts held ready: several pages around where the document is edited,
@@ -106,7 +106,8 @@ class LayoutCache {
         Entry* entry;
         std::uint64_t hash;
     };
-    // What packing and letting go free, handed to another thread at once.
+    // What packing and letting go free, handed to another thread at once
+    // (in a whole pass, freed where it is let go).
     struct Freed {
         std::vector<std::shared_ptr<const ParagraphLayout>> layouts;
         std::vector<Entry> entries;

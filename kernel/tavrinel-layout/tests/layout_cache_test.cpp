@@ -9,11 +9,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "model_builder.h"
+#include "tavrinel-base/job_thread.h"
 #include "tavrinel-layout/layout_cache_pack.h"
 #include "tavrinel-layout/tables/table_cache.h"
 #include "testing/font_bundle.h"
@@ -447,6 +450,50 @@ TEST(LayoutCache, APartialPassPacksOnAnotherThread) {
     for (std::size_t i = 0; i < KEPT; ++i) EXPECT_TRUE(same(*ask(cache, i), *first[i])) << i;
     cache.end_full_pass();
     EXPECT_EQ(cache.laid_out(), made);
+}
+
+// A whole pass frees the layouts it packs on its own thread, as it goes, so
+// that its next layouts reuse their room: with the other thread held up,
+// every layout the pass asked for is either still held ready or freed.
+TEST(LayoutCache, AWholePassFreesWhatItPacksOnItsOwnThread) {
+    REQUIRE_BUNDLE();
+    constexpr std::size_t COUNT = 16;
+    std::vector<Input> paragraphs(COUNT);
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        Input& in = paragraphs[i];
+        in.text = "paragraph " + std::string(1, char('a' + i)) + " of words long enough to wrap onto lines";
+        in.runs[0].end = in.text.size();
+        in.objects.clear();
+    }
+    auto ask = [&](LayoutCache& cache, std::size_t i) {
+        cache.at_block(i);
+        const Input& in = paragraphs[i];
+        return cache.layout(store(), in.text, in.runs, in.objects, in.style);
+    };
+    std::size_t one = 0;
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        LayoutCache unbounded(SIZE_MAX, SIZE_MAX);
+        (void)ask(unbounded, i);
+        one = std::max(one, unbounded.bytes());
+    }
+    // Held up until the pass has ended; a failure below lets it go.
+    std::promise<void> release;
+    ASSERT_TRUE(tavrinel_base::job_thread().running());
+    tavrinel_base::job_thread().hand([held = release.get_future()] { held.wait(); });
+    LayoutCache cache(4 * one, SIZE_MAX);
+    cache.focus_on(0);
+    cache.begin_full_pass();
+    std::vector<std::weak_ptr<const ParagraphLayout>> laid;
+    for (std::size_t i = 0; i < COUNT; ++i) laid.push_back(ask(cache, i));
+    cache.end_full_pass();
+    std::size_t freed = 0;
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        freed += laid[i].expired();
+        LayoutCache look = cache;
+        EXPECT_TRUE(laid[i].expired() || ask(look, i) == laid[i].lock()) << i << ": packed, freed elsewhere";
+    }
+    release.set_value();
+    EXPECT_GT(freed, 0u);
 }
 
 // Kept rows hold the font ids and glyphs of the store they were laid out

@@ -281,7 +281,7 @@ TEST(SettingsStore, AReplacedMapLeavesWithTheNextJob) {
             return s.loaded && !store.has_pending() && s.values.contains("k") && s.values.at("k") == value;
         }));
     }
-    EXPECT_FALSE(thread_named("drop-elsewhere"));
+    EXPECT_FALSE(thread_named("job-thread"));
 }
 
 // How a change was judged before the running sums: the whole map copied
