@@ -88,23 +88,31 @@ bool held_call();
 // One cell's ReadScope.
 ReadScope cell_read(std::uint32_t sheet, std::uint32_t row, std::uint32_t col, bool values);
 
-// The body of a status function on a live handle: a handle not live (NULL,
-// freed, made up) is the null book, one another thread is inside gets -5.
+// OK for a handle entered; otherwise records why not and gives its code: a
+// handle not live (NULL, freed, made up) is `not_live`, one another thread
+// is inside gets -5, one refusing entry its own message.
+inline int entry_failure(const handles::Entered<TavrinelBook>& in, std::string_view not_live = NULL_BOOK_TEXT) {
+    switch (in.entry()) {
+        case handles::Entry::Entered:
+            return render::OK;
+        case handles::Entry::Unknown:
+            render::fail(not_live);
+            return render::BAD_ARGUMENT;
+        case handles::Entry::Busy:
+            render::fail(handles::BUSY_TEXT);
+            return render::PANIC;
+        case handles::Entry::Refused:
+            render::fail(in.refusal());
+            return render::REFUSED;
+    }
+    return render::BAD_ARGUMENT;
+}
+
+// The body of a status function on a live handle (see entry_failure).
 template <class Book, class Body>
 int on_book(Book* book, Body&& body) {
     handles::Entered<TavrinelBook> in(book);
-    if (in.entry() == handles::Entry::Unknown) {
-        render::fail(NULL_BOOK_TEXT);
-        return render::BAD_ARGUMENT;
-    }
-    if (in.entry() == handles::Entry::Busy) {
-        render::fail(handles::BUSY_TEXT);
-        return render::PANIC;
-    }
-    if (in.entry() == handles::Entry::Refused) {
-        render::fail(in.refusal());
-        return render::REFUSED;
-    }
+    if (const int rc = entry_failure(in); rc != render::OK) return rc;
     call_hook();
     return body(*in);
 }

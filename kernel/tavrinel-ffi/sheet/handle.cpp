@@ -268,18 +268,7 @@ extern "C" int tavrinel_book_restore(TavrinelBook* book, const TavrinelBookSnaps
             return render::BAD_ARGUMENT;
         }
         handles::Entered<TavrinelBook> source(snapshot);
-        if (source.entry() == handles::Entry::Unknown) {
-            render::fail(NULL_BOOK_OR_SNAPSHOT_TEXT);
-            return render::BAD_ARGUMENT;
-        }
-        if (source.entry() == handles::Entry::Busy) {
-            render::fail(handles::BUSY_TEXT);
-            return render::PANIC;
-        }
-        if (source.entry() == handles::Entry::Refused) {
-            render::fail(source.refusal());
-            return render::REFUSED;
-        }
+        if (const int rc = entry_failure(source, NULL_BOOK_OR_SNAPSHOT_TEXT); rc != render::OK) return rc;
         // Restoring a handle from itself leaves it as it is.
         if (book == snapshot) return render::OK;
         BookParts copy = copy_parts(*source);
@@ -309,18 +298,7 @@ extern "C" int tavrinel_book_retained_apart(const TavrinelBookSnapshot* copy, co
                 return render::OK;
             });
         handles::Entered<TavrinelBook> source(copy);
-        if (source.entry() == handles::Entry::Unknown) {
-            render::fail(NULL_BOOK_OR_SNAPSHOT_TEXT);
-            return render::BAD_ARGUMENT;
-        }
-        if (source.entry() == handles::Entry::Busy) {
-            render::fail(handles::BUSY_TEXT);
-            return render::PANIC;
-        }
-        if (source.entry() == handles::Entry::Refused) {
-            render::fail(source.refusal());
-            return render::REFUSED;
-        }
+        if (const int rc = entry_failure(source, NULL_BOOK_OR_SNAPSHOT_TEXT); rc != render::OK) return rc;
         return on_book(book, [&](const TavrinelBook& b) {
             *out = source->weigh_apart(b);
             return render::OK;

@@ -52,18 +52,7 @@ int save_xlsx(const TavrinelBook* book, const char* path, bool recovery, std::op
               MacroChoice macros) {
     return render::guarded([&] {
         handles::Entered<TavrinelBook> in(book);
-        if (in.entry() == handles::Entry::Unknown) {
-            render::fail(NULL_BOOK_TEXT);
-            return render::BAD_ARGUMENT;
-        }
-        if (in.entry() == handles::Entry::Busy) {
-            render::fail(handles::BUSY_TEXT);
-            return render::PANIC;
-        }
-        if (in.entry() == handles::Entry::Refused) {
-            render::fail(in.refusal());
-            return render::REFUSED;
-        }
+        if (const int rc = entry_failure(in); rc != render::OK) return rc;
         auto where = path_arg(path);
         if (!where) return render::BAD_ARGUMENT;
         call_hook();

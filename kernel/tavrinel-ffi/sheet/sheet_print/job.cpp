@@ -138,18 +138,7 @@ extern "C" int tavrinel_book_print_job_new_vizaza(const TavrinelBook* book, cons
     *out = nullptr;
     return render::guarded([&] {
         handles::Entered<TavrinelBook> in(book);
-        if (in.entry() == handles::Entry::Unknown) {
-            render::fail("book NULL");
-            return render::BAD_ARGUMENT;
-        }
-        if (in.entry() == handles::Entry::Busy) {
-            render::fail(handles::BUSY_TEXT);
-            return render::PANIC;
-        }
-        if (in.entry() == handles::Entry::Refused) {
-            render::fail(in.refusal());
-            return render::REFUSED;
-        }
+        if (const int rc = entry_failure(in, "book NULL"); rc != render::OK) return rc;
         call_hook();
         const TavrinelBook& b = *in;
         const std::size_t sheet_count = b.workbook.sheets.size();
