@@ -40,6 +40,22 @@ void blank_bad_pieces(const std::string& bytes, const std::vector<std::uint64_t>
     }
 }
 
+// The kernel's bytes, `needed` of them, cut by its lengths: a piece running
+// past them is blank and takes none, and so is one that is not UTF-8.
+void lay_pieces(std::string& bytes, std::uint64_t needed, std::vector<std::uint64_t>& starts,
+                std::vector<std::uint64_t>& lengths) {
+    bytes.resize(static_cast<std::size_t>(needed));
+    std::uint64_t at = 0;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        starts[i] = at;
+        if (lengths[i] > needed - at)
+            lengths[i] = 0;
+        else
+            at += lengths[i];
+    }
+    blank_bad_pieces(bytes, starts, lengths);
+}
+
 }  // namespace
 
 CellStyle CellStyle::from_ffi(const TavrinelCellStyle& r) {
@@ -200,17 +216,7 @@ CellBlock Book::range_block(std::uint32_t sheet, std::uint32_t row1, std::uint32
         bytes.assign(static_cast<std::size_t>(needed), '\0');
         if (call() != 0 || needed > bytes.size()) return blank();
     }
-    bytes.resize(static_cast<std::size_t>(needed));
-    // A piece running past the bytes given is blank and takes none of them.
-    std::uint64_t at = 0;
-    for (std::size_t i = 0; i < out.lengths_.size(); ++i) {
-        out.starts_[i] = at;
-        if (out.lengths_[i] > needed - at)
-            out.lengths_[i] = 0;
-        else
-            at += out.lengths_[i];
-    }
-    blank_bad_pieces(bytes, out.starts_, out.lengths_);
+    lay_pieces(bytes, needed, out.starts_, out.lengths_);
     return out;
 }
 
@@ -245,16 +251,7 @@ ShownTexts Book::column_texts(std::uint32_t sheet, std::uint32_t col, std::uint3
         }
         return out;
     }
-    bytes.resize(static_cast<std::size_t>(needed));
-    std::uint64_t at = 0;
-    for (std::size_t i = 0; i < out.lengths_.size(); ++i) {
-        out.starts_[i] = at;
-        if (out.lengths_[i] > needed - at)
-            out.lengths_[i] = 0;
-        else
-            at += out.lengths_[i];
-    }
-    blank_bad_pieces(bytes, out.starts_, out.lengths_);
+    lay_pieces(bytes, needed, out.starts_, out.lengths_);
     return out;
 }
 
