@@ -153,18 +153,6 @@ Result<Pixmap> KernelDoc::render(std::uint32_t page, float zoom, std::uint32_t w
 static_assert(BAND_ROWS == TAVRINEL_BAND_ROWS);
 static_assert(STRIP_ROWS == TAVRINEL_STRIP_ROWS);
 
-Result<std::vector<std::uint64_t>> KernelDoc::band_prints(std::uint32_t page, float zoom, std::uint32_t width,
-                                                          std::uint32_t height) const {
-    if (std::uint64_t{width} * height > MAX_RENDER_PIXELS)
-        return std::unexpected(Error{Error::Kind::Kernel, TOO_LARGE_TEXT});
-    std::vector<std::uint64_t> prints((std::size_t{height} + BAND_ROWS - 1) / BAND_ROWS);
-    std::size_t count = 0;
-    TAVRINEL_TRY(status(
-        call(tavrinel_doc_band_prints, handle_, page, zoom, width, height, prints.data(), prints.size(), &count)));
-    if (count != prints.size()) return std::unexpected(Error{Error::Kind::Kernel, TOO_LARGE_TEXT});
-    return prints;
-}
-
 Result<Pixmap> KernelDoc::render_band(std::uint32_t page, float zoom, std::uint32_t width, std::uint32_t height,
                                       std::uint32_t band) const {
     if (std::uint64_t{width} * height > MAX_RENDER_PIXELS)

@@ -141,15 +141,12 @@ class KernelDoc {
     Result<void> export_pdf(const std::filesystem::path& path);
     // The page drawn into a new width × height RGBA pixmap.
     Result<Pixmap> render(std::uint32_t page, float zoom, std::uint32_t width, std::uint32_t height) const;
-    // The same picture in bands of BAND_ROWS rows: each band's fingerprint,
-    // equal in two revisions only where the band's pixels are.
-    Result<std::vector<std::uint64_t>> band_prints(std::uint32_t page, float zoom, std::uint32_t width,
-                                                   std::uint32_t height) const;
-    // Band `band` of that picture alone, width × its rows.
+    // Band `band` of that picture (BAND_ROWS rows) alone, width × its rows.
     Result<Pixmap> render_band(std::uint32_t page, float zoom, std::uint32_t width, std::uint32_t height,
                                std::uint32_t band) const;
     // The same picture in strips of STRIP_ROWS rows: each strip's fingerprint,
-    // equal in two revisions only where the strip's pixels are.
+    // equal in two revisions only where the strip's pixels are (a band's
+    // print is made of its strips').
     Result<std::vector<std::uint64_t>> strip_prints(std::uint32_t page, float zoom, std::uint32_t width,
                                                     std::uint32_t height) const;
     // Rows [top, top + rows) of that picture alone, width × rows.
