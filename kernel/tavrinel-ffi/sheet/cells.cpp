@@ -71,6 +71,16 @@ bool plain_whole(double x) {
     return std::fabs(x) < PLAIN_WHOLE_END && x == std::trunc(x);
 }
 
+// A typed whole number below 1e10 under no format code: General shows ten
+// significant digits and the edit text fifteen, so both are its digits,
+// written into `digits` without making a format ready. None otherwise.
+std::optional<std::string_view> plain_digits(const tavrinel_calc::book::Cell* cell, const Value& first, bool has_code,
+                                             char (&digits)[24]) {
+    if (has_code || !cell || cell->formula || !first.is_number() || !plain_whole(first.number())) return std::nullopt;
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(first.number())).ptr;
+    return std::string_view(digits, static_cast<std::size_t>(end - digits));
+}
+
 // The checks every range read makes before its first cell: a known sheet, a
 // rectangle inside the sheet and under the range cap, and room for it.
 bool range_fits(const TavrinelBook& b, std::uint32_t sheet, const Rect& r, std::uint64_t capacity) {
@@ -431,16 +441,11 @@ extern "C" int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t shee
                 const Value v = cell ? cell->value : b.workbook.value(sheet, row, col);
                 const Value first = first_of(v);
                 value_kind(first, kinds[k], numbers[k]);
-                if (!has_code && cell && !cell->formula && first.is_number() && plain_whole(first.number())) {
-                    // General shows ten significant digits and the edit text
-                    // fifteen: a whole number below 1e10 is its digits in both.
-                    char digits[24];
-                    const auto end =
-                        std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(first.number())).ptr;
-                    const auto n = static_cast<std::size_t>(end - digits);
-                    packed.append(digits, n);
-                    packed.append(digits, n);
-                    lengths[3 * k] = lengths[3 * k + 1] = n;
+                char digits[24];
+                if (const auto plain = plain_digits(cell, first, has_code, digits)) {
+                    packed += *plain;
+                    packed += *plain;
+                    lengths[3 * k] = lengths[3 * k + 1] = plain->size();
                     lengths[3 * k + 2] = 0;
                     continue;
                 }
@@ -518,15 +523,11 @@ extern "C" int tavrinel_book_column_texts(const TavrinelBook* book, uint32_t she
             const bool has_code = coded != b.cell_formats.end() && coded->first == key;
             const Value first = first_of(cell ? cell->value : b.workbook.value(sheet, row, col));
             const std::size_t start = packed.size();
-            if (!has_code && cell && !cell->formula && first.is_number() && plain_whole(first.number())) {
-                // General shows a whole number below 1e10 as its digits.
-                char digits[24];
-                const auto end =
-                    std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(first.number())).ptr;
-                packed.append(digits, static_cast<std::size_t>(end - digits));
-            } else {
+            char digits[24];
+            if (const auto plain = plain_digits(cell, first, has_code, digits))
+                packed += *plain;
+            else
                 packed += format_for(has_code ? std::string_view(coded->second) : GENERAL).display(first);
-            }
             lengths[row - area.r1] = packed.size() - start;
         }
         *out_bytes = packed.size();
