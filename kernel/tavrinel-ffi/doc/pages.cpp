@@ -207,6 +207,21 @@ int on_picture(const TavrinelDoc* doc, std::uint32_t page, float zoom, std::uint
     });
 }
 
+// A prints call: `of`'s fingerprints of the picture, written when they fit,
+// their count given whatever the room.
+template <class Of>
+int give_prints(const TavrinelDoc* doc, std::uint32_t page, float zoom, std::uint32_t width, std::uint32_t height,
+                std::uint64_t* prints, std::size_t capacity, std::size_t* count, Of&& of) {
+    const bool pointers = count != nullptr && (prints != nullptr || capacity == 0);
+    return on_picture(doc, page, zoom, width, height, pointers ? nullptr : doc::NULL_POINTER_TEXT,
+                      [&](TavrinelDoc& d, const auto& store) {
+                          const std::vector<std::uint64_t> out = of(d, store, page, zoom, width, height);
+                          *count = out.size();
+                          if (out.size() <= capacity) std::copy(out.begin(), out.end(), prints);
+                          return render::OK;
+                      });
+}
+
 // A mark for the character at [at, next) of the line's text.
 TavrinelFormatMark mark_at(const Line& line, std::uint32_t kind, std::size_t at, std::size_t next) {
     const std::int64_t x = edit::x_of(line, at);
@@ -294,14 +309,7 @@ extern "C" int tavrinel_doc_render_page(const TavrinelDoc* doc, uint32_t page, f
 
 extern "C" int tavrinel_doc_band_prints(const TavrinelDoc* doc, uint32_t page, float zoom, uint32_t width,
                                         uint32_t height, uint64_t* prints, size_t capacity, size_t* count) noexcept {
-    const bool pointers = count != nullptr && (prints != nullptr || capacity == 0);
-    return on_picture(doc, page, zoom, width, height, pointers ? nullptr : doc::NULL_POINTER_TEXT,
-                      [&](TavrinelDoc& d, const auto& store) {
-                          const std::vector<std::uint64_t> out = prints_of(d, store, page, zoom, width, height);
-                          *count = out.size();
-                          if (out.size() <= capacity) std::copy(out.begin(), out.end(), prints);
-                          return render::OK;
-                      });
+    return give_prints(doc, page, zoom, width, height, prints, capacity, count, prints_of);
 }
 
 extern "C" int tavrinel_doc_render_band(const TavrinelDoc* doc, uint32_t page, float zoom, uint32_t width,
@@ -322,14 +330,7 @@ extern "C" int tavrinel_doc_render_band(const TavrinelDoc* doc, uint32_t page, f
 
 extern "C" int tavrinel_doc_strip_prints(const TavrinelDoc* doc, uint32_t page, float zoom, uint32_t width,
                                          uint32_t height, uint64_t* prints, size_t capacity, size_t* count) noexcept {
-    const bool pointers = count != nullptr && (prints != nullptr || capacity == 0);
-    return on_picture(doc, page, zoom, width, height, pointers ? nullptr : doc::NULL_POINTER_TEXT,
-                      [&](TavrinelDoc& d, const auto& store) {
-                          const std::vector<std::uint64_t> out = strips_of(d, store, page, zoom, width, height);
-                          *count = out.size();
-                          if (out.size() <= capacity) std::copy(out.begin(), out.end(), prints);
-                          return render::OK;
-                      });
+    return give_prints(doc, page, zoom, width, height, prints, capacity, count, strips_of);
 }
 
 extern "C" int tavrinel_doc_render_rows(const TavrinelDoc* doc, uint32_t page, float zoom, uint32_t width,
