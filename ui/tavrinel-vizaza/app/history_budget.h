@@ -26,10 +26,7 @@ void heap(const book::Kept& copy, memory::Counter& c);
 
 // a + b, saturating as the counter does.
 inline std::uint64_t weight_plus(std::uint64_t a, std::uint64_t b) {
-    memory::Counter c;
-    c.add(a);
-    c.add(b);
-    return c.total;
+    return b > memory::Counter::SATURATED - a ? memory::Counter::SATURATED : a + b;
 }
 
 // The copies a step keeps, each once, the one taken last at the end.
